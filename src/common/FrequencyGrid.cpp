@@ -6,7 +6,7 @@
 #include "core/MessageService.h"
 #include "datafiles/LengthClasses.h"
 #include "numerics/ParallelFor.h"
-
+#include "numerics/ScalarHelpers.h"
 
 #include <algorithm>
 
@@ -53,6 +53,11 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
                              label[k] = pattern.format(step * static_cast<float>(k) + first);
                      });
     grid.SetColumnTexts(col, 1, labels);
+}
+
+QString ClassLengthText(double length, double width, double firstMidlength)
+{
+    return NumberToText(RoundToDecimals(length, MidlengthDecimals(width, firstMidlength, 0)));
 }
 
 QString ClassLabelPattern(double first, double step, int least)

@@ -18,6 +18,11 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col = 0)
 // the first midlength by the step apart ("#0.000" for classes of 0.001 from
 // 0.011, "#0.0000" from 0.0125: MidlengthDecimals).
 QString ClassLabelPattern(double first, double step, int least = 1);
+// A length on the classes' grid (the largest midlength, the first plus whole
+// widths) as the shortest text of it rounded to the decimals that tell the
+// classes apart: 0.0515, not the 0.051500000000000004 of the sum; 69 and
+// 69.5 as ever.
+QString ClassLengthText(double length, double width, double firstMidlength);
 // Header cell (col, 0) = FormatDate(year, month, day).
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,
                          std::int32_t day);

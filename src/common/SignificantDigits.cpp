@@ -10,12 +10,17 @@
 namespace {
 // More decimals than this read as a row of zeros: the exponent form is clearer.
 constexpr int kMostDecimals = 9;
+} // namespace
 
 QString DecimalsPattern(int decimals)
 {
     return decimals > 0 ? QStringLiteral("0.") + QString(decimals, QLatin1Char('0')) : QStringLiteral("0");
 }
-} // namespace
+
+QString FormatDecimals(double value, int decimals)
+{
+    return FormatNumber(value, DecimalsPattern(decimals));
+}
 
 QString FormatSignificant(double value, int decimals, int figures)
 {
@@ -33,4 +38,15 @@ QString FormatSignificant(double value, int decimals, int figures)
     if (needed > kMostDecimals)
         return QLocale().toString(value, 'E', figures - 1);
     return FormatNumber(value, DecimalsPattern(std::max(decimals, needed)));
+}
+
+QString FormatAtLeast(double value, int decimals)
+{
+    const auto single = static_cast<float>(value);
+    for (int d = std::max(decimals, 0); d <= kMostDecimals; ++d) {
+        const QString text = FormatDecimals(value, d);
+        if (!(ConvertTextToSingle(text) < single))
+            return text;
+    }
+    return SingleToText(single);
 }

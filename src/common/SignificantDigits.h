@@ -12,3 +12,13 @@
 // values that are not finite are written with `decimals` decimals as
 // FormatNumber writes them.
 QString FormatSignificant(double value, int decimals, int figures = 4);
+
+// "0.00" for two decimals, "0" for none.
+QString DecimalsPattern(int decimals);
+// value with exactly `decimals` decimals in the user's format (FormatNumber).
+QString FormatDecimals(double value, int decimals);
+// value with `decimals` decimals, or with as many more as keep the text from
+// reading back (as a single-precision number) below the value: a lower bound
+// shown as the box a check reads it from (25.454 as 25.454, not the 25.45
+// that falls below it; 25.45 as 25.45).
+QString FormatAtLeast(double value, int decimals);

@@ -64,6 +64,25 @@ int MidlengthDecimals(double classWidth, double firstMidlength, int least)
     return std::max({least, apart, first, width <= apart + 1 ? width : apart});
 }
 
+int FinerClassDecimals(double classWidth)
+{
+    if (!(classWidth > 0) || !std::isfinite(classWidth))
+        return 0;
+    // 2 % of room for a width taken from 32-bit lengths (0.2499 for 0.25).
+    const double needed = std::ceil(std::log10(0.25 / classWidth) - 0.02);
+    return static_cast<int>(std::clamp(needed, 0.0, double{kMostMidlengthDecimals}));
+}
+
+int ComputedLengthDecimals(double classWidth, int decimals)
+{
+    return decimals + FinerClassDecimals(classWidth);
+}
+
+int PrintedMidlengthDecimals(double classWidth, double firstMidlength, int least)
+{
+    return FinerClassDecimals(classWidth) == 0 ? least : MidlengthDecimals(classWidth, firstMidlength, least);
+}
+
 UnevenLength FindUnevenLength(const std::vector<float>& lengths)
 {
     if (lengths.size() < 2)

@@ -29,6 +29,22 @@ float MoveMidpoint(float x, float oldWidth, float newWidth);
 // number gives `least`, a first midlength that is no number adds nothing;
 // at most 9.
 int MidlengthDecimals(double classWidth, double firstMidlength, int least = 2);
+// How many decimals more than a file of classes of a quarter unit or wider
+// (every class the editors make) a file of narrower classes needs, so that a
+// length computed from its classes (a mean, an s.d., Loo) keeps the same
+// share of a class: 0 for classes of 0.25 or more (within the rounding of a
+// 32-bit width); else the powers of ten by which the class lies below a
+// quarter (3 for classes of 0.001 or 0.002 m, 2 for 0.01 m), so that the same
+// data in metres carry the digits they carry in millimetres. 0 for a width
+// that is no positive number.
+int FinerClassDecimals(double classWidth);
+// The decimals of a length computed from classes of the width: `decimals`,
+// as a file of whole units shows it (2 for "0.00"), plus FinerClassDecimals.
+int ComputedLengthDecimals(double classWidth, int decimals = 2);
+// The decimals of a midlength or class limit in a printout or an export:
+// `least` for classes of a quarter unit or wider, as ever; for narrower
+// classes the MidlengthDecimals that tell them apart.
+int PrintedMidlengthDecimals(double classWidth, double firstMidlength, int least = 2);
 
 // A list of class midlengths that the analyses take as evenly spaced classes
 // (the first length and the step between the first two). position (from 1)

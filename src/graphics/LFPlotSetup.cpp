@@ -98,8 +98,10 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
     const GraphLabel frequencyTitle = ArialLabel(90.0f, scale.title);
 
     // One decimal, or as many as tell the lengths of the ticks apart (0.0025,
-    // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0).
-    const QString lengthFormat = ClassLabelPattern(firstLength, lengthStep, 1);
+    // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0):
+    // those of half a class and of the step, as written, not those of their
+    // sum in single precision (0.0055000003, nine of them).
+    const QString lengthFormat = ClassLabelPattern(sample.ClassInterval / 2.0f, lengthStep, 1);
     SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
                  lengthFormat, 0);
     SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,

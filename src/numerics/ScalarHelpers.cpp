@@ -45,3 +45,9 @@ std::int32_t ComputeOrderOfMagnitude(double x)
 }
 
 std::int32_t ComputeOrderOfMagnitude(const Variant& x) { return ComputeOrderOfMagnitude(x.toDouble()); }
+
+double RoundToDecimals(double value, int decimals)
+{
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}

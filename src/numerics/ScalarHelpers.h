@@ -22,6 +22,9 @@ void DecrementLong(std::int32_t& value);
 
 // (x - base) / base; for a base of exactly 0, x / 1e-15.
 double ComputeRelativeChange(double x, double base);
+// value rounded to the decimals (std::round of value x 10^decimals, halves
+// away from 0, in double): a length kept as it is shown.
+double RoundToDecimals(double value, int decimals);
 // Base-10 logarithm of a positive x.
 double ComputeLog10(double x);
 // How often x is divided by 10 while it is greater than 10 (0 for x <= 10):

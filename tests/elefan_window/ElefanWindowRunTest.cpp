@@ -127,6 +127,55 @@ TEST_F(ElefanWindowTest, StartingLengthsInMetresNameTheirHalfClasses)
     }
 }
 
+// In a file in metres (classes of 0.001 m, fish up to 0.0515 m) the largest
+// midlength is shown as its class names it, the K-scan's Loo is shown and
+// printed with the digits that place it beside it (0.05408, not 0.05), and
+// the defaults follow the fish's own scale: a range of Loo about them and a
+// step of Loo well below them, so that the automatic search ends at a Loo
+// among the largest lengths (not at 0.15 m after steps of 0.10 m).
+TEST_F(ElefanWindowTest, InMetresLooKeepsItsDigitsAndTheSearchKeepsToTheScaleOfTheFish)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    auto w = openWindow(WriteMetreClassesFile(dir_.path()));
+    ASSERT_TRUE(w->HasData()) << messages->lastText().toStdString();
+    w->show();
+    ASSERT_TRUE(WaitExposed(w.get()));
+    const double largest = kMetreFirstMidlength + (kMetreClasses - 1) * kMetreClassWidth;
+    const auto value = [](const QLineEdit* box) { return ConvertTextToDouble(box->text()); };
+    EXPECT_EQ(w->txtELEFAN1[4]->text(), NumberToText(0.0515));
+    EXPECT_LT(value(w->txtLoo[0]), largest);
+    EXPECT_GT(value(w->txtLoo[1]), largest);
+    EXPECT_LT(value(w->txtLoo[1]), 2 * largest);
+    EXPECT_GT(value(w->txtLoo[4]), 0);
+    EXPECT_LE(value(w->txtLoo[4]), largest / 10);
+
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kKScanTab);
+    click(*w, frmELEFAN1::kCompute);
+    ASSERT_FALSE(w->txtELEFAN1[6]->text().isEmpty()) << messages->lastText().toStdString();
+    const QString loo = w->txtELEFAN1[6]->text();
+    EXPECT_NEAR(ConvertTextToDouble(loo), 1.05 * largest, kMetreClassWidth / 100) << loo.toStdString();
+    ScopedScriptedPrintDialog printer;
+    printer->queuePrint(path("kscan.pdf"));
+    click(*w, frmELEFAN1::kPrint);
+    const QString text = PdfText(path("kscan.pdf"));
+    const auto printed = [&text](const QString& caption) {
+        const QStringList lines = LinesWith(text, caption);
+        return lines.size() == 1 ? lines[0].mid(lines[0].indexOf(caption) + caption.size()).trimmed() : QString();
+    };
+    EXPECT_EQ(printed(QStringLiteral("Asymptotic length (Loo):")), loo) << text.toStdString();
+    EXPECT_EQ(printed(QStringLiteral("Largest midlength:")), NumberToText(0.0515)) << text.toStdString();
+
+    w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kSearchTab);
+    click(*w, frmELEFAN1::kCompute);
+    const SpreadGrid& grid = *w->spdSearch;
+    ASSERT_GE(grid.MaxRows(), 1) << messages->lastText().toStdString();
+    const double found = ConvertTextToDouble(grid.Text(1, grid.MaxRows()));
+    EXPECT_NEAR(found, CurrentLoo, kMetreClassWidth / 100) << grid.Text(1, grid.MaxRows()).toStdString();
+    EXPECT_GT(found, largest - 10 * kMetreClassWidth);
+    EXPECT_LT(found, 1.5 * largest);
+}
+
 TEST_F(ElefanWindowTest, KScanShowsItsMaximumAndTheTrendFollowsEveryNewScan)
 {
     auto w = openWindow(file);

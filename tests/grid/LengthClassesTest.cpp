@@ -56,6 +56,48 @@ TEST(LengthClasses, DecimalsThatTellMidlengthsApart)
         EXPECT_EQ(MidlengthDecimals(c.width, c.first, c.least), c.decimals) << c.width << " from " << c.first;
 }
 
+// A length computed from classes keeps the same share of a class at any
+// scale: two decimals for every class the editors make (a quarter unit and
+// wider), and for finer classes one more for each power of ten below a
+// quarter, so that 2 mm classes give two decimals in millimetres and five in
+// metres. Midlengths in a printout keep two decimals for those classes and
+// take the decimals that tell finer classes apart.
+TEST(LengthClasses, DecimalsOfComputedAndPrintedLengthsFollowTheClassWidth)
+{
+    const struct {
+        double width, first;
+        int computed, printed;
+    } cases[] = {
+        {999, 500, 2, 2},
+        {1, 10.5, 2, 2},
+        {0.25, 10.125, 2, 2},
+        {0.2499, 10.125, 2, 2},
+        {static_cast<double>(0.3f), 0.15, 2, 2},
+        {0.2, 10.1, 3, 2},
+        {0.1, 10.05, 3, 2},
+        {0.01, 0.105, 4, 3},
+        {0.005, 0.0425, 4, 4},
+        {0.0025, 0.01, 4, 4},
+        {0.002, 0.041, 5, 3},
+        {static_cast<double>(0.002f), static_cast<double>(0.041f), 5, 3},
+        {0.001, 0.0125, 5, 4},
+        {0.0005, 2, 5, 4},
+        {0.0001, 0.00005, 6, 5},
+        {0, 1, 2, 2},
+        {-1, 1, 2, 2},
+        {NAN, 1, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(ComputedLengthDecimals(c.width), c.computed);
+        EXPECT_EQ(ComputedLengthDecimals(c.width, 3), c.computed + 1);
+        EXPECT_EQ(PrintedMidlengthDecimals(c.width, c.first), c.printed);
+    }
+    // The same classes in millimetres and in metres: three decimals apart.
+    for (const double mm : {0.25, 0.5, 1.0, 2.0})
+        EXPECT_EQ(ComputedLengthDecimals(mm / 1000), ComputedLengthDecimals(mm) + 3) << mm;
+}
+
 TEST(LengthClasses, SampleRecordKeepsItsPositiveRun)
 {
     SampleLF s;

@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -584,7 +585,11 @@ TEST_F(PWPlotWindowTest, ThePrintoutSaysTheRegressionIsWeightedByTheFishAndGives
 // In a file in metres with classes of 0.001 m the cut-off lengths L' are
 // shown, printed and drawn with the decimals that tell the classes apart:
 // the read-out, the range fitted on the page and the first label of each
-// length axis name the class they belong to (0.012, not 0.01 or 0.0).
+// length axis name the class they belong to (0.012, not 0.01 or 0.0). The
+// axes follow the lengths' own scale, so that the points span the plot (not
+// all within a corner of axes of 0 to 1 m), and Loo is shown and printed
+// with the digits that place it beside the largest midlength (0.05500, not
+// 0.05).
 TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
 {
     if (!CanReadPdfText())
@@ -596,7 +601,21 @@ TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
     ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
     const PWPoints& p = w->points();
     ASSERT_EQ(p.P, kMetreClasses);
-    // The points of so narrow classes lie on one another; the first is found first.
+    float left = 100, right = 0, top = 100, bottom = 0;
+    for (int i = 1; i <= p.P; ++i) {
+        left = std::min(left, PWPointX(p, w->scales(), i));
+        right = std::max(right, PWPointX(p, w->scales(), i));
+        top = std::min(top, PWPointY(p, w->scales(), i));
+        bottom = std::max(bottom, PWPointY(p, w->scales(), i));
+    }
+    // The axes run from x 20 to 85 and from y 85 up to 15.
+    EXPECT_GE(left, 20);
+    EXPECT_LE(right, 85);
+    EXPECT_GE(top, 15);
+    EXPECT_LE(bottom, 85);
+    EXPECT_GT(right - left, 65.0 / 2) << "across";
+    EXPECT_GT(bottom - top, 70.0 / 3) << "up";
+    // The first point is found first.
     moveTo(w->picPWPlot, pwPoint(1));
     ASSERT_EQ(w->PointUnderCursor(), 1);
     EXPECT_EQ(ClassNamedBy(w->txtPWPlot[7]->text(), firstLimit, kMetreClassWidth), 1)
@@ -630,6 +649,26 @@ TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
         EXPECT_EQ(ClassNamedBy(labels.front().text, axis.first, kMetreClassWidth), 1)
             << labels.front().text.toStdString();
     }
+
+    // From class 8, where the gear takes nearly every fish: Loo of the
+    // weighted regression of Y on L' computed here.
+    const int first = 8;
+    moveTo(w->picPWPlot, pwPoint(first));
+    QTest::mouseClick(w->picPWPlot, Qt::LeftButton, {}, pwPoint(first));
+    ASSERT_EQ(w->fit().first, first);
+    ASSERT_EQ(w->fit().status, PWFit::Status::Ok);
+    double W = 0, X = 0, Y = 0, XX = 0, XY = 0;
+    for (int i = first; i <= p.P; ++i) {
+        const double c = p.C(i), x = p.Lcut(i), y = p.Y(i);
+        W += c, X += c * x, Y += c * y, XX += c * x * x, XY += c * x * y;
+    }
+    const double b = (XY - X * Y / W) / (XX - X * X / W), a = (Y - b * X) / W;
+    const QString loo = w->txtPWPlot[3]->text();
+    EXPECT_NEAR(ConvertTextToDouble(loo), a / -b, kMetreClassWidth / 100) << loo.toStdString();
+    printer->queuePrint(path("loo.pdf"));
+    click(frmPWPlot::kPrint);
+    const QString withLoo = PdfText(path("loo.pdf")).simplified();
+    EXPECT_TRUE(withLoo.contains(QStringLiteral("Estimate of Loo: ") + loo)) << withLoo.toStdString();
 }
 
 // A point is a filled square within a circle however wide the window is

@@ -6,6 +6,7 @@
 #include "GroupedSamplesFixture.h"
 
 #include "analyses/growth_lf/ElefanRestructure.h"
+#include "common/NumericInput.h"
 #include "core/MessageService.h"
 
 #include <QStringList>
@@ -49,6 +50,17 @@ TEST(VBGFPlotGeometry, LengthAxis)
     EXPECT_FLOAT_EQ(g.lengthScale, 80.0f / 52.0f);
     EXPECT_FLOAT_EQ(g.y(0), 85.0f);
     EXPECT_FLOAT_EQ(g.y(52), 5.0f);
+
+    // Lengths in metres (classes of 0.001 m, largest midlength 0.0515): the
+    // axis counts hundredths, so that it ends at 0.06 m, not at 2 m with
+    // every fish in its bottom fortieth, and its labels name the lengths.
+    const VBGFPlotData metres = MakePlotData(0.0125f, 0.001f, {{15, 3, 2001}}, {std::vector<double>(40, 1.0)});
+    const VBGFPlotGeometry m = MakeVBGFPlotGeometry(metres, false);
+    EXPECT_EQ(m.maxLen, 6);
+    EXPECT_EQ(m.tickStep, 1);
+    EXPECT_NEAR(m.y(0.0515f), 85 - 80 * 0.0515 / 0.06, 1e-3);
+    EXPECT_FLOAT_EQ(m.y(static_cast<float>(m.unit.fromUnits(m.maxLen))), 5.0f);
+    EXPECT_EQ(VBGFLengthLabel(6, m.unit), QStringLiteral(" ") + FormatNumber(0.06, QStringLiteral("0.00")));
 }
 
 TEST(VBGFPlotGeometry, CalendarOneYearAgainstThree)

@@ -1097,7 +1097,12 @@ TEST_F(GrowthWindowsTest, LengthAtAgeWindowLoadsChecksFitsAndPrints)
     EXPECT_EQ(w->txtLAA[0]->text(), seven);
     ASSERT_TRUE(w->cmdLAA[1]->isEnabled());
     const double smallest = 80 * (1 - std::exp(-0.35));
-    EXPECT_EQ(w->txtLAA[3]->text(), QString::number(smallest, 'f', 2)) << "sorted: the smallest length first";
+    // The smallest length first (sorted), with two decimals, or with the more
+    // that keep it from falling below the length its check compares it with
+    // (23.625 for 23.62496, which 23.62 falls below).
+    const QString minimum = w->txtLAA[3]->text();
+    EXPECT_GE(ConvertTextToSingle(minimum), static_cast<float>(smallest)) << minimum.toStdString();
+    EXPECT_NEAR(ConvertTextToDouble(minimum), smallest, 0.005) << minimum.toStdString();
     EXPECT_EQ(w->txtLAA[13]->text(), QString::number(2 * 80 * (1 - std::exp(-0.35 * 7)), 'f', 2));
 
     // Leaving a box: "3" becomes "3.00", a word stays as typed (and is refused at Start).
@@ -1352,6 +1357,39 @@ TEST_F(GrowthWindowsTest, AppeldoornWindowDefaultsFitsHandsOnAndPrints)
     EXPECT_EQ(messages->lastText(), "Appeldoorn's method needs at least 6 records with days at liberty; the file "
                                     "has 5. More data are required to compute for the parameters.");
     EXPECT_FALSE(w->IsComputing());
+}
+
+// Lengths in metres: the bounds of Loo carry the digits of the lengths (not
+// 0.09 for 0.0873), the default minimum passes its own check, and the check
+// compares a typed minimum with the largest length itself: equal to it
+// passes, the next number below it is refused.
+TEST_F(GrowthWindowsTest, AppeldoornInMetresChecksTheMinimumOfLooAgainstTheLargestLengthItself)
+{
+    std::vector<Tag> tags = SeasonalTags();
+    for (Tag& t : tags)
+        t.l1 /= 1000, t.l2 /= 1000;
+    SetActiveFilePath(WriteGIN(dir_.path(), QStringLiteral("metres"), tags));
+    auto* w = open<frmAppledoorn>("GINMenu(3)", "frmAppledoorn");
+    ASSERT_NE(w, nullptr);
+    float lmax = 0;
+    for (const Tag& t : tags)
+        lmax = std::max(lmax, static_cast<float>(t.l2));
+    const QString shown = w->txtParam[0]->text();
+    EXPECT_GE(ConvertTextToSingle(shown), lmax) << shown.toStdString();
+    EXPECT_NEAR(ConvertTextToDouble(shown), lmax, 1e-5) << shown.toStdString();
+    EXPECT_NEAR(ConvertTextToDouble(w->txtParam[8]->text()), 2 * lmax, 1e-4) << w->txtParam[8]->text().toStdString();
+    const auto refused = [&] {
+        messages->clear();
+        QTest::mouseClick(w->cmdAppledoorn[3], Qt::LeftButton);
+        w->WaitForComputation();
+        return messages->saw(
+            QStringLiteral("The minimum constraint for the Loo value cannot be less than the largest tagged length."));
+    };
+    EXPECT_FALSE(refused()) << "the default";
+    type(w->txtParam[0], SingleToText(lmax));
+    EXPECT_FALSE(refused()) << "the largest length";
+    type(w->txtParam[0], SingleToText(std::nextafter(lmax, 0.0f)));
+    EXPECT_TRUE(refused()) << "below the largest length";
 }
 
 TEST_F(GrowthWindowsTest, AppeldoornPrintsNoEstimateWithoutAPositiveKAndSaysWhenTheFitStoppedAtItsCap)

@@ -1,6 +1,7 @@
 // The report of the grouped length-frequency editor (printed and exported),
 // and the editor reached through the main window's menus.
 #include "LfqEditorFixture.h"
+#include "MetreClasses.h"
 #include "PdfText.h"
 
 #include "common/EditorRegistry.h"
@@ -25,6 +26,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <numeric>
 
 TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
 {
@@ -179,6 +181,50 @@ TEST_F(LfqEditorTest, ThePrintoutOfTwelveSamplesStandsAloneWithItsTableAcrossThe
     ASSERT_NE(title, lines.end());
     const int margin = static_cast<int>(title->indexOf("Grouped"));
     EXPECT_LT(heads->indexOf("ML") - margin, 10) << "the table is pushed to the right: " << heads->toStdString();
+}
+
+// A file in metres with classes of 0.001 m: the report's midlength column,
+// exported and printed, names every class (0.0125, 0.0135, ...), where two
+// decimals named five lengths for its forty classes.
+TEST_F(LfqEditorTest, ExportAndPrintOfClassesOfAMillimetreNameEveryClass)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
+    ScopedScriptedResponder responder;
+    frmLFQ& w = openEditor(WriteMetreClassesFile(dir_.path()));
+    const auto named = [](const QStringList& midlengths) {
+        std::vector<int> classes;
+        for (const QString& text : midlengths)
+            classes.push_back(ClassNamedBy(text, kMetreFirstMidlength, kMetreClassWidth));
+        return classes;
+    };
+    std::vector<int> every(kMetreClasses);
+    std::iota(every.begin(), every.end(), 1);
+
+    ScopedScriptedFileDialog dialog;
+    const QStringList lines = ExportReport(w, dialog, path("metres"), path("metres.tab"));
+    const auto heads =
+        std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("\tML\t"); });
+    ASSERT_NE(heads, lines.end());
+    ASSERT_GT(lines.end() - heads, kMetreClasses);
+    QStringList exported;
+    for (int k = 1; k <= kMetreClasses; ++k)
+        exported << (heads + k)->split('\t').value(1);
+    EXPECT_EQ(named(exported), every) << exported.join(' ').toStdString();
+
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path("metres.pdf"));
+    ASSERT_TRUE(w.PrintFile(printer));
+    const QStringList page = ReadPdfText(path("metres.pdf")).split('\n');
+    const auto printedHeads =
+        std::find_if(page.begin(), page.end(), [](const QString& l) { return l.contains(" ML "); });
+    ASSERT_NE(printedHeads, page.end());
+    QStringList printed;
+    for (auto line = printedHeads + 1; line != page.end() && printed.size() < kMetreClasses; ++line)
+        if (!line->trimmed().isEmpty())
+            printed << line->simplified().section(' ', 0, 0);
+    EXPECT_EQ(named(printed), every) << printed.join(' ').toStdString();
 }
 
 TEST_F(LfqEditorTest, TheMainWindowOpensSavesAndClosesTheEditor)

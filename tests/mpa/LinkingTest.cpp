@@ -2,6 +2,8 @@
 // growth estimate from the links and the relative ages of the linked means.
 #include "analyses/mpa/Linking.h"
 
+#include "common/NumericInput.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -60,8 +62,22 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
             EXPECT_EQ(ticks[i].value, c.ticks[i]);
             EXPECT_EQ(ticks[i].labelled, ticks[i].value != c.unlabelled) << ticks[i].value;
         }
-        EXPECT_FLOAT_EQ(plot.Y(static_cast<float>(ticks.back().value)), 5); // the top of the drawn axis
+        EXPECT_FLOAT_EQ(plot.TickY(ticks.back().value), 5); // the top of the drawn axis
     }
+    // Means below one unit: the axis counts their own power of ten (tenths
+    // of a metre for means up to 0.2497 m), so that they span it and a click
+    // on a mean 0.02 m above another of the same date finds it, not the other.
+    std::vector<LinkMean> metres = {Mean(15, 6, 2001, 0.2297f), Mean(15, 6, 2001, 0.2497f)};
+    const LinkPlot plot = ComputeLinkPlot(metres, 0.2497f);
+    EXPECT_EQ(plot.top, 4);
+    EXPECT_NEAR(plot.y[1], 85 - 80 * 0.2497 / 0.4, 1e-4);
+    EXPECT_EQ(FindMeanAt(plot, plot.x[1], plot.y[1]), 2);
+    EXPECT_EQ(FindMeanAt(plot, plot.x[0], plot.y[0]), 1);
+    const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
+    ASSERT_EQ(ticks.size(), 5u);
+    EXPECT_FLOAT_EQ(plot.TickY(ticks.back().value), 5);
+    EXPECT_EQ(LinkTickLabel(plot, 4), QStringLiteral(" ") + FormatNumber(0.4, QStringLiteral("0.0")));
+    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 29), 30), QStringLiteral("30"));
 }
 
 TEST(LinkPlotTest, TimeAxisSpansTheYearsAndPlacesMeansByNoLeapDays)

@@ -2,6 +2,9 @@
 
 #include "NumericsTestUtil.h"
 
+#include "numerics/DataUnit.h"
+
+#include <cmath>
 #include <stdexcept>
 
 TEST(ScalarHelpers, MinMaxSwapAndIncrement)
@@ -47,4 +50,31 @@ TEST(ScalarHelpers, RoundToLongHalvesToEven)
     EXPECT_EQ(RoundToLong(3.5), 4);
     EXPECT_EQ(RoundToLong(-2.5), -2);
     EXPECT_THROW(RoundToLong(3e9), std::overflow_error);
+}
+
+// Whole-unit rules take data of one unit or more as they are and smaller
+// data in their own power of ten, which brings the largest to 1 .. 10.
+TEST(ScalarHelpers, DataUnitIsThePowerOfTenOfTheFirstFigureBelowOneUnit)
+{
+    const struct {
+        double size;
+        int power;
+    } cases[] = {{51.5, 0},    {1, 0},     {0.999, -1}, {0.1, -1}, {0.0999, -2},  {0.0515, -2}, {0.001, -3},
+                 {0.0025, -3}, {1e-9, -9}, {0, 0},      {-0.5, 0}, {HUGE_VAL, 0}, {NAN, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        const DataUnit unit = DataUnitOf(c.size);
+        EXPECT_EQ(unit.power, c.power);
+        EXPECT_EQ(unit.extraDecimals(), -c.power);
+        if (c.size > 0 && c.size < 1) {
+            const double inUnits = unit.toUnits(c.size);
+            EXPECT_GE(inUnits, 1.0);
+            EXPECT_LT(inUnits, 10.0);
+            EXPECT_NEAR(unit.fromUnits(inUnits), c.size, 1e-15);
+        }
+    }
+    // A kept length: rounded to its decimals, halves away from 0.
+    EXPECT_DOUBLE_EQ(RoundToDecimals(0.0174351, 5), 0.01744);
+    EXPECT_DOUBLE_EQ(RoundToDecimals(-0.125, 2), -0.13);
+    EXPECT_DOUBLE_EQ(RoundToDecimals(2.5, 0), 3);
 }

@@ -59,8 +59,16 @@ ElefanCheck ElefanCheck::Fail(const QString& text, const QString& title)
 ElefanDefaults ReadDefaultsELEFAN(float lmax)
 {
     ElefanDefaults d;
-    d.surfaceLooFrom = std::floor(lmax / 2.0f);
-    d.surfaceLooTo = std::floor(lmax * 1.5f) + 1.0;
+    d.unit = DataUnitOf(lmax);
+    if (d.unit.power == 0) {
+        d.surfaceLooFrom = std::floor(lmax / 2.0f);
+        d.surfaceLooTo = std::floor(lmax * 1.5f) + 1.0;
+    } else {
+        const auto inUnits = static_cast<float>(d.unit.toUnits(lmax));
+        d.surfaceLooFrom = d.unit.fromUnits(std::floor(inUnits / 2.0f));
+        d.surfaceLooTo = d.unit.fromUnits(std::floor(inUnits * 1.5f) + 1.0);
+        d.stepLoo = d.unit.fromUnits(0.1);
+    }
     d.scanLoo = static_cast<double>(lmax) * 1.05;
     return d;
 }

@@ -6,6 +6,7 @@
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
+#include "numerics/DataUnit.h"
 
 #include <cstdint>
 #include <vector>
@@ -42,14 +43,19 @@ struct ElefanCheck {
     static ElefanCheck Fail(const QString& text, const QString& title);
 };
 
-// Defaults of the window's parameter boxes derived from the largest midlength Lmax.
+// Defaults of the window's parameter boxes derived from the largest midlength
+// Lmax. The whole parts and the step count units of length, or of Lmax's own
+// power of ten when it is below one unit (hundredths for 0.0515 m: a range of
+// 0.02 to 0.08 and a step of 0.001, not 0 to 1 by 0.1): DataUnit.
 struct ElefanDefaults {
     double surfaceLooFrom = 0; // integer part of Lmax / 2
     double surfaceLooTo = 0;   // integer part of 1.5 Lmax, plus 1
     double scanLoo = 0;        // 1.05 Lmax (K-scan Loo and seed Loo of the search)
+    double stepLoo = 0.1;      // step of Loo in the automatic search
     double surfaceKFrom = 0.01;
     double surfaceKTo = 10;
     double seedK = 1;
+    DataUnit unit; // the unit the whole parts and the step count
 };
 ElefanDefaults ReadDefaultsELEFAN(float lmax);
 

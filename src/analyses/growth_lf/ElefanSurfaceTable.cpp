@@ -11,9 +11,9 @@ QString number(float value, int decimals)
 }
 } // namespace
 
-float SurfaceHeadingValue(float value)
+float SurfaceHeadingValue(float value, int decimals)
 {
-    return number(value, 2).toFloat();
+    return number(value, decimals).toFloat();
 }
 
 std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& in)
@@ -47,7 +47,7 @@ std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& in)
         return cells;
     const ResponseSurface& s = *in.surface;
     for (int c = 1; c <= kSurfaceSize; ++c)
-        set(c + 1, 13, number(SurfaceHeadingValue(s.looHeading(c)), 2));
+        set(c + 1, 13, number(SurfaceHeadingValue(s.looHeading(c), in.looDecimals), in.looDecimals));
     for (int r = 1; r <= kSurfaceSize; ++r)
         set(1, r + 13, number(SurfaceHeadingValue(s.kHeading(r)), 2));
     for (int c = 1; c <= kSurfaceSize; ++c)

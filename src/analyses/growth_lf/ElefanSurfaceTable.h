@@ -27,13 +27,14 @@ struct SurfaceReportInput {
     QString startSampleText, startLengthText;
     QString date;   // the report date, as the window shows dates
     // The surface grid's headings and scores: headings as the grid shows
-    // them (two decimals), scores as computed.
+    // them (two decimals, the Loo headings looDecimals), scores as computed.
     const ResponseSurface* surface = nullptr;
+    int looDecimals = 2;
 };
 
 // cells[r - 1][c - 1] is the text of report cell (c, r), c = 1..22, r = 1..35;
 // an empty text is an empty cell. Numbers carry the decimals of their cells:
-// two for the headings, three for the scores.
+// two for the headings (looDecimals for Loo), three for the scores.
 std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& input);
 
 // The cells as tab-delimited text, as the grid saves its data area: rows and
@@ -41,6 +42,6 @@ std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& input
 // ended by a carriage return and a line feed.
 QString SurfaceReportText(const std::vector<QStringList>& cells);
 
-// A grid heading value as the surface grid holds it: written with two
+// A grid heading value as the surface grid holds it: written with the
 // decimals and read back as a number.
-float SurfaceHeadingValue(float value);
+float SurfaceHeadingValue(float value, int decimals = 2);

@@ -1,12 +1,16 @@
 #include "analyses/growth_lf/KScanTabParts.h"
 
 #include "analyses/growth_lf/ElefanKScanPlot.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/SignificantDigits.h"
 #include "common/SpreadGrid.h"
 #include "core/SettingsStore.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
+#include "numerics/DataUnit.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -51,8 +55,16 @@ void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes)
     boxes[1]->setText(header.SpeciesName);
     boxes[2]->setText(header.OtherID);
     boxes[3]->setText(NumberToText(header.ClassInterval));
-    boxes[4]->setText(NumberToText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval));
+    boxes[4]->setText(ClassLengthText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval,
+                                      header.ClassInterval, header.SmallestML));
     boxes[5]->setText(header.Unit);
+}
+
+int LooDecimalsOfActiveFile()
+{
+    const LFQHeader& header = ActiveDataHeader;
+    const double largest = header.SmallestML + (header.NumClasses - 1) * header.ClassInterval;
+    return std::max(ComputedLengthDecimals(header.ClassInterval), 2 + DataUnitOf(largest).extraDecimals());
 }
 
 // ---- the plot
@@ -135,7 +147,7 @@ void ResetTrendWidth(const TrendLineControls& controls)
 // ---- the response surface
 
 void FillSurfaceGrid(SpreadGrid& grid, const Array1<float>& looHeading, const Array1<float>& kHeading,
-                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour)
+                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour, int looDecimals)
 {
     const auto heading = [](float value) { return FormatNumber(value, QStringLiteral("0.00")); };
     SpreadGridModel& model = grid;
@@ -149,7 +161,7 @@ void FillSurfaceGrid(SpreadGrid& grid, const Array1<float>& looHeading, const Ar
     for (int r = 1; r <= kSurfaceSize; ++r)
         model.SetText(0, r, heading(kHeading(r)));
     for (int c = 1; c <= kSurfaceSize; ++c) {
-        model.SetText(c, 0, heading(looHeading(c)));
+        model.SetText(c, 0, FormatDecimals(looHeading(c), looDecimals));
         for (int r = 1; r <= kSurfaceSize; ++r) {
             model.SetNumber(c, r, scores(c, r));
             model.SetBackColor(c, r, c, r, ToQColor(colour(scores(c, r))));

@@ -54,6 +54,11 @@ std::array<QLineEdit*, 6> DataFileBoxes(const std::array<QLineEdit*, N>& boxes)
 void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QPushButton* open);
 // Fills boxes 1 to 5 from the header of the file just read.
 void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes);
+// The decimals of a Loo (or of a range or step of Loo) of the file just read:
+// two, or those its classes need when finer than a quarter
+// (ComputedLengthDecimals), and never fewer than tell the default range and
+// step of its largest midlength apart (ReadDefaultsELEFAN).
+int LooDecimalsOfActiveFile();
 
 // ---- the plot
 
@@ -91,10 +96,12 @@ void ResetTrendWidth(const TrendLineControls& controls);
 // ---- the response surface
 
 // Shows a surface of kSurfaceSize by kSurfaceSize scores: the Loo headings
-// across, the K headings down, "K\Loo" in the corner, each score with three
+// across (with looDecimals: LooDecimalsOfActiveFile), the K headings down
+// (two decimals), "K\Loo" in the corner, each score with three
 // decimals on the background colour (&HBBGGRR) that `colour` gives it.
 void FillSurfaceGrid(SpreadGrid& grid, const Array1<float>& looHeading, const Array1<float>& kHeading,
-                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour);
+                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour,
+                     int looDecimals = 2);
 // Leaves a result grid without cells, rows or columns.
 void EmptyResultGrid(SpreadGrid& grid);
 

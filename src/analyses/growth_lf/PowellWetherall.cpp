@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
+#include "datafiles/LengthClasses.h"
 
 #include <cmath>
 
@@ -156,7 +157,7 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
     }
     fit.Loo = fit.a / -fit.b;
     fit.ZK = (1 + fit.b) / -fit.b;
-    fit.looText = FormatNumber(fit.Loo, QStringLiteral("0.00"));
+    fit.looText = FormatDecimals(fit.Loo, ComputedLengthDecimals(pts.classInterval));
     fit.zkText = FormatNumber(fit.ZK, QStringLiteral("0.000"));
     return fit;
 }
@@ -168,7 +169,13 @@ std::vector<float> PWScales::xLabels() const
 
 std::vector<float> PWScales::yLabels() const
 {
-    return AxisLabels(yMin, yMax);
+    if (yUnit.power == 0)
+        return AxisLabels(yMin, yMax);
+    std::vector<float> labels =
+        AxisLabels(static_cast<float>(yUnit.toUnits(yMin)), static_cast<float>(yUnit.toUnits(yMax)));
+    for (float& v : labels)
+        v = static_cast<float>(yUnit.fromUnits(v));
+    return labels;
 }
 
 PWScales ComputePWScales(const PWPoints& pts)
@@ -176,21 +183,34 @@ PWScales ComputePWScales(const PWPoints& pts)
     PWScales s;
     if (pts.P < 1)
         return s;
-    s.xMin = pts.Lcut(1);
-    s.xMax = pts.Lcut(pts.P);
-    if (!IsWhole((s.xMax - s.xMin) / 2.0f))
-        s.xMax += 1.0f;
+    // Each rule in the unit its data need: a whole unit for lengths of one
+    // unit or more, exactly as ever.
+    s.xUnit = DataUnitOf(pts.Lcut(pts.P));
+    const auto inX = [&](double v) { return static_cast<float>(s.xUnit.toUnits(v)); };
+    float xMin = s.xUnit.power == 0 ? pts.Lcut(1) : inX(pts.Lcut(1));
+    float xMax = s.xUnit.power == 0 ? pts.Lcut(pts.P) : inX(pts.Lcut(pts.P));
+    if (!IsWhole((xMax - xMin) / 2.0f))
+        xMax += 1.0f;
+    s.xMin = s.xUnit.power == 0 ? xMin : pts.Lcut(1);
+    s.xMax = s.xUnit.power == 0 ? xMax : static_cast<float>(s.xUnit.fromUnits(xMax));
     s.xScale = s.xMax == s.xMin ? 65.0f : 65.0f / (s.xMax - s.xMin);
     float smallest = pts.Y(1), largest = pts.Y(1);
     for (int i = 2; i <= pts.P; ++i) {
         smallest = std::min(smallest, pts.Y(i));
         largest = std::max(largest, pts.Y(i));
     }
+    s.yUnit = DataUnitOf(largest);
+    if (s.yUnit.power != 0) {
+        smallest = static_cast<float>(s.yUnit.toUnits(smallest));
+        largest = static_cast<float>(s.yUnit.toUnits(largest));
+    }
     const float t = std::floor(smallest);
-    s.yMin = t - 1 > 0 ? t - 1 : 0.0f;
-    s.yMax = std::floor(largest) + 1;
-    if (!IsWhole((s.yMax - s.yMin) / 2.0f))
-        s.yMax += 1.0f;
+    float yMin = t - 1 > 0 ? t - 1 : 0.0f;
+    float yMax = std::floor(largest) + 1;
+    if (!IsWhole((yMax - yMin) / 2.0f))
+        yMax += 1.0f;
+    s.yMin = s.yUnit.power == 0 ? yMin : static_cast<float>(s.yUnit.fromUnits(yMin));
+    s.yMax = s.yUnit.power == 0 ? yMax : static_cast<float>(s.yUnit.fromUnits(yMax));
     s.yScale = s.yMax == s.yMin ? 70.0f : 70.0f / (s.yMax - s.yMin);
     return s;
 }

@@ -14,6 +14,7 @@
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
 #include "numerics/CatchSamples.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -51,6 +52,8 @@ struct PWOutcome {
 PWOutcome ComputePWPoints(const LFFileCopy& data, const PWInput& input);
 
 // The weighted regression of Y on L' with the weights C over points F .. P.
+// Loo is shown with two decimals, or with those classes finer than a quarter
+// need (ComputedLengthDecimals).
 struct PWFit {
     enum class Status { Ok, PositiveSlope, Undefined };
     Status status = Status::Ok;
@@ -64,10 +67,14 @@ inline const QString kUndefinedText = QStringLiteral("undefined");
 PWFit FitPowellWetherall(const PWPoints& points, int first);
 
 // Scales of both plots in the user scale 0 .. 100 (y downwards): the axes run
-// from (20, 85) to (95, 85) and up to (20, 15).
+// from (20, 85) to (95, 85) and up to (20, 15). The whole numbers of their
+// rules count units of length, or of the lengths' own power of ten when the
+// largest is below one unit (DataUnit: hundredths for cut-off lengths up to
+// 0.051 m, whose axis then runs to 0.061, not 1.051).
 struct PWScales {
     float xMin = 0, xMax = 0, xScale = 0;
     float yMin = 0, yMax = 0, yScale = 0;
+    DataUnit xUnit, yUnit; // the units the rules counted
     int powerOfTen = 0; // pseudo-catch curve: y in units of 10^p
     float X(double v) const { return static_cast<float>(20.0 + (v - xMin) * xScale); }
     float Y(double v) const { return static_cast<float>(85.0 - (v - yMin) * yScale); }

@@ -2,6 +2,7 @@
 
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
@@ -9,8 +10,10 @@
 #include <cmath>
 
 namespace {
-// The length axis is labelled with xPattern.
-void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QString& xTitle, const QString& xPattern)
+// The length axis is labelled with xPattern, the other with one decimal of
+// its unit (of its own power of ten below one unit: DataUnit).
+void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QString& xTitle, const QString& xPattern,
+           int yDecimals)
 {
     s.setScale(0, 0, 100, 100);
     s.clear();
@@ -28,7 +31,7 @@ void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QSt
     }
     for (const float v : p.yLabels()) {
         const float h = p.Y(v);
-        PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 20, h);
+        PrintTickLabelLeft(s, FormatDecimals(v, yDecimals), 8, 20, h);
         s.drawLine(20, h, 22, h, kColorBlack);
     }
 }
@@ -54,7 +57,8 @@ void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const
 {
     // The cut-off lengths with one decimal, or as many as tell the classes apart.
     Frame(s, p, QStringLiteral("POWELL - WETHERALL PLOT"), QStringLiteral("Cut-off Length (L';%1)").arg(unit),
-          pts.P >= 1 ? ClassLabelPattern(pts.Lcut(1), pts.classInterval) : QStringLiteral("0.0"));
+          pts.P >= 1 ? ClassLabelPattern(pts.Lcut(1), pts.classInterval) : QStringLiteral("0.0"),
+          1 + p.yUnit.extraDecimals());
     PrintRotatedText(s, QStringLiteral("Mean L - L'"), 900, 8, 5, 55);
     for (int i = 1; i <= pts.P; ++i)
         Point(s, PWPointX(pts, p, i), PWPointY(pts, p, i), 0.7f, kColorYellow);
@@ -63,7 +67,7 @@ void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const
 void DrawPseudoCatchCurve(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
 {
     Frame(s, p, QStringLiteral("PSEUDO-CATCH CURVE"), QStringLiteral("Midlength (%1)").arg(unit),
-          ClassLabelPattern(pts.smallestML, pts.classInterval));
+          ClassLabelPattern(pts.smallestML, pts.classInterval), 1);
     if (p.powerOfTen == 0)
         PrintRotatedText(s, QStringLiteral("  Frequency (N)"), 900, 8, 5, 45);
     else

@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/ShepherdScan.h"
 
 #include "datafiles/SharedData.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -277,5 +278,11 @@ float ComputeShepherdStartLength(const ShepherdData& data, float loo, float k)
         if (l > data.smallestML || l == loo)
             break;
     }
-    return std::floor(10.0f * l) / 10.0f;
+    // Cut to a tenth of a unit, or of the file's own power of ten when its
+    // lengths are below one unit (a tenth of a hundredth for fish of 0.05 m),
+    // where a tenth of a unit would leave 0.
+    const DataUnit unit = DataUnitOf(data.largestML);
+    if (unit.power == 0)
+        return std::floor(10.0f * l) / 10.0f;
+    return static_cast<float>(unit.fromUnits(std::floor(10.0 * unit.toUnits(l)) / 10.0));
 }

@@ -2,6 +2,7 @@
 
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 
 #include <algorithm>
@@ -99,9 +100,10 @@ int VBGFTickStep(int maxLen)
     return 25;
 }
 
-QString VBGFLengthLabel(int length)
+QString VBGFLengthLabel(int length, const DataUnit& unit)
 {
-    const QString text = QString::number(length);
+    const QString text =
+        unit.power == 0 ? QString::number(length) : FormatDecimals(unit.fromUnits(length), unit.extraDecimals());
     return length < 10 ? QLatin1Char(' ') + text : text;
 }
 
@@ -130,7 +132,10 @@ VBGFPlotGeometry MakeVBGFPlotGeometry(const VBGFPlotData& data, bool displayAll)
     VBGFPlotGeometry g;
     g.nYears = std::max(1, VBGFPlotYears(data));
     g.span = displayAll ? 1.0f : static_cast<float>(g.nYears);
-    g.maxLen = VBGFMaxLen(data.classInterval, data.largestML);
+    g.unit = DataUnitOf(static_cast<double>(data.classInterval) + data.largestML);
+    g.maxLen = g.unit.power == 0 ? VBGFMaxLen(data.classInterval, data.largestML)
+                                 : VBGFMaxLen(static_cast<float>(g.unit.toUnits(data.classInterval)),
+                                              static_cast<float>(g.unit.toUnits(data.largestML)));
     g.lengthScale = 80.0f / static_cast<float>(g.maxLen);
     g.tickStep = VBGFTickStep(g.maxLen);
     g.dayScale = 86.0f / (static_cast<float>(g.nYears) * 365.0f);

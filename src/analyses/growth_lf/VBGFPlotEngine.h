@@ -10,6 +10,7 @@
 #include "analyses/growth_lf/ElefanData.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -47,18 +48,23 @@ int VBGFSampleDay(const VBGFPlotData& data, int sample);
 int VBGFMaxLen(float ci, float lml);
 // Tick step of the length axis for a maxLen.
 int VBGFTickStep(int maxLen);
-// Label of a length tick, one leading blank below 10.
-QString VBGFLengthLabel(int length);
+// Label of a length tick, one leading blank below 10 (units of the axis),
+// with the decimals of the axis's unit (" 0.01" for 1 in hundredths).
+QString VBGFLengthLabel(int length, const DataUnit& unit = {});
 
+// The length axis counts whole units, or the lengths' own power of ten when
+// CI + LML is below one unit (DataUnit: hundredths for fish of 0.05 m, whose
+// axis then ends at 0.06, not 2).
 struct VBGFPlotGeometry {
     int nYears = 1;
     float span = 1;          // nYears while scrolling, 1 with "Display all"
+    DataUnit unit;           // the unit maxLen and tickStep count
     int maxLen = 0;
     float lengthScale = 0;   // 80 / maxLen
     int tickStep = 1;
     float dayScale = 0;      // 86 / (nYears 365)
     float x(float day) const { return dayScale * day + 12.0f / span; }
-    float y(float length) const { return 85.0f - lengthScale * length; }
+    float y(float length) const { return 85.0f - lengthScale * static_cast<float>(unit.toUnits(length)); }
 };
 VBGFPlotGeometry MakeVBGFPlotGeometry(const VBGFPlotData& data, bool displayAll);
 

@@ -10,6 +10,7 @@
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/SignificantDigits.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
@@ -428,6 +429,7 @@ void frmELEFAN1::applyLoad(const QString& path, ElefanLoad&& load)
         return;
     }
     ShowDataFileHeader(DataFileBoxes(txtELEFAN1));
+    looDecimals_ = LooDecimalsOfActiveFile();
     chkELEFAN1->setChecked(false);
     ReadDefaultsELEFAN();
     if (!load.check.ok) {
@@ -482,10 +484,19 @@ void frmELEFAN1::ReadDefaultsELEFAN()
 {
     const float lmax = ConvertTextToSingle(txtELEFAN1[4]->text());
     const ElefanDefaults d = ::ReadDefaultsELEFAN(lmax);
-    txtLoo[0]->setText(Format2(d.surfaceLooFrom));
-    txtLoo[1]->setText(Format2(d.surfaceLooTo));
-    txtLoo[2]->setText(Format2(d.scanLoo));
-    txtLoo[3]->setText(Format2(d.scanLoo));
+    txtLoo[0]->setText(looText(d.surfaceLooFrom));
+    txtLoo[1]->setText(looText(d.surfaceLooTo));
+    txtLoo[2]->setText(looText(d.scanLoo));
+    txtLoo[3]->setText(looText(d.scanLoo));
+    // The step of Loo follows the scale of the file (0.10 in whole units,
+    // 0.00100 for fish of hundredths of a metre) while it is the default of
+    // the file before; a step the user typed stays.
+    const QString step = looText(d.stepLoo);
+    if (looStepDefault_.isEmpty())
+        looStepDefault_ = txtLoo[4]->text();
+    if (txtLoo[4]->text() == looStepDefault_ && step != looStepDefault_)
+        txtLoo[4]->setText(step);
+    looStepDefault_ = step;
     txtK[0]->setText(Format2(d.surfaceKFrom));
     txtK[1]->setText(Format2(d.surfaceKTo));
     txtK[2]->setText(Format2(d.seedK));
@@ -493,6 +504,11 @@ void frmELEFAN1::ReadDefaultsELEFAN()
         box->setText(QStringLiteral("0.00"));
     txtC[1]->setEnabled(false);
     txtWP[1]->setEnabled(false);
+}
+
+QString frmELEFAN1::looText(double value) const
+{
+    return FormatDecimals(value, looDecimals_);
 }
 
 QString frmELEFAN1::startLengthText(float length) const
@@ -538,7 +554,7 @@ void frmELEFAN1::DisplayResults(const SearchRow& row)
     grid.SetText(0, r, QString::number(r));
     const float values[5] = {row.loo, row.k, row.c, row.wp, row.startSample};
     for (int c = 1; c <= 5; ++c)
-        grid.SetText(c, r, Format2(values[c - 1]));
+        grid.SetText(c, r, c == 1 ? looText(values[0]) : Format2(values[c - 1]));
     grid.SetText(6, r, startLengthText(row.startLength));
     grid.SetText(7, r, Format3(row.score));
     grid.SetRow(r);
@@ -601,7 +617,7 @@ void frmELEFAN1::ShowKScanSelection()
     CurrentK = m.k;
     StartSample = m.startSample;
     StartLength = m.startLength;
-    txtELEFAN1[13]->setText(Format2(m.loo));
+    txtELEFAN1[13]->setText(looText(m.loo));
     txtELEFAN1[14]->setText(Format3(m.k));
     txtELEFAN1[15]->setText(Format3(m.c));
     txtELEFAN1[16]->setText(Format3(m.wp));
@@ -713,7 +729,7 @@ void frmELEFAN1::applyKScan(const KScanResult& result, const KScanInput& input)
     CurrentWP = m.wp;
     StartSample = m.startSample;
     StartLength = m.startLength;
-    txtELEFAN1[6]->setText(Format2(m.loo));
+    txtELEFAN1[6]->setText(looText(m.loo));
     txtELEFAN1[7]->setText(Format3(m.k));
     txtELEFAN1[8]->setText(Format3(m.c));
     txtELEFAN1[9]->setText(Format3(m.wp));
@@ -759,8 +775,9 @@ void frmELEFAN1::computeSurface()
 
 void frmELEFAN1::applySurface(const ResponseSurface& surface, const SurfaceInput& input)
 {
-    FillSurfaceGrid(*grdELEFAN1, surface.looHeading, surface.kHeading, surface.score,
-                    [&surface](float score) { return SurfaceCellColour(score, surface.min, surface.max); });
+    FillSurfaceGrid(
+        *grdELEFAN1, surface.looHeading, surface.kHeading, surface.score,
+        [&surface](float score) { return SurfaceCellColour(score, surface.min, surface.max); }, looDecimals_);
     surface_ = surface;
     surfaceInput_ = input;
     CurrentLoo = surface.loo(kSurfaceSize);
@@ -911,6 +928,7 @@ SurfaceReportInput frmELEFAN1::surfaceReportInput(const std::array<QString, 6>& 
     for (const QString& text : fileValues)
         surface.fileTexts << text;
     surface.date = date;
+    surface.looDecimals = looDecimals_;
     if (surface_) {
         // The values the surface was computed with, not the boxes' texts,
         // which may have changed since.

@@ -191,6 +191,12 @@ private:
 
     BackgroundRun run_{this};
     bool updatingDefaults_ = false;
+    // The decimals of a Loo of the file read (LooDecimalsOfActiveFile), and
+    // the step of Loo the search box was last given by default: a file of
+    // another scale gives its own, unless the user typed one.
+    int looDecimals_ = 2;
+    QString looStepDefault_;
+    QString looText(double value) const;
     // The heading and the boxes of the trend line's maximum.
     std::vector<QWidget*> trendColumn_;
 };

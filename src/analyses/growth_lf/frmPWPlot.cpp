@@ -7,8 +7,10 @@
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
+#include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/frmOutPWPlot.h"
@@ -290,7 +292,8 @@ void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
     if (i > 0) {
         picture->setCursor(Qt::CrossCursor);
         txtPWPlot[7]->setText(FormatNumber(points_.Lcut(i), cutOffPattern()));
-        txtPWPlot[8]->setText(FormatNumber(points_.Y(i), QStringLiteral("0.00")));
+        // Mean L - L' is a length: two decimals, or those of classes finer than a quarter.
+        txtPWPlot[8]->setText(FormatDecimals(points_.Y(i), ComputedLengthDecimals(points_.classInterval)));
         pointUnderCursor_ = i;
     } else {
         picture->setCursor(Qt::ArrowCursor);

@@ -5,6 +5,7 @@
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/SignificantDigits.h"
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
@@ -251,6 +252,7 @@ void frmShepherd::Initialize(const QString& path)
     data_ = std::make_shared<const ShepherdData>(CopyShepherdDataFromSharedModel());
     sources_->record(stamp);
     ShowDataFileHeader(DataFileBoxes(txtShepherd));
+    looDecimals_ = LooDecimalsOfActiveFile();
     chkShepherd->setChecked(false);
     for (int i = 11; i <= 15; ++i)
         txtShepherd[static_cast<std::size_t>(i)]->setEnabled(false);
@@ -275,9 +277,9 @@ void frmShepherd::clearData()
 void frmShepherd::ReadDefaultsShepherd()
 {
     const ElefanDefaults d = ReadDefaultsELEFAN(ConvertTextToSingle(txtShepherd[4]->text()));
-    txtLoo[0]->setText(Format2(d.surfaceLooFrom));
-    txtLoo[1]->setText(Format2(d.surfaceLooTo));
-    txtLoo[2]->setText(Format2(d.scanLoo));
+    txtLoo[0]->setText(FormatDecimals(d.surfaceLooFrom, looDecimals_));
+    txtLoo[1]->setText(FormatDecimals(d.surfaceLooTo, looDecimals_));
+    txtLoo[2]->setText(FormatDecimals(d.scanLoo, looDecimals_));
     txtK[0]->setText(Format2(d.surfaceKFrom));
     txtK[1]->setText(Format2(d.surfaceKTo));
 }
@@ -437,7 +439,7 @@ void frmShepherd::applySurface(const ShepherdSurface& s)
         ShowMessage(s.check.message.text, s.check.message.buttons, s.check.message.icon, s.check.message.title);
         return;
     }
-    FillSurfaceGrid(*grdShepherd, s.looHeading, s.kHeading, s.value, ShepherdBandColour);
+    FillSurfaceGrid(*grdShepherd, s.looHeading, s.kHeading, s.value, ShepherdBandColour, looDecimals_);
     ResponseSurface table;
     table.score = s.value;
     table.loo = s.loo;
@@ -478,6 +480,7 @@ void frmShepherd::outputSurface()
         input.fileTexts << txtShepherd[static_cast<std::size_t>(i)]->text();
     input.date = ReportDateTime(QDateTime::currentDateTime());
     input.surface = &*surface_;
+    input.looDecimals = looDecimals_;
     OutputSurfaceTable(input, sources_->origin());
 }
 

@@ -104,4 +104,5 @@ private:
     void outputSurface();
     BackgroundRun run_{this};
     ResultSources* sources_ = nullptr;
+    int looDecimals_ = 2; // of a Loo of the file read (LooDecimalsOfActiveFile)
 };

@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/frmVBGFPlot.h"
 
 #include "common/ActionRefusal.h"
+#include "common/FrequencyGrid.h"
 #include "common/GroupedFileButtons.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -237,7 +238,8 @@ void frmVBGFPlot::Initialize(const QString& path)
     txtHeader[1]->setText(h.SpeciesName);
     txtHeader[2]->setText(h.OtherID);
     txtHeader[3]->setText(NumberToText(h.ClassInterval));
-    txtHeader[4]->setText(NumberToText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML));
+    txtHeader[4]->setText(
+        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
     txtHeader[5]->setText(h.Unit);
     colours_ = {0x000000, 0xFF0000};
     showColours();
@@ -302,9 +304,9 @@ void frmVBGFPlot::PlotHisto(bool fit)
                      static_cast<float>(VBGFLengthTitleX(nYears)) * inView, 55);
     pic.drawLine(9 * inView, 85, 9 * inView, 5);
     for (int l = 0; l <= g.maxLen; l += g.tickStep) {
-        const float y = g.y(static_cast<float>(l));
+        const float y = g.y(static_cast<float>(g.unit.fromUnits(l)));
         pic.drawLine(9 * inView, y, 10 * inView, y, 15);
-        PrintTickLabelLeft(pic, VBGFLengthLabel(l), 8, 9 * inView, y);
+        PrintTickLabelLeft(pic, VBGFLengthLabel(l, g.unit), 8, 9 * inView, y);
     }
     // Time axis with months and years.
     const int firstYear = VBGFPlotFirstYear(d);

@@ -6,6 +6,7 @@
 #include "common/ActionRefusal.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/SignificantDigits.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -417,8 +418,8 @@ void GrowthIncrementFrame::onMove(float x, float y)
     pointUnderCursor_ = i;
     if (i > 0) {
         pickPicture()->setCursor(Qt::CrossCursor);
-        txt[6]->setText(FormatNumber(points_.rates[static_cast<std::size_t>(i - 1)], QStringLiteral("0.000")));
-        txt[7]->setText(FormatNumber(points_.means[static_cast<std::size_t>(i - 1)], QStringLiteral("0.00")));
+        txt[6]->setText(FormatDecimals(points_.rates[static_cast<std::size_t>(i - 1)], GinLengthDecimals(data_, 3)));
+        txt[7]->setText(FormatDecimals(points_.means[static_cast<std::size_t>(i - 1)], GinLengthDecimals(data_)));
     } else {
         pickPicture()->setCursor(Qt::ArrowCursor);
         txt[6]->setText(QStringLiteral("n.a."));
@@ -624,6 +625,7 @@ void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<floa
                                                    [](const GinRecord& r) { return r.included; }));
     printed_.fixedLoo = chkFixed->isChecked() ? txt[5]->text().trimmed() : QString();
     printed_.loo = loo, printed_.k = k;
+    printed_.looDecimals = GinLengthDecimals(data_);
     printed_.note = note;
     printedPicture_ = pic[0]->snapshot();
     printedOrigin_ = sources_->origin();
@@ -687,7 +689,7 @@ void GrowthIncrementFrame::applyGulland(const GullandResult& g)
         ShowMessage(g.rejection, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unable to compute..."));
         return;
     }
-    txt[3]->setText(FormatNumber(g.loo, QStringLiteral("0.00")));
+    txt[3]->setText(FormatDecimals(g.loo, GinLengthDecimals(data_)));
     txt[4]->setText(FormatNumber(g.k, QStringLiteral("0.000")));
     CurrentK = g.k;
     if (g.split.formed)
@@ -729,7 +731,7 @@ void GrowthIncrementFrame::applyMunro(const GrowthRunOutcome& o)
         showNoEstimate(m.stop, QStringLiteral("Unable to compute..."));
         return;
     }
-    txt[3]->setText(FormatNumber(m.loo, QStringLiteral("0.00")));
+    txt[3]->setText(FormatDecimals(m.loo, GinLengthDecimals(data_)));
     txt[4]->setText(FormatNumber(m.k, QStringLiteral("0.000")));
     CurrentLoo = m.loo, CurrentK = m.k;
     DrawRelativeAgePlot(*pic[0], data_, m.loo, m.k,
@@ -753,7 +755,7 @@ void GrowthIncrementFrame::applyFabens(const GrowthRunOutcome& o)
     }
     if (!f.looNote.isEmpty())
         ShowMessage(f.looNote, MsgButtons::OK, MsgIcon::Information);
-    txt[3]->setText(FormatNumber(f.loo, QStringLiteral("0.00")));
+    txt[3]->setText(FormatDecimals(f.loo, GinLengthDecimals(data_)));
     txt[4]->setText(FormatNumber(f.k, QStringLiteral("0.000")));
     CurrentLoo = f.loo, CurrentK = f.k;
     const RelativeAgeDrawing d =

@@ -5,6 +5,7 @@
 #include "datafiles/FileFault.h"
 #include "datafiles/SharedData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -152,9 +153,30 @@ float LengthAxisTop(float loo, float lengthAtAmax)
     return top;
 }
 
-QString TruncatedLabel(double value, int decimals)
+float LengthAxisTopIn(const DataUnit& unit, float loo, float lengthAtAmax)
+{
+    if (unit.power == 0)
+        return LengthAxisTop(loo, lengthAtAmax);
+    const auto inUnits = [&](float v) { return static_cast<float>(unit.toUnits(v)); };
+    return static_cast<float>(unit.fromUnits(LengthAxisTop(inUnits(loo), inUnits(lengthAtAmax))));
+}
+
+QString TruncatedLabel(double value, int decimals, int shown)
 {
     const double f = std::pow(10.0, decimals);
     const double t = std::trunc(value * f + (value >= 0 ? 1e-9 : -1e-9)) / f;
-    return QString::number(t, 'f', 1);
+    return QString::number(t, 'f', shown);
+}
+
+DataUnit GinLengthUnit(const GinData& data)
+{
+    float largest = 0;
+    for (const GinRecord& r : data.records)
+        largest = std::max({largest, r.length1, r.length2});
+    return DataUnitOf(largest);
+}
+
+int GinLengthDecimals(const GinData& data, int decimals)
+{
+    return decimals + GinLengthUnit(data).extraDecimals();
 }

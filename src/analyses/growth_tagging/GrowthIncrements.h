@@ -5,6 +5,7 @@
 // Dates are day numbers of a 365-day year without leap days.
 #include "datafiles/DataReaders.h"
 #include "numerics/ArrayHelpers.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -71,10 +72,21 @@ struct GrowthPoints {
 };
 GrowthPoints ComputeGrowthPoints(const GinData& data);
 
+// The unit that the whole-unit rules of the plots and the decimals of a
+// length count for the file's lengths: whole units, or the lengths' own power
+// of ten when the largest is below one unit (DataUnit: hundredths for fish of
+// 0.05 m).
+DataUnit GinLengthUnit(const GinData& data);
+// A length's decimals in whole units (2 for a Loo, 3 for a growth rate) plus
+// those of that unit.
+int GinLengthDecimals(const GinData& data, int decimals = 2);
+
 // Axes of the relative-age graph shared by Munro's, Fabens' and Appeldoorn's
 // windows: Amax = A rounded half to even + 0.5; Ytop = Int(max(Loo, Lp) + 1),
-// then raised by one at least once until a multiple of 4.
+// then raised by one at least once until a multiple of 4 (in the unit of the
+// lengths: LengthAxisTopIn).
 float RelativeAgeAxisEnd(double largestAge);
 float LengthAxisTop(float loo, float lengthAtAmax);
-// A value truncated to the given decimals and formatted with one decimal.
-QString TruncatedLabel(double value, int decimals);
+float LengthAxisTopIn(const DataUnit& unit, float loo, float lengthAtAmax);
+// A value truncated to the given decimals and formatted with `shown` decimals.
+QString TruncatedLabel(double value, int decimals, int shown = 1);

@@ -1,6 +1,7 @@
 #include "analyses/growth_tagging/GrowthPlots.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/GraphGeometry.h"
 #include "graphics/PictureArea.h"
@@ -41,13 +42,15 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
     auto X = [&](double v) { return static_cast<float>((v - g.xMin) * xs + 20); };
     auto Y = [&](double v) { return static_cast<float>(85 - (v - g.yMin) * ys); };
     const float ystep = (g.yMax - g.yMin) / 4, xstep = (g.xMax - g.xMin) / 4;
+    // Rates with three decimals and lengths with one, more for lengths below one unit.
+    const int extra = GinLengthUnit(data).extraDecimals();
     for (int i = 0; i <= 4; ++i) {
         const float v = g.yMin + ystep * static_cast<float>(i);
         pic.drawLine(20, Y(v), 22, Y(v), kColorBlack);
-        PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("#0.000")), 8, 20, Y(v));
+        PrintTickLabelLeft(pic, FormatDecimals(v, 3 + extra), 8, 20, Y(v));
         const float u = g.xMin + xstep * static_cast<float>(i);
         pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
-        PrintTickLabelBelow(pic, FormatNumber(u, QStringLiteral("#0.0")), 8, X(u), 85);
+        PrintTickLabelBelow(pic, FormatDecimals(u, 1 + extra), 8, X(u), 85);
     }
     const int n = data.count();
     std::vector<float> px(static_cast<std::size_t>(n), -1000.0f), py(static_cast<std::size_t>(n), -1000.0f);
@@ -168,7 +171,8 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     if (out.drawnIncluded == 0)
         return out;
     const float amax = RelativeAgeAxisEnd(A) > 0 ? RelativeAgeAxisEnd(A) : 0.5f;
-    const float ytop = LengthAxisTop(loo, static_cast<float>(curve(amax)));
+    const DataUnit unit = GinLengthUnit(data);
+    const float ytop = LengthAxisTopIn(unit, loo, static_cast<float>(curve(amax)));
     const float xsc = 75 / amax, ysc = 70 / ytop;
     auto X = [&](double a) { return static_cast<float>(20 + a * xsc); };
     auto Y = [&](double l) { return static_cast<float>(85 - l * ysc); };
@@ -179,7 +183,7 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
         const float l = ytop / 4 * static_cast<float>(i);
         const float yy = std::nearbyint(Y(l));
         pic.drawLine(20, yy, 22, yy, kColorBlack);
-        PrintTickLabelLeft(pic, TruncatedLabel(l, 2), 8, 20, yy);
+        PrintTickLabelLeft(pic, TruncatedLabel(l, 2 + unit.extraDecimals(), 1 + unit.extraDecimals()), 8, 20, yy);
     }
     const float yL = std::nearbyint(Y(loo));
     pic.drawStyle = 2;

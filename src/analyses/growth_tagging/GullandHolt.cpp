@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/RegressionPage.h"
+#include "common/SignificantDigits.h"
 #include "numerics/Regression.h"
 
 #include <array>
@@ -25,22 +26,22 @@ bool AcceptGullandEstimate(double b, float loo, float largestMean, double r)
     return b <= 0 && loo <= 999.0f && loo <= 3.0f * largestMean && r < 0;
 }
 
-QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean)
+QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean, int decimals)
 {
     if (!fixedLoo)
         return QString::fromLatin1(kGullandRejected);
-    const QString typed = FormatNumber(loo, QStringLiteral("0.00"));
+    const QString typed = FormatDecimals(loo, decimals);
     if (static_cast<double>(loo) < meanLength)
         return QStringLiteral("The fixed Loo, %1, is below the mean length of the included records, %2, so the "
                               "growth constant K would be negative. Enter a Loo above the mean length.")
-            .arg(typed, FormatNumber(meanLength, QStringLiteral("0.00")));
+            .arg(typed, FormatDecimals(meanLength, decimals));
     if (loo > 999.0f)
         return QStringLiteral("The fixed Loo, %1, is above 999, the largest Loo the Gulland and Holt plot accepts. "
                               "Enter a smaller Loo.")
             .arg(typed);
     return QStringLiteral("The fixed Loo, %1, is more than three times the largest mean length, %2, the largest Loo "
                           "the Gulland and Holt plot accepts. Enter a smaller Loo.")
-        .arg(typed, FormatNumber(largestMean, QStringLiteral("0.00")));
+        .arg(typed, FormatDecimals(largestMean, decimals));
 }
 
 int MonthOfDay(int day)
@@ -205,7 +206,7 @@ GullandResult ComputeGullandHolt(const GinData& data, float fixedLoo)
     }
     g.accepted = AcceptGullandEstimate(g.b, g.loo, g.xMax, g.r);
     if (!g.accepted)
-        g.rejection = GullandRejection(g.fixedLoo, g.loo, sx / g.included, g.xMax);
+        g.rejection = GullandRejection(g.fixedLoo, g.loo, sx / g.included, g.xMax, GinLengthDecimals(data));
 
     // Relative residuals of the records in the estimate; a fitted rate of 0
     // leaves its record out of the residual analysis.

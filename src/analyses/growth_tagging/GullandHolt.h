@@ -53,7 +53,8 @@ bool AcceptGullandEstimate(double b, float loo, float largestMean, double r);
 // fix Loo; a fixed Loo is told what is wrong with it: below the mean length
 // of the included records (meanLength) K comes out negative, above 999 or
 // three times the largest mean length it is out of range.
-QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean);
+// Lengths are written with `decimals` (GinLengthDecimals).
+QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean, int decimals = 2);
 // Month number 1..12 in which day d (1..365) falls: 12 when no month starts after it.
 int MonthOfDay(int day);
 // The seasonality sentence for t and C.

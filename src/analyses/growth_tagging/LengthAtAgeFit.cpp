@@ -1,6 +1,7 @@
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "numerics/MarquardtFit.h"
 
 #include <algorithm>
@@ -156,10 +157,10 @@ LAAFitOutcome FitLAA(const LAAMatrix& m, const ParameterBounds& b, const std::fu
     return out;
 }
 
-ResultTexts FormatResult(float estimate, float se, float minimum, float maximum, const QString& fitMark)
+ResultTexts FormatResult(float estimate, float se, float minimum, float maximum, const QString& fitMark, int decimals)
 {
     ResultTexts t;
-    t.value = FormatNumber(estimate, QStringLiteral("#0.00"));
+    t.value = FormatDecimals(estimate, decimals);
     const bool held = minimum == maximum;
     if (!held && estimate != 0) {
         t.se = FormatNumber(se, QStringLiteral("#0.0000"));
@@ -179,7 +180,18 @@ double LAACurve(double t, float loo, float k, float c, float wp, float t0)
     return loo * (1 - std::exp(-k * (t - t0) - (c * k / twoPi) * (std::sin(twoPi * (t - ts)) - std::sin(twoPi * (t0 - ts)))));
 }
 
-float LAALengthAxisEnd(float largestLength, float loo)
+float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit)
 {
-    return loo < largestLength ? std::nearbyint(largestLength) + 1 : loo + 1;
+    if (unit.power == 0)
+        return loo < largestLength ? std::nearbyint(largestLength) + 1 : loo + 1;
+    const double largest = unit.toUnits(largestLength), inUnits = unit.toUnits(loo);
+    return static_cast<float>(unit.fromUnits(inUnits < largest ? std::nearbyint(largest) + 1 : inUnits + 1));
+}
+
+int LAALengthDecimals(const std::vector<LAAObservation>& rows)
+{
+    float largest = 0;
+    for (const LAAObservation& r : rows)
+        largest = std::max(largest, r.length);
+    return 2 + DataUnitOf(largest).extraDecimals();
 }

@@ -6,6 +6,7 @@
 // C is free, by the bounded Marquardt fit.
 #include "datafiles/LAAReader.h"
 #include "numerics/ArrayHelpers.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,12 +68,14 @@ struct LAAFitOutcome {
 };
 LAAFitOutcome FitLAA(const LAAMatrix& m, const ParameterBounds& b, const std::function<void(int)>& progress);
 
-// The texts of one results row: value "#0.00", s.e. and C.V. "#0.0000" or
-// "n.a." for a held parameter or an estimate of exactly 0, and the mark.
+// The texts of one results row: value "#0.00" (or with `decimals`: those of
+// a length below one unit for Loo), s.e. and C.V. "#0.0000" or "n.a." for a
+// held parameter or an estimate of exactly 0, and the mark.
 struct ResultTexts {
     QString value, se, cv, mark;
 };
-ResultTexts FormatResult(float estimate, float se, float minimum, float maximum, const QString& fitMark);
+ResultTexts FormatResult(float estimate, float se, float minimum, float maximum, const QString& fitMark,
+                         int decimals = 2);
 
 inline constexpr const char* kRemarkTail =
     " Parameter(s) marked * are at minimum constraint, ** are at maximum constraint, and '***' are constant and have "
@@ -80,8 +83,13 @@ inline constexpr const char* kRemarkTail =
     "with the parameters marked *** held at their values.";
 
 // Upper end of the graph's length axis: Loo + 1 when Loo is not below the
-// largest length, else the largest length rounded (halves to even) + 1.
-float LAALengthAxisEnd(float largestLength, float loo);
+// largest length, else the largest length rounded (halves to even) + 1; in
+// whole units, or in the unit given (the lengths' own power of ten below one
+// unit: DataUnit).
+float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit = {});
+// The decimals of a length of the file (Loo and its bounds): two, more for
+// lengths below one unit (those of their DataUnit).
+int LAALengthDecimals(const std::vector<LAAObservation>& rows);
 
 // Length at age of the fitted curve (2π as 6.2832), model 2 when C != 0.
 double LAACurve(double t, float loo, float k, float c, float wp, float t0);

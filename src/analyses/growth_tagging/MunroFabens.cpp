@@ -199,10 +199,11 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo, 
     if (fixedTicked) {
         if (fixedLoo <= m.taggedLmax) {
             m.fixedNote = QString::fromLatin1(kMunroFixedBelowLmax);
+            const int decimals = GinLengthDecimals(data);
             m.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest tagged length, %2, so "
                                        "Munro's method estimated Loo.")
-                            .arg(static_cast<double>(fixedLoo), 0, 'f', 2)
-                            .arg(static_cast<double>(m.taggedLmax), 0, 'f', 2);
+                            .arg(static_cast<double>(fixedLoo), 0, 'f', decimals)
+                            .arg(static_cast<double>(m.taggedLmax), 0, 'f', decimals);
         } else {
             m.loo = fixedLoo;
             m.k = static_cast<float>(MunroKAt(data, fixedLoo).meanK);
@@ -429,12 +430,13 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
         K = -365.0 * b;
     }
     if (loo <= largestMean) { // a Loo not above the largest mean length is doubled
+        const int decimals = GinLengthDecimals(data);
         if (fixed)
             f.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest mean length, %2, so "
                                        "Fabens' method used twice that length, %3, as Loo.")
-                            .arg(static_cast<double>(fixedLoo), 0, 'f', 2)
-                            .arg(static_cast<double>(largestMean), 0, 'f', 2)
-                            .arg(2.0 * largestMean, 0, 'f', 2);
+                            .arg(static_cast<double>(fixedLoo), 0, 'f', decimals)
+                            .arg(static_cast<double>(largestMean), 0, 'f', decimals)
+                            .arg(2.0 * largestMean, 0, 'f', decimals);
         loo = 2.0 * largestMean;
         K = kForLoo(loo);
     }

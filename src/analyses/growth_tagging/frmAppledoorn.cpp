@@ -7,6 +7,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/SignificantDigits.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -35,7 +36,6 @@
 TANVO_REGISTER_ANALYSIS_WINDOW("frmAppledoorn", frmAppledoorn)
 
 namespace {
-QString F2(double v) { return FormatNumber(v, QStringLiteral("0.00")); }
 } // namespace
 
 frmAppledoorn::frmAppledoorn(QWidget* parent) : BackgroundFitWindow(parent)
@@ -201,10 +201,16 @@ void frmAppledoorn::Initialize(const QString& path)
     loaded_ = true;
     txtAppledoorn[0]->setText(path), txtAppledoorn[1]->setText(data_.species), txtAppledoorn[2]->setText(data_.otherId);
     const AppeldoornBounds d = DefaultsAppeldoorn(LargestRecaptureLength(data_));
+    // Two decimals; Loo's with those of the file's lengths, its minimum (the
+    // largest length) never shown below the length.
+    const int looDecimals = GinLengthDecimals(data_);
     for (int r = 0; r < 4; ++r) {
-        txtParam[static_cast<std::size_t>(r)]->setText(F2(d.minimum[static_cast<std::size_t>(r)]));
-        txtParam[static_cast<std::size_t>(r + 4)]->setText(F2(d.start[static_cast<std::size_t>(r)]));
-        txtParam[static_cast<std::size_t>(r + 8)]->setText(F2(d.maximum[static_cast<std::size_t>(r)]));
+        const int decimals = r == 0 ? looDecimals : 2;
+        txtParam[static_cast<std::size_t>(r)]->setText(FormatAtLeast(d.minimum[static_cast<std::size_t>(r)], decimals));
+        txtParam[static_cast<std::size_t>(r + 4)]->setText(
+            FormatDecimals(d.start[static_cast<std::size_t>(r)], decimals));
+        txtParam[static_cast<std::size_t>(r + 8)]->setText(
+            FormatDecimals(d.maximum[static_cast<std::size_t>(r)], decimals));
     }
     cmdAppledoorn[3]->setEnabled(!watcher_);
 }
@@ -252,10 +258,9 @@ void frmAppledoorn::compute()
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input..."));
         return;
     }
-    // The largest length as the default box shows it: a default rounded down
-    // to two decimals must not fail its own check.
-    const float lmax = ConvertTextToSingle(FormatNumber(LargestRecaptureLength(data_), QStringLiteral("0.00")));
-    const QString refusal = CheckAppeldoornInputs(b, lmax);
+    // Against the largest length itself: the default minimum shows it with
+    // the digits that keep it from falling below it.
+    const QString refusal = CheckAppeldoornInputs(b, LargestRecaptureLength(data_));
     if (!refusal.isEmpty()) {
         ShowMessage(refusal, MsgButtons::OK, MsgIcon::Information, QStringLiteral("Invalid Input..."));
         return;
@@ -299,10 +304,10 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     pbarAppledoorn->setValue(pbarAppledoorn->maximum());
     const int frame[4][3] = {{3, 4, 5}, {8, 7, 6}, {12, 13, 14}, {11, 10, 9}};
     for (int j = 0; j < 4; ++j) {
-        const ResultTexts t = FormatResult(o.estimates[static_cast<std::size_t>(j)],
-                                           o.standardErrors[static_cast<std::size_t>(j)],
-                                           b.minimum[static_cast<std::size_t>(j)],
-                                           b.maximum[static_cast<std::size_t>(j)], o.marks[static_cast<std::size_t>(j)]);
+        const ResultTexts t =
+            FormatResult(o.estimates[static_cast<std::size_t>(j)], o.standardErrors[static_cast<std::size_t>(j)],
+                         b.minimum[static_cast<std::size_t>(j)], b.maximum[static_cast<std::size_t>(j)],
+                         o.marks[static_cast<std::size_t>(j)], j == 0 ? GinLengthDecimals(data) : 2);
         txtAppledoorn[static_cast<std::size_t>(15 + j)]->setText(t.mark + QStringLiteral(" ") + t.value);
         txtAppledoorn[static_cast<std::size_t>(19 + j)]->setText(t.se);
         txtAppledoorn[static_cast<std::size_t>(23 + j)]->setText(t.cv);
@@ -351,6 +356,7 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     printed_.file = data.path, printed_.species = data.species, printed_.other = data.otherId;
     printed_.unit = data.unit, printed_.n = data.count();
     printed_.estimates = estimated ? std::optional(o.estimates) : std::nullopt;
+    printed_.looDecimals = GinLengthDecimals(data);
     printed_.bounds = b;
     printed_.note = note;
     for (int j = 0; j < 4; ++j)
@@ -366,8 +372,9 @@ void frmAppledoorn::printReport()
         RefuseNothingToPrint();
         return;
     }
-    auto report = MakeAppleReport(printed_.file, printed_.species, printed_.other, printed_.n, printed_.unit,
-                                  printed_.bounds, printed_.estimates, printed_.se, printed_.note);
+    auto report =
+        MakeAppleReport(printed_.file, printed_.species, printed_.other, printed_.n, printed_.unit, printed_.bounds,
+                        printed_.estimates, printed_.se, printed_.note, printed_.looDecimals);
     report->setSources(printed_.origin);
     OutputPlot(printed_.picture, std::move(report));
 }

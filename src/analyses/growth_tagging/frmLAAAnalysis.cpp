@@ -6,6 +6,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
+#include "common/SignificantDigits.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -38,7 +39,6 @@ TANVO_REGISTER_ANALYSIS_WINDOW("frmLAAAnalysis", frmLAAAnalysis)
 
 namespace {
 const QString kFixNote = QStringLiteral("Note: To fix a parameter, set the minimum and maximum constraints equal.");
-QString F2(double v) { return FormatNumber(v, QStringLiteral("#0.00")); }
 } // namespace
 
 frmLAAAnalysis::frmLAAAnalysis(QWidget* parent) : BackgroundFitWindow(parent)
@@ -171,13 +171,15 @@ bool frmLAAAnalysis::eventFilter(QObject* watched, QEvent* event)
             if (event->type() == QEvent::FocusIn) {
                 txtRemarks->setPlainText(kFixNote);
             } else if (i >= 3 && !txtLAA[static_cast<std::size_t>(i)]->isReadOnly()) {
-                // An input left shows its number with two decimals.
+                // An input left shows its number with two decimals (those of
+                // the file's lengths for a bound of Loo, the minimum never
+                // below the number typed).
                 QLineEdit* box = txtLAA[static_cast<std::size_t>(i)];
                 bool ok = false;
                 const float v = ConvertTextToSingle(box->text(), &ok);
                 // A word, "n.a." or a mark is left as it stands.
                 if (ok || box->text().trimmed().isEmpty())
-                    box->setText(F2(ok ? v : 0.0f));
+                    box->setText(boundText(i, ok ? v : 0.0f));
             }
         }
     }
@@ -214,9 +216,10 @@ bool frmLAAAnalysis::LoadLAA(const QString& path)
         sources_->record(stamp);
         const ParameterBounds d = DefaultsLAA(data_.rows);
         for (int r = 0; r < 5; ++r) {
-            txtLAA[static_cast<std::size_t>(3 + r)]->setText(F2(d.minimum[static_cast<std::size_t>(r)]));
-            txtLAA[static_cast<std::size_t>(8 + r)]->setText(F2(d.start[static_cast<std::size_t>(r)]));
-            txtLAA[static_cast<std::size_t>(13 + r)]->setText(F2(d.maximum[static_cast<std::size_t>(r)]));
+            txtLAA[static_cast<std::size_t>(3 + r)]->setText(boundText(3 + r, d.minimum[static_cast<std::size_t>(r)]));
+            txtLAA[static_cast<std::size_t>(8 + r)]->setText(boundText(8 + r, d.start[static_cast<std::size_t>(r)]));
+            txtLAA[static_cast<std::size_t>(13 + r)]->setText(
+                boundText(13 + r, d.maximum[static_cast<std::size_t>(r)]));
         }
         cmdLAA[1]->setEnabled(!watcher_);
     } else {
@@ -270,10 +273,9 @@ void frmLAAAnalysis::startIteration()
     }
     bool invalid = !numbers;
     if (numbers)
-        // The smallest length as the default box shows it: a default rounded
-        // down to two decimals must not fail its own check.
-        for (bool failed : CheckLAAInputs(
-                 b, ConvertTextToSingle(FormatNumber(data_.rows.front().length, QStringLiteral("#0.00")))))
+        // Against the smallest length itself: the default minimum shows it
+        // with the digits that keep it from falling below it.
+        for (bool failed : CheckLAAInputs(b, data_.rows.front().length))
             invalid = invalid || failed;
     if (invalid) {
         ShowMessage(QStringLiteral("Invalid input detected. Please check inputs for the constraints and starting "
@@ -330,10 +332,10 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
         return;
     }
     for (int j = 0; j < 5; ++j) {
-        const ResultTexts t = FormatResult(o.estimates[static_cast<std::size_t>(j)],
-                                           o.standardErrors[static_cast<std::size_t>(j)],
-                                           b.minimum[static_cast<std::size_t>(j)],
-                                           b.maximum[static_cast<std::size_t>(j)], o.marks[static_cast<std::size_t>(j)]);
+        const ResultTexts t =
+            FormatResult(o.estimates[static_cast<std::size_t>(j)], o.standardErrors[static_cast<std::size_t>(j)],
+                         b.minimum[static_cast<std::size_t>(j)], b.maximum[static_cast<std::size_t>(j)],
+                         o.marks[static_cast<std::size_t>(j)], j == 0 ? LAALengthDecimals(data.rows) : 2);
         txtLAA[static_cast<std::size_t>(18 + j)]->setText(t.value);
         txtLAA[static_cast<std::size_t>(23 + j)]->setText(t.se);
         txtLAA[static_cast<std::size_t>(28 + j)]->setText(t.cv);
@@ -356,6 +358,15 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
     printed_.picture = picLAA->snapshot();
     printed_.origin = origin;
     cmdLAA[2]->setEnabled(true);
+}
+
+QString frmLAAAnalysis::boundText(int box, float value) const
+{
+    // Boxes 3 to 7 are the minima, 8 to 12 the starts, 13 to 17 the maxima
+    // of Loo, K, C, WP and t0.
+    const bool loo = box == 3 || box == 8 || box == 13;
+    const int decimals = loo ? LAALengthDecimals(data_.rows) : 2;
+    return box == 3 ? FormatAtLeast(value, decimals) : FormatDecimals(value, decimals);
 }
 
 void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
@@ -395,13 +406,15 @@ void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
         ymaxRaw = std::max(ymaxRaw, r.length);
     }
     const float xmax = std::nearbyint(xmaxRaw) + 0.5f;
-    const float ymax = LAALengthAxisEnd(ymaxRaw, loo);
+    // Whole units, or the lengths' own power of ten below one unit.
+    const DataUnit unit = DataUnitOf(ymaxRaw);
+    const float ymax = LAALengthAxisEnd(ymaxRaw, loo, unit);
     const float sx = 81 / (xmax - xmin), sy = 70 / (ymax - ymin);
     auto X = [&](double a) { return static_cast<float>(14 + (a - xmin) * sx); };
     auto Y = [&](double l) { return static_cast<float>(85 - (l - ymin) * sy); };
     for (int i = 0; i <= 4; ++i) {
         const float v = i == 4 ? ymax : ymin + (ymax - ymin) / 4 * static_cast<float>(i);
-        PrintTickLabelLeft(pic, FormatNumber(v, QStringLiteral("#0.0")), 8, 14, Y(v));
+        PrintTickLabelLeft(pic, FormatDecimals(v, 1 + unit.extraDecimals()), 8, 14, Y(v));
         pic.drawLine(14, Y(v), 16, Y(v), kColorBlack);
         const float u = i == 4 ? xmax : xmin + (xmax - xmin) / 4 * static_cast<float>(i);
         PrintTickLabelBelow(pic, FormatNumber(u, QStringLiteral("#0.0")), 8, X(u), 85);

@@ -54,6 +54,9 @@ private:
     void applyFit(const LAAFitOutcome& o, const ParameterBounds& b, bool converted, const LAAFile& data,
                   const ResultOrigin& origin);
     void drawGraph(bool converted, const LAAFile& data);
+    // A bound as box `box` (3 .. 17) shows it: two decimals, those of the
+    // file's lengths for Loo, the minimum of Loo never below the value.
+    QString boundText(int box, float value) const;
     void printReport();
     void openFile();
     // Takes away the estimates, marks, remark, graph and report of the file read before.

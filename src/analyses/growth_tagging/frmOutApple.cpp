@@ -1,11 +1,13 @@
 #include "analyses/growth_tagging/frmOutApple.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 
 std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString& species, const QString& other,
                                               int records, const QString& unit, const AppeldoornBounds& bounds,
                                               const std::optional<std::array<float, 4>>& estimates,
-                                              const std::array<QString, 4>& standardErrors, const QString& note)
+                                              const std::array<QString, 4>& standardErrors, const QString& note,
+                                              int looDecimals)
 {
     auto report = std::make_unique<ReportWindow>(QStringLiteral("frmOutApple"));
     report->setHeaderLine(2, QStringLiteral("Appeldoorn's Method"));
@@ -24,11 +26,10 @@ std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString
                              QStringLiteral(" / ") + SingleToText(bounds.maximum[j]) +
                              (bounds.minimum[j] == bounds.maximum[j] ? QStringLiteral(" (held)") : QString()));
     const char* labels[4] = {"Estimate of Loo:", "Estimate of K:", "Estimate of C:", "Estimate of WP:"};
-    const char* patterns[4] = {"0.00", "0.000", "0.00", "0.000"};
+    const int decimals[4] = {looDecimals, 3, 2, 3};
     for (int j = 0; j < 4; ++j)
         report->addValue(QString::fromLatin1(labels[j]),
-                         estimates ? FormatNumber((*estimates)[static_cast<std::size_t>(j)],
-                                                  QString::fromLatin1(patterns[j])) +
+                         estimates ? FormatDecimals((*estimates)[static_cast<std::size_t>(j)], decimals[j]) +
                                          QStringLiteral(" (s.e. ") + standardErrors[static_cast<std::size_t>(j)] +
                                          QStringLiteral(")")
                                    : QStringLiteral("no estimate"));

@@ -1,6 +1,7 @@
 #include "analyses/growth_tagging/frmOutGulland.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 
 std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const GullandReportValues& values)
 {
@@ -18,7 +19,7 @@ std::unique_ptr<ReportWindow> MakeGullandReport(const QString& title, const Gull
                                                                                         values.fixedLoo);
     const QString none = QStringLiteral("no estimate");
     report->addValue(QStringLiteral("Estimate of Loo:"),
-                     values.loo ? FormatNumber(*values.loo, QStringLiteral("0.00")) : none);
+                     values.loo ? FormatDecimals(*values.loo, values.looDecimals) : none);
     report->addValue(QStringLiteral("Estimate of K:"),
                      values.k ? FormatNumber(*values.k, QStringLiteral("0.000")) : none);
     report->addNote(values.note);

@@ -1,6 +1,8 @@
 #include "analyses/mortality/MortalityCalculators.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <array>
@@ -146,7 +148,9 @@ double AultEhrhardtMeanAtZeroZ(double Loo, double Lc, double Lmax)
 QString AultEhrhardtNoRootMessage(double Loo, double Lm, double Lc, double Lmax)
 {
     const double meanAtZero = AultEhrhardtMeanAtZeroZ(Loo, Lc, Lmax);
-    const QString length = QStringLiteral("0.00");
+    // Two decimals, or two of the lengths' own power of ten below one unit
+    // (four for lengths in hundredths of a metre).
+    const QString length = DecimalsPattern(2 + DataUnitOf(std::max({Loo, Lmax, Lm})).extraDecimals());
     // Compared above L', as AultEhrhardtZ compares.
     if (!(Lm - Lc < MeanAboveCut(Loo, Lc, Lmax, 0.0)))
         return QStringLiteral("No Z above 0 solves the equation for these entries: Lmean (%1) must be below %2, the "

@@ -9,8 +9,10 @@
 #include "common/ReadOut.h"
 #include "common/RegressionPage.h"
 #include "common/ResultSources.h"
+#include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
@@ -278,7 +280,7 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                 run.Loo = raised.Loo;
                 K_ = raised.K;
                 runNote_ = QStringLiteral("This run: Loo raised to %1 and K lowered to %2 (same ø').")
-                               .arg(FormatNumber(raised.Loo, QStringLiteral("0.00")),
+                               .arg(FormatDecimals(raised.Loo, ComputedLengthDecimals(h.ClassInterval)),
                                     FormatNumber(raised.K, QStringLiteral("0.000")));
             } else if (answer == MsgResult::No) {
                 run.lastClass = ClassesWithinLoo(h.SmallestML, h.ClassInterval, h.NumClasses, Loo);

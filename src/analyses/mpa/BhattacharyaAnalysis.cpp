@@ -1,8 +1,10 @@
 #include "analyses/mpa/BhattacharyaAnalysis.h"
 
+#include "analyses/mpa/ComponentGrid.h"
 #include "common/NumericInput.h"
 #include "numerics/Bhattacharya.h"
 #include "numerics/Regression.h"
+#include "numerics/ScalarHelpers.h"
 
 #include <cmath>
 
@@ -15,19 +17,15 @@ bool BhattacharyaEstimate::overlaps() const
     return std::fabs(ConvertTextToDouble(SeparationIndexText(*separation))) < 2.0;
 }
 
-double RoundToTwoDecimals(double value)
-{
-    return std::round(value * 100.0) / 100.0;
-}
-
 QString SeparationIndexText(double index)
 {
     return index == kNoEstimate ? QStringLiteral("n.a") : FormatNumber(index, QStringLiteral("0.00"));
 }
 
-void BhattacharyaAnalysis::LoadSample(const SampleLF& sample)
+void BhattacharyaAnalysis::LoadSample(const SampleLF& sample, int lengthDecimals)
 {
     sample_ = sample;
+    lengthDecimals_ = lengthDecimals;
     remaining_.resize(0, sample.NumClasses - 1);
     for (int i = 0; i < sample.NumClasses; ++i)
         remaining_(i) = static_cast<float>(sample.Frequencies(sample.Frequencies.lo() + i));
@@ -77,9 +75,16 @@ PickOutcome BhattacharyaAnalysis::Pick(int point)
         first_ = last_ = 0;
         return PickOutcome::NoNumber;
     }
+    // A group kept without spread would be subtracted as a spike and saved
+    // as one.
+    if (!(RoundToDecimals(e.sd, lengthDecimals_) > 0)) {
+        first_ = last_ = 0;
+        return PickOutcome::NoSpread;
+    }
     if (!groups_.empty()) {
         const BhattacharyaGroup& prev = groups_.back();
-        e.separation = SeparationIndex(prev.mean, prev.sd, RoundToTwoDecimals(e.mean), RoundToTwoDecimals(e.sd));
+        e.separation = SeparationIndex(prev.mean, prev.sd, RoundToDecimals(e.mean, lengthDecimals_),
+                                       RoundToDecimals(e.sd, lengthDecimals_));
     }
     pending_ = e;
     return PickOutcome::Estimated;
@@ -90,7 +95,8 @@ bool BhattacharyaAnalysis::Accept()
     if (!pending_)
         return false;
     const BhattacharyaEstimate e = *pending_;
-    BhattacharyaGroup g{RoundToTwoDecimals(e.mean), RoundToTwoDecimals(e.sd), e.number, e.separation};
+    BhattacharyaGroup g{RoundToDecimals(e.mean, lengthDecimals_), RoundToDecimals(e.sd, lengthDecimals_), e.number,
+                        e.separation};
     groups_.push_back(g);
     // The remainder right of the stretch loses the group's expected numbers;
     // the stretch and one class beyond it are explained by it.

@@ -19,11 +19,11 @@ struct BhattacharyaEstimate {
     float a = 0, b = 0, r2 = 0; // line ln-difference = a + b x boundary length
     float mean = 0, sd = 0, number = 0;
     // SeparationIndex against the previous accepted group, in double, of the
-    // mean and s.d. as the group is kept (to two decimals, in double: 10.10,
-    // not the 10.1000004 of single precision), so that the index shown before
-    // Accept is the one the group keeps and the one NORMSEP computes of the
-    // same groups; unset for the first group, the sentinel -9999 when the two
-    // s.d.s sum to 0 or less.
+    // mean and s.d. as the group is kept (to the decimals of the file's
+    // lengths, in double: 10.10, not the 10.1000004 of single precision), so
+    // that the index shown before Accept is the one the group keeps and the
+    // one NORMSEP computes of the same groups; unset for the first group, the
+    // sentinel -9999 when the two s.d.s sum to 0 or less.
     std::optional<double> separation;
     // True when the index as shown (rounded once to two decimals,
     // SeparationIndexText) is a number below 2 in size: strongly overlapping
@@ -32,8 +32,9 @@ struct BhattacharyaEstimate {
     bool overlaps() const;
 };
 
-// An accepted group: its mean and s.d. to two decimals as shown and saved;
-// separation as above.
+// An accepted group: its mean and s.d. with the decimals of the file's
+// lengths (two, or more for classes finer than a quarter: the decimals they
+// are shown with), as shown and saved; separation as above.
 struct BhattacharyaGroup {
     double mean = 0, sd = 0;
     float number = 0;
@@ -46,14 +47,17 @@ enum class PickOutcome {
     NotRightOfFirst,  // the second point must lie right of the first
     NonNegativeSlope, // the line does not fall; the selection is dropped
     NoNumber,         // the number of fish cannot be estimated; the selection is dropped
+    NoSpread,         // the s.d. kept with the lengths' decimals is 0; the selection is dropped
     Estimated,        // a group is pending
 };
 
 class BhattacharyaAnalysis {
 public:
     // Starts on a sample (trimmed; see SampleLF): the remainder is the whole
-    // sample, no group, no selection.
-    void LoadSample(const SampleLF& sample);
+    // sample, no group, no selection. A group's mean and s.d. are kept with
+    // lengthDecimals (two for classes of a quarter or more: ComputedLengthDecimals).
+    void LoadSample(const SampleLF& sample, int lengthDecimals = 2);
+    int lengthDecimals() const { return lengthDecimals_; }
 
     const SampleLF& sample() const { return sample_; }
     const Array1<float>& remaining() const { return remaining_; }
@@ -70,8 +74,9 @@ public:
     int last() const { return last_; }
     const std::optional<BhattacharyaEstimate>& pending() const { return pending_; }
 
-    // Accepts the pending group with its mean and s.d. rounded to two
-    // decimals (as shown) and its full number; false when none is pending.
+    // Accepts the pending group with its mean and s.d. rounded to the
+    // lengths' decimals (as shown) and its full number; false when none is
+    // pending.
     bool Accept();
     const std::vector<BhattacharyaGroup>& groups() const { return groups_; }
     // Groups read from the means-and-s.d. file; the remainder is kept.
@@ -90,12 +95,10 @@ private:
     Array1<float> boundaries_;
     Array1<float> logDifferences_;
     int first_ = 0, last_ = 0;
+    int lengthDecimals_ = 2;
     std::optional<BhattacharyaEstimate> pending_;
     std::vector<BhattacharyaGroup> groups_;
 };
-
-// A value as the window shows it with two decimals, in double.
-double RoundToTwoDecimals(double value);
 
 // A separation index as both component-separation windows show it: rounded
 // once, to two decimals ("0.00"); "n.a" for the sentinel.

@@ -1,12 +1,14 @@
 #include "analyses/mpa/ComponentGrid.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/LFQHeaderFile.h"
 #include "numerics/Bhattacharya.h"
+#include "numerics/ScalarHelpers.h"
 #include "storage/Database.h"
 
 #include <QColor>
@@ -14,13 +16,14 @@
 
 #include <cmath>
 
-ResultGridSpec BuildResultGridSpec(bool showApproxMean)
+ResultGridSpec BuildResultGridSpec(bool showApproxMean, double classWidth)
 {
+    const int finer = FinerClassDecimals(classWidth);
     ResultGridSpec spec;
     spec.NumDataCols = 5;
     spec.NumDataRows = 10;
     spec.ColWidths = {6, showApproxMean ? 13.0 : 0.0, 13, 10, 10, 10};
-    spec.Decimals = {2, 2, 3, 2, 3};
+    spec.Decimals = {2 + finer, 2 + finer, 3 + finer, 2, 3};
     spec.Headers = {QStringLiteral("Group"),      QStringLiteral("Approx. Mean"), QStringLiteral("Computed Mean"),
                     QStringLiteral("S.D."),       QStringLiteral("Population"),   QStringLiteral("S.I.")};
     spec.NumHeaderCols = 1;
@@ -112,24 +115,40 @@ std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, co
     return groups;
 }
 
-bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups)
+bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups, int lengthDecimals)
 {
     if (groups.empty())
         return false;
     const int n = static_cast<int>(groups.size());
     if (n > grid.MaxRows())
         grid.SetMaxRows(n);
-    const QString pattern = QStringLiteral("0.00");
     for (int r = 1; r <= n; ++r) {
         const MSDGroup& g = groups[static_cast<std::size_t>(r - 1)];
-        grid.SetText(kMeanCol, r, FormatNumber(g.mean, pattern));
-        grid.SetText(kSDCol, r, FormatNumber(g.sd, pattern));
-        grid.SetText(kPopulationCol, r, FormatNumber(g.population, pattern));
+        grid.SetText(kMeanCol, r, FormatDecimals(g.mean, lengthDecimals));
+        grid.SetText(kSDCol, r, FormatDecimals(g.sd, lengthDecimals));
+        grid.SetText(kPopulationCol, r, FormatDecimals(g.population, 2));
     }
     FillSeparationIndices(grid, groups);
     for (int r = 1; r <= n; ++r)
         grid.SetText(kApproxMeanCol, r, grid.Text(kMeanCol, r));
     return true;
+}
+
+int GroupWithoutSpread(const std::vector<MSDGroup>& groups, int lengthDecimals)
+{
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (!(RoundToDecimals(groups[i].sd, lengthDecimals) > 0))
+            return static_cast<int>(i) + 1;
+    return 0;
+}
+
+QString NoSpreadMessage(int group, int lengthDecimals, const QString& remedy)
+{
+    return QStringLiteral("The standard deviation of group %1 is 0 when kept with the %2 decimals of this file's "
+                          "lengths: a group without spread can neither be subtracted from the sample nor saved. ")
+               .arg(group)
+               .arg(lengthDecimals) +
+           remedy;
 }
 
 std::vector<MSDGroup> ReadGroupsFromGrid(const SpreadGridModel& grid, bool positiveMeansOnly)

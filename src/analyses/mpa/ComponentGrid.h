@@ -26,8 +26,11 @@ inline constexpr int kSDCol = 3;
 inline constexpr int kPopulationCol = 4;
 inline constexpr int kSICol = 5;
 
-// Five data columns, ten rows; column 1 shown only with showApproxMean.
-ResultGridSpec BuildResultGridSpec(bool showApproxMean);
+// Five data columns, ten rows; column 1 shown only with showApproxMean. The
+// lengths (columns 1 to 3) are shown with the decimals of a file of whole
+// units (2, 2, 3) plus those classes of the given width need
+// (FinerClassDecimals: 5, 5, 6 for classes of 0.002 m).
+ResultGridSpec BuildResultGridSpec(bool showApproxMean, double classWidth = 1);
 // Widths, captions, alignment, colours and cell types over the grid's current
 // rows (which may exceed the layout's ten).
 void FormatResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
@@ -40,10 +43,20 @@ void ResetResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
 std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, const MSDSampleDate& date,
                                                       QString* error = nullptr);
 // Puts the groups into rows 1, 2, ... (the grid grows when they are more than
-// its rows) as "0.00" texts, the separation indices of the groups as stored
-// (SeparationIndex; "n.a." in row 1 and where the two s.d.s sum to 0 or
-// less) into column 5, and the means into column 1. False, the grid untouched, when there are none.
-bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups);
+// its rows) as texts, the mean and s.d. with lengthDecimals (those the
+// file's lengths are kept with: LFQFileCopy::lengthDecimals), the number
+// with two; the separation indices of the groups as stored (SeparationIndex;
+// "n.a." in row 1 and where the two s.d.s sum to 0 or less) into column 5,
+// and the means into column 1. False, the grid untouched, when there are none.
+bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups, int lengthDecimals = 2);
+
+// The first of the groups (from 1) whose s.d., kept with the decimals, is not
+// above 0 (a group without spread, which can neither be subtracted nor
+// saved); 0 when there is none.
+int GroupWithoutSpread(const std::vector<MSDGroup>& groups, int lengthDecimals);
+// Why such a group is refused: "The standard deviation of group 2 is 0 when
+// kept with the 5 decimals of this file's lengths ...", and what to do.
+QString NoSpreadMessage(int group, int lengthDecimals, const QString& remedy);
 
 // The groups of the grid. Every row up to the last row holding data, empty
 // cells as 0; with positiveMeansOnly the rows whose mean is not above 0 are
@@ -63,6 +76,9 @@ struct LFQFileCopy {
     // when it holds no fish).
     SampleLF sample(int s) const;
     QString msdPath() const { return MSDPathForLFQ(path); }
+    // The decimals a group's mean and s.d. are shown, kept and saved with:
+    // two, or more for classes finer than a quarter (ComputedLengthDecimals).
+    int lengthDecimals() const { return ComputedLengthDecimals(header.ClassInterval); }
 };
 // The file the grouped reader read last, under the path it was read from.
 LFQFileCopy CopyActiveLFQ(const QString& path);

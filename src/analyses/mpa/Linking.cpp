@@ -1,6 +1,7 @@
 #include "analyses/mpa/Linking.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "numerics/Regression.h"
 #include "numerics/StockFormulas.h"
 
@@ -73,7 +74,7 @@ std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot)
     for (int v = 0; v <= plot.top; v += std::max(1, plot.step))
         ticks.push_back({v, true});
     if (ticks.back().value != plot.top) {
-        if (plot.Y(static_cast<float>(ticks.back().value)) - plot.Y(static_cast<float>(plot.top)) < 4)
+        if (plot.TickY(ticks.back().value) - plot.TickY(plot.top) < 4)
             ticks.back().labelled = false;
         ticks.push_back({plot.top, true});
     }
@@ -92,7 +93,21 @@ float LinkPlot::X(int dayNumber) const
 
 float LinkPlot::Y(float length) const
 {
-    return static_cast<float>(85.0 - (80.0 / top) * length);
+    return static_cast<float>(85.0 - (80.0 / top) * unit.toUnits(length));
+}
+
+QString LinkTickLabel(const LinkPlot& plot, int value)
+{
+    return (value < 10 ? QStringLiteral(" ") : QString()) +
+           FormatDecimals(plot.unit.fromUnits(value), plot.unit.extraDecimals());
+}
+
+int LinkLengthDecimals(const std::vector<LinkMean>& means)
+{
+    float largest = 0;
+    for (const LinkMean& m : means)
+        largest = std::max(largest, m.length);
+    return 2 + DataUnitOf(largest).extraDecimals();
 }
 
 LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
@@ -108,7 +123,8 @@ LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
     plot.smallestYear = smallest;
     plot.years = biggest - smallest + 1;
     plot.titleX = plot.years == 1 ? 1.0f : 0.0f;
-    plot.top = LinkAxisTop(largest);
+    plot.unit = DataUnitOf(largest);
+    plot.top = LinkAxisTop(static_cast<float>(plot.unit.toUnits(largest)));
     plot.step = LinkAxisStep(plot.top);
     for (const LinkMean& m : means) {
         const int d = (m.year - smallest) * 365 + DaysBeforeMonthNoLeap(m.month) + m.day;

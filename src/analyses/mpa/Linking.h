@@ -8,6 +8,7 @@
 // downwards. The time axis counts 365 days a year (no 29 February); the
 // growth estimate and the ages count calendar days, leap days included.
 #include "datafiles/SharedData.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -25,28 +26,42 @@ std::vector<LinkMean> CopyMSDMeans(const Array2<double>& msd, int count);
 void SortLinkMeans(std::vector<LinkMean>& means);
 
 // Length axis: the top is the whole number above the largest mean, made even;
-// the tick step follows from the top.
+// the tick step follows from the top. Both count units of the axis.
 int LinkAxisTop(float largestMean);
 int LinkAxisStep(int top);
 
 struct LinkPlot {
+    // The axis counts whole units of the means, or of their own power of ten
+    // when the largest is below one unit (hundredths of a metre for means up
+    // to 0.0915 m: a top of 10, 0.1 m), so that the means span the axis.
+    DataUnit unit;
     int top = 2, step = 1;
     int smallestYear = 0, years = 1;
     float titleX = 1;             // x of the rotated length title
     std::vector<float> x, y;      // position of mean i at index i - 1
     float X(int dayNumber) const; // 12 + d * 86 / (365 * years)
-    float Y(float length) const;  // 85 - (80 / top) * length
+    float Y(float length) const;  // 85 - (80 / top) * length in axis units
+    // Y of a tick's value, counted in axis units.
+    float TickY(int value) const { return Y(static_cast<float>(unit.fromUnits(value))); }
 };
-// The lengths ticked on the axis: 0, step, ... up to the top, and the top
-// itself, where the axis ends, when the steps do not reach it. Each is
-// labelled, except a step so close below the top (less than 4 plot units)
-// that the two labels would run into each other.
+// The lengths ticked on the axis, in its units: 0, step, ... up to the top,
+// and the top itself, where the axis ends, when the steps do not reach it.
+// Each is labelled, except a step so close below the top (less than 4 plot
+// units) that the two labels would run into each other.
 struct LinkTick {
     int value = 0;
     bool labelled = true;
     bool operator==(const LinkTick&) const = default;
 };
 std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot);
+// The label of a tick: the length it stands for, with the decimals of the
+// axis's unit (" 0.1" for 1 in tenths), one blank before a label below 10
+// units.
+QString LinkTickLabel(const LinkPlot& plot, int value);
+// The decimals of a length estimated from the means (Loo, a growth rate, a
+// mean length): two in whole units, more for means below one unit (those of
+// the axis's unit: three for means up to 0.25 m).
+int LinkLengthDecimals(const std::vector<LinkMean>& means);
 // Days before the month in a year of 365 days; 0 outside 1 .. 12.
 int DaysBeforeMonthNoLeap(int month);
 // The geometry of the plot of the (sorted) means; largest is the largest mean.

@@ -1,7 +1,9 @@
 #include "analyses/mpa/SeparationReport.h"
 
 #include "analyses/mpa/ComponentGrid.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "common/SpreadGridModel.h"
 #include "graphics/LFPlotSetup.h"
 #include "graphics/ReportWindow.h"
@@ -21,7 +23,8 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
     boxes[1]->setText(h.SpeciesName);
     boxes[2]->setText(h.OtherID);
     boxes[3]->setText(QString::number(h.ClassInterval));
-    boxes[4]->setText(QString::number((h.NumClasses - 1) * h.ClassInterval + h.SmallestML));
+    boxes[4]->setText(
+        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
     boxes[5]->setText(h.Unit);
 }
 
@@ -54,6 +57,9 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
         return report;
     }
     const int rows = grid.DataRowCnt();
+    // Two decimals for the mean and three for the s.d., or more for classes
+    // finer than a quarter (the decimals they are kept with).
+    const int meanDecimals = file ? ComputedLengthDecimals(header.ClassInterval) : 2;
     if (rows > 0)
         report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));
     for (int r = 1; r <= rows; ++r) {
@@ -65,9 +71,9 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
         }
         bool isNumber = false;
         const double si = ConvertTextToDouble(grid.Text(kSICol, r), &isNumber);
-        report->addValue(F(r, "0"), F(mean, "0.00") + QLatin1Char('\t') +
-                                        F(ConvertTextToDouble(grid.Text(kSDCol, r)), "0.000") + QLatin1Char('\t') +
-                                        F(ConvertTextToDouble(grid.Text(kPopulationCol, r)), "0") +
+        report->addValue(F(r, "0"), FormatDecimals(mean, meanDecimals) + QLatin1Char('\t') +
+                                        FormatDecimals(ConvertTextToDouble(grid.Text(kSDCol, r)), meanDecimals + 1) +
+                                        QLatin1Char('\t') + F(ConvertTextToDouble(grid.Text(kPopulationCol, r)), "0") +
                                         QLatin1Char('\t') +
                                         (r == 1 || !isNumber ? QStringLiteral("n.a.") : F(si, "0.000")));
     }

@@ -10,6 +10,7 @@
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "common/ResultSources.h"
+#include "common/SignificantDigits.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -171,6 +172,7 @@ void frmBhattacJov::Initialize(const QString& path)
     sources_->record(stamp);
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
+    spec_ = BuildResultGridSpec(false, h.ClassInterval);
     ResetResultGrid(*spdBhattac, spec_);
 
     const QString msd = file_->msdPath();
@@ -209,7 +211,7 @@ void frmBhattacJov::LoadSample()
     cmdBhattac[kPrint]->setEnabled(true);
     fromFile_ = false;
     const SampleLF sample = file_->sample(selectedSample_);
-    analysis_.LoadSample(sample);
+    analysis_.LoadSample(sample, file_->lengthDecimals());
     PicBhattacHist->clear();
     PicBhattacLog->clear();
     picking_ = false;
@@ -221,7 +223,7 @@ void frmBhattacJov::LoadSample()
     const auto stored = ReadStoredGroups(file_->msdPath(), file_->date(selectedSample_), &error);
     if (!stored)
         ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
-    if (stored && LoadStoredGroups(*spdBhattac, *stored)) {
+    if (stored && LoadStoredGroups(*spdBhattac, *stored, file_->lengthDecimals())) {
         fromFile_ = true;
         analysis_.SetStoredGroups(*stored);
         if (FitHistogramToComponents(*spdBhattac, histFrame_, sample, kCurveType, layout()))
@@ -296,6 +298,11 @@ void frmBhattacJov::onMouseDown(float x, float y)
     case PickOutcome::NonNegativeSlope:
         WarnNonNegativeSlope();
         break;
+    case PickOutcome::NoSpread:
+        ShowMessage(NoSpreadMessage(static_cast<int>(analysis_.groups().size()) + 1, analysis_.lengthDecimals(),
+                                    QStringLiteral("Please reselect points.")),
+                    MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
+        break;
     case PickOutcome::NoNumber:
         ShowMessage(QStringLiteral("The number of fish of this group cannot be estimated from the selected points. "
                                    "Please reselect points."),
@@ -312,8 +319,10 @@ void frmBhattacJov::ShowGroupEstimate()
         ShowMessage(QStringLiteral("WARNING! The separation index (SI=") + SeparationIndexText(*e.separation) +
                         QStringLiteral(") is less than 2, indicating substantial overlap between classes."),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("WARNING: SI < 2"));
-    txtBhattac[2]->setText(F(e.mean, "0.00"));
-    txtBhattac[3]->setText(F(e.sd, "0.00"));
+    // As the group is kept and saved: two decimals, or those of classes
+    // finer than a quarter.
+    txtBhattac[2]->setText(FormatDecimals(e.mean, analysis_.lengthDecimals()));
+    txtBhattac[3]->setText(FormatDecimals(e.sd, analysis_.lengthDecimals()));
     txtBhattac[4]->setText(F(e.r2, "0.000"));
     txtBhattac[5]->setText(e.separation ? SeparationIndexText(*e.separation) : QStringLiteral("n.a"));
     DrawNormalCurve(*PicBhattacHist, histFrame_, PenStyle{}, e.mean, e.sd, e.number, 100,

@@ -5,6 +5,7 @@
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "common/ResultSources.h"
+#include "common/SignificantDigits.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
@@ -176,12 +177,11 @@ void frmLinking::redraw()
     p.drawLine(9, 85, 9, 5);
     for (const LinkTick& tick : LinkAxisTicks(plot_)) {
         const int v = tick.value;
-        const float y = plot_.Y(static_cast<float>(v));
+        const float y = plot_.TickY(v);
         p.drawLine(9, y, 10, y, kTickColor);
         if (!tick.labelled)
             continue;
-        const QString label = (v < 10 ? QStringLiteral(" ") : QString()) + QString::number(v);
-        PrintTickLabelLeft(p, label, 8, 9, y);
+        PrintTickLabelLeft(p, LinkTickLabel(plot_, v), 8, 9, y);
     }
     for (int k = 1; k <= plot_.years; ++k)
         for (int m = 1; m <= 12; ++m) {
@@ -411,12 +411,13 @@ void frmLinking::printReport()
     report->addValue(QStringLiteral("Links:"), QString::number(links.size()));
     const GrowthFromLinks growth = ComputeGrowthFromLinks(links);
     const QString unit = header_.Unit;
+    // Two decimals, or those of the means' own power of ten below one unit.
+    const int decimals = LinkLengthDecimals(means_);
     if (growth.valid()) {
         report->addNote(QStringLiteral("Loo and K of the regression of the growth rate of each link on its mean "
                                        "length (Gulland and Holt 1959), from which Save Links gives relative ages."),
                         QStringLiteral("Growth parameters:"));
-        report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"),
-                         FormatNumber(growth.Loo, QStringLiteral("0.00")));
+        report->addValue(QStringLiteral("Loo (") + unit + QStringLiteral("):"), FormatDecimals(growth.Loo, decimals));
         report->addValue(QStringLiteral("K (/yr.):"), FormatNumber(growth.K, QStringLiteral("0.000")));
     } else {
         report->addNote(QStringLiteral("no estimate (fewer than two links, lengths that are all alike, or growth "
@@ -435,9 +436,8 @@ void frmLinking::printReport()
     };
     for (const LinkRow& r : links) {
         const LinkGrowth g = GrowthOfLink(r);
-        report->addRow(date(r, 0), {r[3], date(r, 4), r[7], QString::number(g.days),
-                                    FormatNumber(g.rate, QStringLiteral("0.00")),
-                                    FormatNumber(g.meanLength, QStringLiteral("0.00"))});
+        report->addRow(date(r, 0), {r[3], date(r, 4), r[7], QString::number(g.days), FormatDecimals(g.rate, decimals),
+                                    FormatDecimals(g.meanLength, decimals)});
     }
     OutputPlot(*picLinking, std::move(report));
 }

@@ -167,6 +167,7 @@ void frmNORMSEP_Simplex::Initialize(const QString& path)
     sources_->record(stamp);
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
+    spec_ = BuildResultGridSpec(true, h.ClassInterval);
     ResetResultGrid(*spdNORMSEP, spec_);
     ListSamplesFromFirst(*cmbNORMSEP, h);
 }
@@ -190,7 +191,7 @@ void frmNORMSEP_Simplex::LoadSample()
         ShowMessage(error, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
-    if (LoadStoredGroups(*spdNORMSEP, *stored)) {
+    if (LoadStoredGroups(*spdNORMSEP, *stored, file_->lengthDecimals())) {
         FormatResultGrid(*spdNORMSEP, spec_);
         lastFit_ = TraceFit(*spdNORMSEP);
         plotComponents();
@@ -324,11 +325,20 @@ bool frmNORMSEP_Simplex::SaveMSD()
                                     "Please compute them first."));
         return false;
     }
+    const std::vector<MSDGroup> groups = ReadGroupsFromGrid(*spdNORMSEP, true);
+    // Read back, the file gives each group with the decimals of its lengths:
+    // one without spread there would be a spike.
+    if (const int flat = GroupWithoutSpread(groups, file_->lengthDecimals())) {
+        RefuseAction(NoSpreadMessage(flat, file_->lengthDecimals(),
+                                     QStringLiteral("Please compute the groups again or correct its standard "
+                                                    "deviation.")));
+        return false;
+    }
     MSDHeader header = MakeMSDHeader(file_->header);
     header.MeasurementType = QVariant();
     header.Remarks = RemarksWithNote(header.Remarks, QStringLiteral("Data computed from length frequencies"));
-    return SaveGroupsToMSD(*sources_, file_->msdPath(), header, MSDHeaderRule::KeepExisting, file_->date(sampleNumber()),
-                           ReadGroupsFromGrid(*spdNORMSEP, true));
+    return SaveGroupsToMSD(*sources_, file_->msdPath(), header, MSDHeaderRule::KeepExisting,
+                           file_->date(sampleNumber()), groups);
 }
 
 void frmNORMSEP_Simplex::cmdNORMSEP_Click(int index)

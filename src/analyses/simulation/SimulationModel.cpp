@@ -1,5 +1,7 @@
 #include "analyses/simulation/SimulationModel.h"
 
+#include "numerics/DataUnit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,7 +46,8 @@ class Pass {
 public:
     Pass(const SimulationInputs& in, const SimulationSetup& setup, SimulationResult& result, UniformSource& random,
          const SimulationControl& control, bool catchPass)
-        : in_(in), setup_(setup), r_(result), random_(random), control_(control), catch_(catchPass)
+        : in_(in), setup_(setup), r_(result), random_(random), control_(control), catch_(catchPass),
+          unit_(DataUnitOf(in.loo))
     {
     }
 
@@ -95,7 +98,7 @@ public:
                 const double n = sums.count[k];
                 const double sum = sums.sumL[k];
                 r_.SimAgeCount(s, a) = static_cast<float>(n);
-                r_.SimAgeSumL(s, a) = n > 0 ? static_cast<float>(sum / n + 0.5) : 0.0f;
+                r_.SimAgeSumL(s, a) = n > 0 ? static_cast<float>(sum / n + 0.5 * unit_.size()) : 0.0f;
                 // Sample variance of the truncated lengths (divisor n - 1);
                 // a single fish has none.
                 const double variance = n >= 2 ? (sums.sumL2[k] - sum * sum / n) / (n - 1) : 0.0;
@@ -191,7 +194,10 @@ private:
             }
             // Accepted.
             rejections_ = 0;
-            const double whole = std::floor(static_cast<double>(L));
+            // The length cut to a whole unit, or to one of its own power of
+            // ten when Loo is below one unit (a hundredth for fish of 0.06 m).
+            const double whole =
+                unit_.power == 0 ? std::floor(static_cast<double>(L)) : unit_.fromUnits(std::floor(unit_.toUnits(L)));
             const std::size_t k = static_cast<std::size_t>(a);
             sums.count[k] += 1;
             sums.sumL[k] += whole;
@@ -212,6 +218,7 @@ private:
     UniformSource& random_;
     const SimulationControl& control_;
     const bool catch_;
+    const DataUnit unit_; // the unit the age groups' lengths are cut to
     std::int64_t rejections_ = 0;
     std::int64_t accepted_ = 0;
 };

@@ -2,8 +2,10 @@
 
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/LFQRecords.h"
+#include "numerics/DataUnit.h"
 #include "storage/TemplateFileSave.h"
 
 #include <QLocale>
@@ -50,13 +52,15 @@ std::vector<std::array<QString, 4>> AgeDistSummary(const SimulationResult& r, in
     std::vector<std::array<QString, 4>> rows;
     if (!hasSample(r, sample))
         return rows;
+    // Lengths with two decimals and their s.d. with three, more for Loo
+    // below one unit (those of its own power of ten).
+    const int extra = DataUnitOf(r.inputs.loo).extraDecimals();
     for (int a = 0; a <= r.inputs.ageGroups; ++a) {
         const float variance = r.SimAgeSumL2(sample, a);
         const double sd = variance > 0 ? std::sqrt(static_cast<double>(variance)) : 0.0;
         rows.push_back({FormatNumber(a, QStringLiteral("0")),
                         FormatNumber(r.SimAgeCount(sample, a), QStringLiteral("0.00")),
-                        FormatNumber(r.SimAgeSumL(sample, a), QStringLiteral("0.00")),
-                        FormatNumber(sd, QStringLiteral("0.000"))});
+                        FormatDecimals(r.SimAgeSumL(sample, a), 2 + extra), FormatDecimals(sd, 3 + extra)});
     }
     return rows;
 }

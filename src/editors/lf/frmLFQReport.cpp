@@ -8,6 +8,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "datafiles/LengthClasses.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -43,12 +44,18 @@ bool frmLFQ::fillReport(SpreadGridModel& out)
         f.type = CellType::Static;
         f.align = CellAlign::Right;
     });
-    if (classes > 0)
+    if (classes > 0) {
         out.ChangeFormat(2, 13, cols, classes + 12, [](CellFormat& f) {
             f.type = CellType::Number;
             f.decimals = 2;
             f.align = CellAlign::Right;
         });
+        // The midlengths with two decimals, or with those that tell classes
+        // finer than a quarter apart (0.0125, 0.0135 for classes of 0.001 m).
+        const double width = classes > 1 ? midlengths[1] - midlengths[0] : ConvertTextToDouble(txtLFQ[3]->text());
+        const int decimals = PrintedMidlengthDecimals(width, midlengths[0]);
+        out.ChangeFormat(2, 13, 2, classes + 12, [decimals](CellFormat& f) { f.decimals = decimals; });
+    }
 
     writeReportHeader(out, QStringLiteral("Grouped Length Frequency Data"),
                       {QStringLiteral("Species name:"), QStringLiteral("Other identifier:"),

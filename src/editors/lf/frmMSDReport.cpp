@@ -8,12 +8,15 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "numerics/DataUnit.h"
 
 #include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTextEdit>
+
+#include <algorithm>
 
 bool frmMSD::fillReport(SpreadGridModel& out)
 {
@@ -32,7 +35,13 @@ bool frmMSD::fillReport(SpreadGridModel& out)
         f.type = CellType::Static;
         f.align = CellAlign::Right;
     });
-    const int decimals[8] = {0, 0, 0, 0, 0, 0, 2, 5}; // by column
+    // Means with two decimals, or with those of their own power of ten when
+    // they are below one unit (means of 0.02497 m: three), so that they are
+    // not all printed as 0.02.
+    float largest = 0;
+    for (int r = 1; r <= lastRowWithMean(); ++r)
+        largest = std::max(largest, ConvertTextToSingle(data.Text(4, r)));
+    const int decimals[8] = {0, 0, 0, 0, 0, 0, 2 + DataUnitOf(largest).extraDecimals(), 5}; // by column
     for (int c = 2; c <= 7; ++c)
         out.ChangeFormat(c, 13, c, rows, [&decimals, c](CellFormat& f) {
             f.type = CellType::Number;
