@@ -162,10 +162,10 @@ TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
     KilledSaveCase c;
     c.name = "gillnet's three probability files";
     c.targets = names;
-    c.old = [&](const QString& folder) { ASSERT_TRUE(WritePRBFiles(files(folder, kOld))); };
+    c.old = [&](const QString& folder) { ASSERT_TRUE(WritePRBFiles(files(folder, kOld), ComputedFrom::NoFile())); };
     c.save = [&](const QString& folder, const std::function<void()>&) {
         QString error;
-        EXPECT_TRUE(WritePRBFiles(files(folder, kNew), &error)) << error.toStdString();
+        EXPECT_TRUE(WritePRBFiles(files(folder, kNew), ComputedFrom::NoFile(), &error)) << error.toStdString();
     };
     c.held = [&](const QString& file, const QByteArray& old) {
         if (Bytes(file) == old)

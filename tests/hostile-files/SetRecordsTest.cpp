@@ -74,14 +74,14 @@ std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, con
 // count-th step of the write named step.
 void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet)
 {
-    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names)));
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names), ComputedFrom::NoFile()));
     const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
         int seen = 0;
         ObserveWriteSteps([&](const QString& name) {
             if (name == step && ++seen == count)
                 die();
         });
-        WritePRBFiles(GillnetFiles(folder, kNew, names));
+        WritePRBFiles(GillnetFiles(folder, kNew, names), ComputedFrom::NoFile());
     });
     ASSERT_EQ(end, ChildEnd::DiedAtTick);
 }
@@ -431,7 +431,7 @@ TEST_F(SetRecordsTest, ASaveOfSeveralFilesIntoAFolderThatCannotBeListedIsRefused
     ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
     const QString folder = path(QStringLiteral("drop-box"));
     QDir().mkpath(folder);
-    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld)));
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld), ComputedFrom::NoFile()));
     GiveToNobody(folder);
     for (const QString& name : kGillnet)
         GiveToNobody(QDir(folder).filePath(name));
@@ -442,7 +442,8 @@ TEST_F(SetRecordsTest, ASaveOfSeveralFilesIntoAFolderThatCannotBeListedIsRefused
         [&](const std::function<void(char)>&) {
             ScopedScriptedResponder messages; // the replace questions answered Yes
             QString error;
-            return WritePRBFiles(GillnetFiles(folder, kNew), &error) ? QStringLiteral("saved") : error;
+            return WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile(), &error) ? QStringLiteral("saved")
+                                                                                             : error;
         },
         true);
     EXPECT_EQ(saving.next(), 'E');
