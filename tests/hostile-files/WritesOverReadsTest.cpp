@@ -381,6 +381,88 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
     }
 }
 
+// The scenario editor writes the pair it shows as it shows it: a pair shown
+// without a selection record (and so without catches) is written without
+// them. Records of the pair that another program added while the window
+// showed none are removed by the save after Yes to "changed by another
+// program"; catches that the file held for the pair without a selection
+// record when the window read it are removed by a plain save. The other pair
+// keeps its records, and the window shows the file as it is.
+TEST_F(WritesOverReadsTest, AScenarioPairShownWithoutASelectionIsSavedWithout)
+{
+    ScopedScriptedResponder messages;
+    // The pair's records as stored, in order: selection records, then catch rows.
+    const auto pairRecords = [](const QString& file, const QString& species) {
+        Database db(file, Database::Mode::ReadOnly);
+        QStringList records;
+        for (const char* sql :
+             {"SELECT \"Fleet\", \"L50\", \"L75\", \"R75\", \"R50\" FROM \"Selection\" WHERE \"Species\" = ? ORDER BY "
+              "rowid",
+              "SELECT \"Fleet\", \"Length Group\", \"Catch\" FROM \"Catches\" WHERE \"Species\" = ? ORDER BY rowid"})
+            for (const QVariantList& row : db.rows(QString::fromLatin1(sql), {species})) {
+                QStringList fields;
+                for (const QVariant& v : row)
+                    fields << v.toString();
+                records << fields.join(QLatin1Char(','));
+            }
+        return records;
+    };
+    const std::string theirs = "INSERT INTO \"Selection\" VALUES ('Trawl', 'Sardine', 11, 12, 13, 14);"
+                               "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 12.5, 9);"
+                               "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 17.5, 8);";
+    const struct Case {
+        const char* name;
+        QStringList before;  // left by the file's Sardine records before the window reads it
+        bool anotherProgram; // another program adds Sardine's records once the window shows none
+        bool asked;
+    } cases[] = {
+        {"records added by another program, Yes",
+         {QStringLiteral("DELETE FROM \"Selection\" WHERE \"Species\" = 'Sardine'"),
+          QStringLiteral("DELETE FROM \"Catches\" WHERE \"Species\" = 'Sardine'")},
+         true,
+         true},
+        {"catches stored without a selection record, a plain save",
+         {QStringLiteral("DELETE FROM \"Selection\" WHERE \"Species\" = 'Sardine'")},
+         false,
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("pair%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // Sardine and Anchovy caught by Trawl.
+        const QString file = WriteTwoSpeciesScenario(folder);
+        Alter(file, c.before);
+        const QStringList anchovy = pairRecords(file, QStringLiteral("Anchovy"));
+        ASSERT_EQ(anchovy.size(), 7);
+        frmScenario w;
+        ASSERT_NO_FATAL_FAILURE(OpenScenarioShown(w, file));
+        // Sardine by Trawl chosen with the keyboard.
+        ShowScenarioPage(w, 1);
+        w.cmbSCE[0]->setFocus();
+        QTest::keyClick(w.cmbSCE[0], Qt::Key_Down);
+        ASSERT_EQ(ScenarioListName(w.cmbSCE[0]->currentText()), "Sardine");
+        ASSERT_EQ(ScenarioListName(w.cmbSCE[1]->currentText()), "Trawl");
+        ASSERT_EQ(w.txtSCE[2]->text(), "0.00"); // no selection shown
+        if (c.anotherProgram) {
+            OtherProgram other(file);
+            ASSERT_EQ(other.run(theirs), SQLITE_OK);
+        }
+        messages->clear();
+        messages->queueAnswer(MsgResult::Yes);
+        EXPECT_TRUE(w.SaveFile()) << messages->lastText().toStdString();
+        const auto asked =
+            std::count_if(messages->messages().begin(), messages->messages().end(),
+                          [](const MessageRecord& m) { return m.title == QLatin1String("File Changed"); });
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(pairRecords(file, QStringLiteral("Sardine")).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(pairRecords(file, QStringLiteral("Anchovy")), anchovy);
+        EXPECT_EQ(ReadScenario(file).species.size(), 2u);
+        EXPECT_EQ(w.txtSCE[2]->text(), "0.00");
+    }
+}
+
 // A replace of a file in write-ahead-log mode lets the engine's lock go for
 // the instant in which the file leaves that mode: a commit of another program
 // in that instant is found when the lock is held again. The write resting on
