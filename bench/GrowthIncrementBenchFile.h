@@ -57,7 +57,7 @@ inline QString GrowthIncrementFile(int n)
                                     static_cast<std::int16_t>(r.month1), static_cast<std::int32_t>(r.year1) + 1,
                                     r.length2});
     const QString path = folder.filePath(QStringLiteral("tags%1.gin").arg(n));
-    if (!WriteGINFile(path, contents))
+    if (!WriteGINFile(path, contents, ComputedFrom::NoFile()))
         return {};
     return written[n] = path;
 }

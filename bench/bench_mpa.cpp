@@ -69,7 +69,7 @@ static void BM_SaveMSDSample(benchmark::State& state)
     for (int g = 0; g < 10; ++g)
         groups.push_back({10.0 + 5 * g, 1.5, 100.0});
     // 2,000 dates of ten groups.
-    WriteMSDSample(path, MSDHeader{}, MSDHeaderRule::Replace, {1900, 1, 1}, groups);
+    WriteMSDSample(path, MSDHeader{}, MSDHeaderRule::Replace, {1900, 1, 1}, groups, ComputedFrom::NoFile());
     {
         Database db(path);
         Transaction t(db);
@@ -85,7 +85,7 @@ static void BM_SaveMSDSample(benchmark::State& state)
         t.commit();
     }
     for (auto _ : state) {
-        if (!WriteMSDSample(path, MSDHeader{}, MSDHeaderRule::Replace, {1900, 1, 1}, groups))
+        if (!WriteMSDSample(path, MSDHeader{}, MSDHeaderRule::Replace, {1900, 1, 1}, groups, ComputedFrom::NoFile()))
             state.SkipWithError("the save failed");
     }
 }

@@ -102,8 +102,9 @@ static void BM_MergeProceedLargeFile(benchmark::State& state)
     const QString a = folder.filePath(QStringLiteral("a.lfq")), b = folder.filePath(QStringLiteral("b.lfq"));
     const QString out = folder.filePath(QStringLiteral("merged.lfq"));
     QString error;
-    if (!QFile::exists(a) && (!WriteToolDestination(a, MakeToolBenchData(500, 990, 10, 0), &error) ||
-                              !WriteToolDestination(b, MakeToolBenchData(500, 990, 20, 1), &error))) {
+    if (!QFile::exists(a) &&
+        (!WriteToolDestination(a, MakeToolBenchData(500, 990, 10, 0), ComputedFrom::NoFile(), &error) ||
+         !WriteToolDestination(b, MakeToolBenchData(500, 990, 20, 1), ComputedFrom::NoFile(), &error))) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -126,7 +127,7 @@ static void BM_MergeProceedLargeFile(benchmark::State& state)
         mergeMs = static_cast<double>(clock.nsecsElapsed()) * 1e-6;
         clock.restart();
         QFile::remove(out);
-        if (!WriteToolDestination(out, merged, &error)) {
+        if (!WriteToolDestination(out, merged, ComputedFrom::NoFile(), &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
@@ -150,7 +151,7 @@ static void BM_SourceStampLargeFile(benchmark::State& state)
     const QString file = folder.filePath(writeAheadLog ? QStringLiteral("logged.lfq") : QStringLiteral("source.lfq"));
     QString error;
     if (!QFile::exists(file)) {
-        if (!WriteToolDestination(file, MakeToolBenchData(500, 2000, 10, 0), &error)) {
+        if (!WriteToolDestination(file, MakeToolBenchData(500, 2000, 10, 0), ComputedFrom::NoFile(), &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }
@@ -190,7 +191,7 @@ static void BM_SampleWeightsUpdate(benchmark::State& state)
     const QString file = folder.filePath(QStringLiteral("weights.lfq"));
     const LFQData data = MakeToolBenchData(samples, 20, 10, 0);
     QString error;
-    if (!WriteToolDestination(file, data, &error)) {
+    if (!WriteToolDestination(file, data, ComputedFrom::NoFile(), &error)) {
         state.SkipWithError(error.toStdString().c_str());
         return;
     }
@@ -202,7 +203,7 @@ static void BM_SampleWeightsUpdate(benchmark::State& state)
     }
     std::size_t round = 0;
     for (auto _ : state) {
-        if (!UpdateSampleWeights(file, *weights[round++ % 2], &error)) {
+        if (!UpdateSampleWeights(file, *weights[round++ % 2], FileStamp(), &error)) {
             state.SkipWithError(error.toStdString().c_str());
             return;
         }

@@ -68,7 +68,7 @@ QString lengthAtAgeFile(int n)
             const double age = 10 - (i % 10);
             contents.records.push_back({age, 80 * (1 - std::exp(-0.35 * age)) * (1 + 0.03 * std::sin(i * 1.7)), 1});
         }
-        if (!WriteLAAFile(path, contents))
+        if (!WriteLAAFile(path, contents, ComputedFrom::NoFile()))
             return {};
     }
     return path;

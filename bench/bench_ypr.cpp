@@ -132,7 +132,7 @@ static QString SelectionFile(int n, double width = 0.5)
         contents.records.push_back(
             {10.0 + width * i, static_cast<float>(1.0 / (1.0 + std::exp(-10.0 * (i - n / 2.0) / n)))});
     const QString path = folder.filePath(QStringLiteral("ogive%1-%2.prb").arg(n).arg(width));
-    if (!WritePRBFile(path, contents))
+    if (!WritePRBFile(path, contents, ComputedFrom::NoFile()))
         return {};
     return written[{n, width}] = path;
 }

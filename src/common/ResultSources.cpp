@@ -253,7 +253,7 @@ bool ResultSources::eventFilter(QObject* watched, QEvent* event)
 }
 
 ResultsSave::ResultsSave(ResultSources& sources)
-    : sources_(sources), writes_([this] { return confirm(); }), restsOn_(sources.stamps())
+    : sources_(sources), writes_([this] { return confirm(); }), from_(sources.stamps())
 {
 }
 

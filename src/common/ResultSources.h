@@ -136,11 +136,11 @@ private:
 // while it lives every write into a data file on this thread asks again
 // before it writes (the file may change while a dialog is open), and a
 // refused write writes nothing (its reason is DeclinedWriteReason()). The
-// write checks the files once more under the engine's write lock on its
-// target (WritesRestOnSources, ReadBasis.h): one that another program
-// changed while the write waited for that lock refuses it, nothing written,
-// the reason naming that file (ChangedSinceReadReason), which
-// ResultSources::toldRefusedSave tells.
+// routine that writes takes computedFrom() and checks the files once more
+// under the engine's write lock on its target (ReadBasis.h): one that
+// another program changed while the write waited for that lock refuses it,
+// nothing written, the reason naming that file (ChangedSinceReadReason),
+// which ResultSources::toldRefusedSave tells.
 class ResultsSave {
 public:
     explicit ResultsSave(ResultSources& sources);
@@ -150,11 +150,13 @@ public:
     // True while every file the results came from holds what it held when it
     // was read; otherwise the user is told, and false.
     bool confirm() const;
+    // The files the results came from, as recorded when the save began.
+    const ComputedFrom& computedFrom() const { return from_; }
 
 private:
     ResultSources& sources_;
     WritesResultsIf writes_;
-    WritesRestOnSources restsOn_;
+    ComputedFrom from_;
 };
 
 // Tells the refusal of a write of results that needs no more words, and

@@ -31,7 +31,7 @@ void WriteGINContents(Database& db, const GINFileContents& contents)
     }
 }
 
-bool WriteGINFile(const QString& path, const GINFileContents& contents, QString* error)
+bool WriteGINFile(const QString& path, const GINFileContents& contents, const ComputedFrom& sources, QString* error)
 {
     // A record whose length the reader would refuse (a linked mean below 0) is not written.
     const QString unwritable = FirstUnwritableValue(contents.records, [](const GINRecord& r) {
@@ -40,6 +40,8 @@ bool WriteGINFile(const QString& path, const GINFileContents& contents, QString*
     });
     if (RefusedToWrite(unwritable, error))
         return false;
-    return WriteFileFromTemplate(
-        path, QStringLiteral("GIN"), [&contents](Database& db) { WriteGINContents(db, contents); }, error);
+    return WriteRestingOnSources(sources, [&] {
+        return WriteFileFromTemplate(
+            path, QStringLiteral("GIN"), [&contents](Database& db) { WriteGINContents(db, contents); }, error);
+    });
 }

@@ -3,6 +3,8 @@
 // row of GIN_Measures per increment, in the order given. The file is built
 // from the GIN template beside the target and replaces it only when complete:
 // a failure leaves any earlier file as it was.
+#include "storage/ReadBasis.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -35,7 +37,10 @@ class Database;
 // save.
 void WriteGINContents(Database& db, const GINFileContents& contents);
 
-// False, with the reason in error, when the file could not be written; a
-// record holding a value the reader would refuse (RecordRanges.h) is not
-// written, and nothing is asked or changed.
-bool WriteGINFile(const QString& path, const GINFileContents& contents, QString* error = nullptr);
+// The increments as results computed from sources (ReadBasis.h: one changed
+// since it was read refuses the write). False, with the reason in error,
+// when the file could not be written; a record holding a value the reader
+// would refuse (RecordRanges.h) is not written, and nothing is asked or
+// changed.
+bool WriteGINFile(const QString& path, const GINFileContents& contents, const ComputedFrom& sources,
+                  QString* error = nullptr);

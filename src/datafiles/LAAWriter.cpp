@@ -28,7 +28,7 @@ void WriteLAAContents(Database& db, const LAAFileContents& contents)
     }
 }
 
-bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString* error)
+bool WriteLAAFile(const QString& path, const LAAFileContents& contents, const ComputedFrom& sources, QString* error)
 {
     // A record the reader would refuse (a mean below 0 linked into a negative age) is not written.
     const QString unwritable = FirstUnwritableValue(contents.records, [](const LAARecord& r) {
@@ -38,6 +38,8 @@ bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString*
     });
     if (RefusedToWrite(unwritable, error))
         return false;
-    return WriteFileFromTemplate(
-        path, QStringLiteral("LAA"), [&contents](Database& db) { WriteLAAContents(db, contents); }, error);
+    return WriteRestingOnSources(sources, [&] {
+        return WriteFileFromTemplate(
+            path, QStringLiteral("LAA"), [&contents](Database& db) { WriteLAAContents(db, contents); }, error);
+    });
 }

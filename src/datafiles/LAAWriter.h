@@ -3,6 +3,8 @@
 // row of LAA_Measures per record, in the order given. The file is built from
 // the LAA template beside the target and replaces it only when complete: a
 // failure leaves any earlier file as it was.
+#include "storage/ReadBasis.h"
+
 #include <QDate>
 #include <QString>
 
@@ -33,7 +35,10 @@ class Database;
 // save.
 void WriteLAAContents(Database& db, const LAAFileContents& contents);
 
-// False, with the reason in error, when the file could not be written; a
-// record holding a value the reader would refuse (RecordRanges.h) is not
-// written, and nothing is asked or changed.
-bool WriteLAAFile(const QString& path, const LAAFileContents& contents, QString* error = nullptr);
+// The records as results computed from sources (ReadBasis.h: one changed
+// since it was read refuses the write). False, with the reason in error,
+// when the file could not be written; a record holding a value the reader
+// would refuse (RecordRanges.h) is not written, and nothing is asked or
+// changed.
+bool WriteLAAFile(const QString& path, const LAAFileContents& contents, const ComputedFrom& sources,
+                  QString* error = nullptr);

@@ -61,27 +61,29 @@ void writeDate(Database& db, const MSDSampleDate& date, const std::vector<MSDGro
 } // namespace
 
 bool WriteMSDSample(const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule, const MSDSampleDate& date,
-                    const std::vector<MSDGroup>& groups, QString* error)
+                    const std::vector<MSDGroup>& groups, const ComputedFrom& sources, QString* error)
 {
-    // An existing file is changed in place, so that every other record and
-    // table of it is carried over unchanged (it is not replaced by a new one);
-    // a new file is built from the template.
-    if (QFileInfo(msdPath).isFile())
-        return ChangeFileInPlace(
-            msdPath,
+    return WriteRestingOnSources(sources, [&] {
+        // An existing file is changed in place, so that every other record
+        // and table of it is carried over unchanged (it is not replaced by a
+        // new one); a new file is built from the template.
+        if (QFileInfo(msdPath).isFile())
+            return ChangeFileInPlace(
+                msdPath,
+                [&](Database& db) {
+                    if (rule == MSDHeaderRule::Replace)
+                        writeHeader(db, header);
+                    writeDate(db, date, groups);
+                },
+                error);
+        return WriteFileFromTemplate(
+            msdPath, QStringLiteral("MSD"),
             [&](Database& db) {
-                if (rule == MSDHeaderRule::Replace)
-                    writeHeader(db, header);
+                writeHeader(db, header);
                 writeDate(db, date, groups);
             },
             error);
-    return WriteFileFromTemplate(
-        msdPath, QStringLiteral("MSD"),
-        [&](Database& db) {
-            writeHeader(db, header);
-            writeDate(db, date, groups);
-        },
-        error);
+    });
 }
 
 void WriteMSDContents(Database& db, const MSDFileContents& c)

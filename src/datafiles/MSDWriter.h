@@ -8,6 +8,7 @@
 // write-protected, a value refused), the old file stays exactly as it was. The contents follow the records of the
 // means-and-s.d. editor: header table MSD, component table MSD_Measures.
 #include "datafiles/SharedData.h"
+#include "storage/ReadBasis.h"
 
 #include <QString>
 #include <QVariant>
@@ -57,9 +58,11 @@ MSDHeader MakeMSDHeader(const LFQHeader& header);
 
 // Replaces the records of date in the file at msdPath by groups (in their
 // order), leaving the records of every other date; writes the header by rule.
-// False, with the reason in error and the file as it was, when it could not.
+// The groups are results computed from sources (ReadBasis.h: one changed
+// since it was read refuses the write). False, with the reason in error and
+// the file as it was, when it could not.
 bool WriteMSDSample(const QString& msdPath, const MSDHeader& header, MSDHeaderRule rule, const MSDSampleDate& date,
-                    const std::vector<MSDGroup>& groups, QString* error = nullptr);
+                    const std::vector<MSDGroup>& groups, const ComputedFrom& sources, QString* error = nullptr);
 
 // ------------------------------------------------- the whole file (editor)
 

@@ -39,15 +39,17 @@ void writePRB(Database& db, const PRBFileContents& contents)
 }
 } // namespace
 
-bool WritePRBFile(const QString& path, const PRBFileContents& contents, QString* error)
+bool WritePRBFile(const QString& path, const PRBFileContents& contents, const ComputedFrom& sources, QString* error)
 {
     if (RefusedToWrite(unwritable(contents), error))
         return false;
-    return WriteFileFromTemplate(
-        path, QStringLiteral("PRB"), [&contents](Database& db) { writePRB(db, contents); }, error);
+    return WriteRestingOnSources(sources, [&] {
+        return WriteFileFromTemplate(
+            path, QStringLiteral("PRB"), [&contents](Database& db) { writePRB(db, contents); }, error);
+    });
 }
 
-bool WritePRBFiles(const std::vector<PRBFileToWrite>& files, QString* error)
+bool WritePRBFiles(const std::vector<PRBFileToWrite>& files, const ComputedFrom& sources, QString* error)
 {
     for (const PRBFileToWrite& f : files)
         if (const QString reason = unwritable(f.contents); !reason.isEmpty()) {
@@ -59,5 +61,6 @@ bool WritePRBFiles(const std::vector<PRBFileToWrite>& files, QString* error)
         parts.emplace_back(f.path, QStringLiteral("PRB"),
                            WriterInOneTransaction([&contents = f.contents](Database& db) { writePRB(db, contents); }));
     // Written all, or none (WriteNone: a file the user keeps stops the save).
-    return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, error);
+    return WriteRestingOnSources(sources,
+                                 [&] { return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, error); });
 }

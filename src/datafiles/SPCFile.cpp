@@ -60,6 +60,16 @@ bool finite(const SpeciesTableHeader& h)
     return true;
 }
 
+// Why the header cannot be written; empty when it can.
+QString unwritable(const SpeciesTableHeader& h)
+{
+    if (h.noGroups < 0 || h.noGroups > kMaxGroups)
+        return QStringLiteral("The number of groups must lie between 0 and %1.").arg(kMaxGroups);
+    if (!finite(h))
+        return QStringLiteral("A header value is not a finite number.");
+    return {};
+}
+
 void insertArray(Database& db, const QString& table, const QString& valueField,
                  const std::vector<SpeciesTableRecord>& records)
 {
@@ -435,28 +445,32 @@ bool SpeciesTableComplete(const SpeciesTable& table)
     return SpeciesTableGap(table).isEmpty();
 }
 
-bool WriteSpeciesTable(const QString& path, const SpeciesTable& table, QString* error)
+void WriteSpeciesTableContents(Database& db, const SpeciesTable& table)
 {
     const SpeciesTableHeader& h = table.header;
-    if (h.noGroups < 0 || h.noGroups > kMaxGroups || !finite(h)) {
+    if (const QString reason = unwritable(h); !reason.isEmpty())
+        throw DatabaseError(reason);
+    db.execute(QStringLiteral("DELETE FROM \"Header\""));
+    db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Species Name\", \"Remarks\", \"Lower Limit\", "
+                              "\"Class Size\", \"NoGroups\", \"Ft\", \"M\", \"Loo\", \"K\", \"Recruit\", "
+                              "\"a\", \"b\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {h.speciesName.isNull() ? QString(QLatin1String("")) : h.speciesName,
+                h.remarks.isNull() ? QString(QLatin1String("")) : h.remarks, h.lowerLimit, h.classSize,
+                static_cast<qlonglong>(h.noGroups), h.ft, h.m, h.loo, h.k, h.recruit, h.a, h.b});
+    insertArray(db, QStringLiteral("F-array"), QStringLiteral("F"), table.fArray);
+    insertArray(db, QStringLiteral("Value"), QStringLiteral("Value"), table.values);
+}
+
+bool WriteSpeciesTable(const QString& path, const SpeciesTable& table, const ComputedFrom& sources, QString* error)
+{
+    // Refused before anything is built or locked.
+    if (const QString reason = unwritable(table.header); !reason.isEmpty()) {
         if (error)
-            *error = h.noGroups < 0 || h.noGroups > kMaxGroups
-                         ? QStringLiteral("The number of groups must lie between 0 and %1.").arg(kMaxGroups)
-                         : QStringLiteral("A header value is not a finite number.");
+            *error = reason;
         return false;
     }
-    return WriteFileFromTemplate(
-        path, QStringLiteral("SPC"),
-        [&](Database& db) {
-            db.execute(QStringLiteral("DELETE FROM \"Header\""));
-            db.execute(QStringLiteral("INSERT INTO \"Header\" (\"Species Name\", \"Remarks\", \"Lower Limit\", "
-                                      "\"Class Size\", \"NoGroups\", \"Ft\", \"M\", \"Loo\", \"K\", \"Recruit\", "
-                                      "\"a\", \"b\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {h.speciesName.isNull() ? QString(QLatin1String("")) : h.speciesName,
-                        h.remarks.isNull() ? QString(QLatin1String("")) : h.remarks, h.lowerLimit, h.classSize,
-                        static_cast<qlonglong>(h.noGroups), h.ft, h.m, h.loo, h.k, h.recruit, h.a, h.b});
-            insertArray(db, QStringLiteral("F-array"), QStringLiteral("F"), table.fArray);
-            insertArray(db, QStringLiteral("Value"), QStringLiteral("Value"), table.values);
-        },
-        error);
+    return WriteRestingOnSources(sources, [&] {
+        return WriteFileFromTemplate(
+            path, QStringLiteral("SPC"), [&table](Database& db) { WriteSpeciesTableContents(db, table); }, error);
+    });
 }

@@ -8,6 +8,8 @@
 // One reader of the whole file and one all-or-nothing writer, without
 // widgets: the species table editor, the length-cohort analysis and the
 // Thompson and Bell prediction share them.
+#include "storage/ReadBasis.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -192,9 +194,18 @@ SpeciesGroupArrays SpeciesArraysByGroup(const SpeciesTable& table);
 // The first ten problems joined with the separator, then "n more like these".
 QString SpeciesProblemList(const QStringList& problems, const QString& separator);
 
-// Writes the whole file from the SPC template: the header record, then the
-// [F-array] records, then the [Value] records, each in the order given. The
-// file is replaced only when complete; a failure (template missing, folder
-// write-protected, "NoGroups" outside 0..32767, a number that is not finite)
-// leaves any earlier file as it was and returns false with the reason.
-bool WriteSpeciesTable(const QString& path, const SpeciesTable& table, QString* error = nullptr);
+// Replaces the header record and both arrays of an open file: the header
+// record, then the [F-array] records, then the [Value] records, each in the
+// order given. Throws DatabaseError, with the reason, for "NoGroups" outside
+// 0..32767 or a number that is not finite. The editor saves through this
+// inside its own all-or-nothing save.
+void WriteSpeciesTableContents(Database& db, const SpeciesTable& table);
+
+// Writes the whole file from the SPC template, as results computed from
+// sources (a length-structured VPA's lengths; ReadBasis.h: one changed since
+// it was read refuses the write). The file is replaced only when complete; a
+// failure (template missing, folder write-protected, a value
+// WriteSpeciesTableContents refuses) leaves any earlier file as it was and
+// returns false with the reason.
+bool WriteSpeciesTable(const QString& path, const SpeciesTable& table, const ComputedFrom& sources,
+                       QString* error = nullptr);

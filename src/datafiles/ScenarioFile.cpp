@@ -125,9 +125,14 @@ ScenarioContents ReadScenario(Database& db)
 }
 
 namespace {
-void WriteSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
+void RemoveSelection(Database& db, const QString& f, const QString& s)
 {
     db.execute(QStringLiteral("DELETE FROM \"Selection\" WHERE ") + kPairCondition, {f, s});
+}
+
+void WriteSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
+{
+    RemoveSelection(db, f, s);
     QVariantList row{f, s, selection.L50, selection.L75};
     if (selection.negligibleDeselection())
         row << qint64(99998) << qint64(99999);
@@ -197,6 +202,11 @@ bool SameSelection(Database& db, const QString& f, const QString& s, const Selec
     return same && !st.step(); // a second record would go with the write
 }
 
+bool NoSelection(Database& db, const QString& f, const QString& s)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM \"Selection\" WHERE ") + kPairCondition, {f, s}).toInt() == 0;
+}
+
 bool SameCatches(Database& db, const QString& f, const QString& s, const std::vector<CatchRecord>& catches)
 {
     Statement st = db.prepare(QStringLiteral("SELECT \"Length Group\", \"Catch\", rowid FROM \"Catches\" WHERE ") +
@@ -237,6 +247,8 @@ ScenarioChanges WhatDiffers(Database& db, ScenarioChanges c)
         c.fleets.reset();
     if (c.selection && SameSelection(db, c.fleet, c.pairSpecies, *c.selection))
         c.selection.reset();
+    if (c.selection || (c.noSelection && NoSelection(db, c.fleet, c.pairSpecies)))
+        c.noSelection = false;
     if (c.catches && SameCatches(db, c.fleet, c.pairSpecies, *c.catches))
         c.catches.reset();
     return c;
@@ -244,7 +256,7 @@ ScenarioChanges WhatDiffers(Database& db, ScenarioChanges c)
 
 bool NoPart(const ScenarioChanges& c)
 {
-    return !c.header && !c.species && !c.fleets && !c.selection && !c.catches;
+    return !c.header && !c.species && !c.fleets && !c.selection && !c.noSelection && !c.catches;
 }
 
 // Writes the parts of c (as stored) that differ from what db holds, inside
@@ -263,6 +275,8 @@ bool WriteWhatDiffers(Database& db, const ScenarioChanges& stored)
         WriteList(db, QStringLiteral("Fleet"), QStringLiteral("Fleet Name"), QStringLiteral("Fleet"), *c.fleets);
     if (c.selection)
         WriteSelection(db, c.fleet, c.pairSpecies, *c.selection);
+    else if (c.noSelection)
+        RemoveSelection(db, c.fleet, c.pairSpecies);
     if (c.catches)
         WriteCatches(db, c.fleet, c.pairSpecies, *c.catches);
     return !NoPart(c);

@@ -105,6 +105,10 @@ struct ScenarioChanges {
     QString fleet;
     QString pairSpecies;
     std::optional<SelectionRecord> selection;
+    // With no selection given: the pair has none, and its selection records
+    // are removed (a pair the window shows without one).
+    bool noSelection = false;
+    // The pair's catch rows in order; an empty list removes them all.
     std::optional<std::vector<CatchRecord>> catches;
 };
 
@@ -119,7 +123,8 @@ struct ScenarioChanges {
 // remarks as given, empty text and never Null when there are none); a
 // species (fleet) list is rewritten in the given order, and the selection and
 // catch records of an entry no longer in it go with it; a selection record or
-// catches replace those of the pair.
+// catches replace those of the pair, and noSelection removes its selection
+// records.
 bool SaveScenarioChanges(const QString& path, const ScenarioChanges& changes);
 
 // For a Save As that builds the new file whole beside its target: writes

@@ -116,13 +116,19 @@ WritesRestOnRead::WritesRestOnRead(FileStamp read, Ask ask)
 
 WritesRestOnRead::~WritesRestOnRead() { current = previous_; }
 
-WritesRestOnSources::WritesRestOnSources(std::vector<FileStamp> sources)
-    : sources_(std::move(sources)), previous_(currentSources)
+WritesRestOnSources::WritesRestOnSources(const ComputedFrom& sources)
+    : sources_(sources.stamps()), previous_(currentSources)
 {
     currentSources = this;
 }
 
 WritesRestOnSources::~WritesRestOnSources() { currentSources = previous_; }
+
+bool WriteRestingOnSources(const ComputedFrom& sources, const std::function<bool()>& write)
+{
+    const WritesRestOnSources restsOn(sources);
+    return write();
+}
 
 ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error)
 {

@@ -1,8 +1,8 @@
 #pragma once
 // Writes that rest on what was read.
 //
-// A window that shows a file (an editor) or computed from it (a tool, the
-// sample weights) writes what it holds into that file: its write is right
+// A window that shows a file (an editor) or computed from it (the sample
+// weights) writes what it holds into that file: its write is right
 // only while the file still holds what the window read, or another
 // program's commit made since would be undone in silence. The window
 // declares what it read (WritesRestOnRead, with the stamp taken as it read:
@@ -22,11 +22,15 @@
 // After a write of the window (into its file, or another it writes whole),
 // written() is the stamp of what the file holds now, for the next write to
 // rest on: the window's own writes are never taken for another program's.
+// Results written into a file (another, or the one they were computed from)
+// rest in the same way on the files they were computed from
+// (WriteRestingOnSources).
 #include "storage/FileStamp.h"
 
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -61,22 +65,45 @@ private:
     WritesRestOnRead* previous_;
 };
 
-// Writes made on this thread while an object of this class lives put into
-// their target results computed from the files these stamps were taken of
-// (a means file appended with the groups separated from a length-frequency
-// file, a species table from a length-converted VPA): each write checks, at
-// the check below and so under the engine's write lock on its target, that
-// every such file still holds what it held as read, and is refused, nothing
-// written, once one does not (ChangedSinceReadReason of that file). No
-// question: results of another content are never written.
+// The data files that results written into a data file were computed from,
+// each with the stamp taken as it was read (StampForRead): an argument,
+// without a default, of every routine that writes results (the analyses'
+// files, the sample tools' destinations, the simulated samples), so that no
+// results are written without the files they rest on.
+class ComputedFrom {
+public:
+    explicit ComputedFrom(std::vector<FileStamp> sources) : sources_(std::move(sources)) {}
+    explicit ComputedFrom(FileStamp source) { sources_.push_back(std::move(source)); }
+    // Results of typed values alone (a simulation's), which rest on no file.
+    static ComputedFrom NoFile() { return ComputedFrom(std::vector<FileStamp>{}); }
+
+    const std::vector<FileStamp>& stamps() const { return sources_; }
+
+private:
+    std::vector<FileStamp> sources_;
+};
+
+// Runs write, a write (or a save of several files) of results computed from
+// sources, and returns what it returns. Each write into a data file that it
+// makes on this thread checks, at the check below and so under the engine's
+// write lock on its target, that every source still holds what it held as
+// read (a source that is the target itself read through the connection that
+// holds that lock), and is refused, nothing written, once one does not
+// (ChangedSinceReadReason of that file). No question: results of another
+// content are never written.
+bool WriteRestingOnSources(const ComputedFrom& sources, const std::function<bool()>& write);
+
+// The declaration of those sources on the thread while write runs; only
+// WriteRestingOnSources makes one.
 class WritesRestOnSources {
 public:
-    explicit WritesRestOnSources(std::vector<FileStamp> sources);
     ~WritesRestOnSources();
     WritesRestOnSources(const WritesRestOnSources&) = delete;
     WritesRestOnSources& operator=(const WritesRestOnSources&) = delete;
 
 private:
+    explicit WritesRestOnSources(const ComputedFrom& sources);
+    friend bool WriteRestingOnSources(const ComputedFrom& sources, const std::function<bool()>& write);
     friend struct ReadBasisAccess;
     std::vector<FileStamp> sources_;
     WritesRestOnSources* previous_;
@@ -87,7 +114,7 @@ private:
 // file is empty, absent or no database, and nothing was locked).
 enum class ReadBasisCheck {
     Holds,   // no write rests on a read of target, or the file still holds it
-             // (and every source of WritesRestOnSources what it was read with)
+             // (and every source of the results written what it was read with)
     Refused, // it does not, or a source changed: nothing may be written (the reason in error)
     Changed, // it does not: the user is to be asked once the locks are let go
 };

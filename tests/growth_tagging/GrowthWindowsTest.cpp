@@ -1210,7 +1210,7 @@ TEST_F(GrowthWindowsTest, LengthAtAgeOpenedAgainAfterItsFileWasMendedComputes)
     for (const auto& r : CurveRows(6))
         contents.records.push_back({r[0], r[1], r[2]});
     const QString file = path(QStringLiteral("a1.laa"));
-    ASSERT_TRUE(WriteLAAFile(file, contents));
+    ASSERT_TRUE(WriteLAAFile(file, contents, ComputedFrom::NoFile()));
     TriggerChoosing(main->action("mnuFileOpen"), file);
     auto* editor = dynamic_cast<EditorFrame*>(main->activeEditor());
     ASSERT_NE(editor, nullptr) << messages->lastText().toStdString();

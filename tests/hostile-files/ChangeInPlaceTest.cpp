@@ -114,20 +114,22 @@ const Writer kWriters[] = {
          w.a = 0.01f;
          w.b = 3.0f;
          QString error;
-         return UpdateSampleWeights(file, w, &error) ? QString() : error;
+         return UpdateSampleWeights(file, w, FileStamp(), &error) ? QString() : error;
      },
      "SELECT group_concat(\"Wt_Sample\") FROM (SELECT \"Wt_Sample\" FROM \"Sample_LF\" ORDER BY \"SampleNo\")",
      "1.25,2.5,3.75", "changed"},
     {"the means and s.d. of a sample",
      [](const QString& folder) {
          const QString file = QDir(folder).filePath(QStringLiteral("catch.MSD"));
-         EXPECT_TRUE(WriteMSDSample(file, Header(), MSDHeaderRule::Replace, {1990, 1, 15}, {{20, 2, 100}}));
+         EXPECT_TRUE(WriteMSDSample(file, Header(), MSDHeaderRule::Replace, {1990, 1, 15}, {{20, 2, 100}},
+                                    ComputedFrom::NoFile()));
          return file;
      },
      "UPDATE \"MSD\" SET \"Remarks\" = 'other';", "SELECT \"Remarks\" FROM \"MSD\"",
      [](const QString& file) {
          QString error;
-         return WriteMSDSample(file, Header(), MSDHeaderRule::KeepExisting, {1990, 2, 14}, {{25, 2.5, 50}}, &error)
+         return WriteMSDSample(file, Header(), MSDHeaderRule::KeepExisting, {1990, 2, 14}, {{25, 2.5, 50}},
+                               ComputedFrom::NoFile(), &error)
                     ? QString()
                     : error;
      },

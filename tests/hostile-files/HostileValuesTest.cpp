@@ -436,20 +436,30 @@ TEST(HostileValuesWriters, NoWriterMakesAFileItsReaderRefuses)
         QString reason; // empty: written, and read back by the reader of the analyses
     };
     const Case cases[] = {
-        {"a ratio of 2.4", [&](const QString& f, QString* e) { return WritePRBFile(f, ratio, e); }, {}},
-        {"a probability of 1e30", [&](const QString& f, QString* e) { return WritePRBFile(f, huge, e); },
+        {"a ratio of 2.4",
+         [&](const QString& f, QString* e) { return WritePRBFile(f, ratio, ComputedFrom::NoFile(), e); },
+         {}},
+        {"a probability of 1e30",
+         [&](const QString& f, QString* e) { return WritePRBFile(f, huge, ComputedFrom::NoFile(), e); },
          "record 2 would hold 1e+30 in the field Probability, outside the range 0 to 1e+15 that the program reads"},
-        {"a probability of -0.1", [&](const QString& f, QString* e) { return WritePRBFile(f, negative, e); },
+        {"a probability of -0.1",
+         [&](const QString& f, QString* e) { return WritePRBFile(f, negative, ComputedFrom::NoFile(), e); },
          "record 2 would hold -0.1 in the field Probability, outside the range 0 to 1e+15 that the program reads"},
-        {"a probability that is no number", [&](const QString& f, QString* e) { return WritePRBFile(f, nan, e); },
+        {"a probability that is no number",
+         [&](const QString& f, QString* e) { return WritePRBFile(f, nan, ComputedFrom::NoFile(), e); },
          "record 2 would hold no number in the field Probability, outside the range 0 to 1e+15 that the program "
          "reads"},
-        {"a length below 0", [&](const QString& f, QString* e) { return WritePRBFile(f, below, e); },
+        {"a length below 0",
+         [&](const QString& f, QString* e) { return WritePRBFile(f, below, ComputedFrom::NoFile(), e); },
          "record 1 would hold -1 in the field Length, outside the range 0 to 1e+08 that the program reads"},
-        {"a summed probability of 2", [&](const QString& f, QString* e) { return WritePRBFile(f, summed, e); }, {}},
-        {"a negative relative age", [&](const QString& f, QString* e) { return WriteLAAFile(f, ages, e); },
+        {"a summed probability of 2",
+         [&](const QString& f, QString* e) { return WritePRBFile(f, summed, ComputedFrom::NoFile(), e); },
+         {}},
+        {"a negative relative age",
+         [&](const QString& f, QString* e) { return WriteLAAFile(f, ages, ComputedFrom::NoFile(), e); },
          "record 2 would hold -0.25 in the field Age, outside the range 0 to 1e+08 that the program reads"},
-        {"a length at recapture of 1e35", [&](const QString& f, QString* e) { return WriteGINFile(f, increments, e); },
+        {"a length at recapture of 1e35",
+         [&](const QString& f, QString* e) { return WriteGINFile(f, increments, ComputedFrom::NoFile(), e); },
          "record 1 would hold 1e+35 in the field Length2, outside the range 0 to 1e+08 that the program reads"},
     };
     int k = 0;
@@ -471,7 +481,8 @@ TEST(HostileValuesWriters, NoWriterMakesAFileItsReaderRefuses)
     // The three files of a gillnet save: one refused, none written.
     const QStringList three = {dir.filePath("sum.prb"), dir.filePath("a.prb"), dir.filePath("b.prb")};
     QString error;
-    EXPECT_FALSE(WritePRBFiles({{three[0], summed}, {three[1], ogive}, {three[2], huge}}, &error));
+    EXPECT_FALSE(
+        WritePRBFiles({{three[0], summed}, {three[1], ogive}, {three[2], huge}}, ComputedFrom::NoFile(), &error));
     EXPECT_EQ(error, three[2] + ": record 2 would hold 1e+30 in the field Probability, outside the range 0 to 1e+15 "
                                 "that the program reads");
     for (const QString& file : three)

@@ -168,14 +168,14 @@ TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
     c.name = logMode ? "gillnet's three probability files, write-ahead-log mode" : "gillnet's three probability files";
     c.targets = names;
     c.old = [&](const QString& folder) {
-        ASSERT_TRUE(WritePRBFiles(files(folder, kOld)));
+        ASSERT_TRUE(WritePRBFiles(files(folder, kOld), ComputedFrom::NoFile()));
         if (logMode)
             for (const QString& name : names)
                 Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
     };
     c.save = [&](const QString& folder, const std::function<void()>&) {
         QString error;
-        EXPECT_TRUE(WritePRBFiles(files(folder, kNew), &error)) << error.toStdString();
+        EXPECT_TRUE(WritePRBFiles(files(folder, kNew), ComputedFrom::NoFile(), &error)) << error.toStdString();
     };
     c.held = [&](const QString& file, const QByteArray& old) {
         // Its old bytes, with no commit in its log since.

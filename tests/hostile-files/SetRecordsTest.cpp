@@ -80,7 +80,7 @@ std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, con
 // of the write named step.
 void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet)
 {
-    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names)));
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names), ComputedFrom::NoFile()));
     for (const QString& name : names)
         Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
     const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
@@ -89,7 +89,7 @@ void KilledGillnetSave(const QString& folder, const QString& step, int count, co
             if (name == step && ++seen == count)
                 die();
         });
-        WritePRBFiles(GillnetFiles(folder, kNew, names));
+        WritePRBFiles(GillnetFiles(folder, kNew, names), ComputedFrom::NoFile());
     });
     ASSERT_EQ(end, ChildEnd::DiedAtTick);
 }
@@ -503,7 +503,7 @@ TEST_F(SetRecordsTest, ASaveOfSeveralFilesIntoAFolderThatCannotBeListedIsRefused
     ASSERT_TRUE(QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
     const QString folder = path(QStringLiteral("drop-box"));
     QDir().mkpath(folder);
-    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld)));
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld), ComputedFrom::NoFile()));
     GiveToNobody(folder);
     for (const QString& name : kGillnet)
         GiveToNobody(QDir(folder).filePath(name));
@@ -514,7 +514,8 @@ TEST_F(SetRecordsTest, ASaveOfSeveralFilesIntoAFolderThatCannotBeListedIsRefused
         [&](const std::function<void(char)>&) {
             ScopedScriptedResponder messages; // the replace questions answered Yes
             QString error;
-            return WritePRBFiles(GillnetFiles(folder, kNew), &error) ? QStringLiteral("saved") : error;
+            return WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile(), &error) ? QStringLiteral("saved")
+                                                                                             : error;
         },
         true);
     EXPECT_EQ(saving.next(), 'E');

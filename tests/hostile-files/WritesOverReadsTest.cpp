@@ -31,6 +31,8 @@
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
 #include "storage/TemplateFileSave.h"
+#include "tools/manipulation/frmAdjust.h"
+#include "tools/manipulation/frmMerge.h"
 #include "tools/manipulation/frmRaise.h"
 #include "tools/manipulation/frmSampleWt.h"
 #include "tools/manipulation/frmSmooth.h"
@@ -118,6 +120,24 @@ std::vector<double> FirstSample(const QString& file)
              "SELECT \"Frequency\" FROM \"GLF_Measures\" WHERE \"SampleNo\" = 1 ORDER BY \"Midlength\"")))
         frequencies.push_back(row.front().toDouble());
     return frequencies;
+}
+
+// A scenario editor shown and active, the file read.
+void OpenScenarioShown(frmScenario& w, const QString& file)
+{
+    w.SetCaption(file);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(w.OpenFile());
+}
+
+// A click on the tab of the editor's page.
+void ShowScenarioPage(frmScenario& w, int page)
+{
+    QTabBar* bar = w.tabSCE->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+    ASSERT_EQ(w.tabSCE->currentIndex(), page);
 }
 
 // A Raise Samples window shown and active on file, sample 1 chosen and to be
@@ -267,11 +287,6 @@ TEST_F(WritesOverReadsTest, AScenarioSavedWhileAnotherProgramWritesAsksOnceItCom
 TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
 {
     ScopedScriptedResponder messages;
-    const auto showPage = [](frmScenario& w, int page) {
-        QTabBar* bar = w.tabSCE->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
-        ASSERT_EQ(w.tabSCE->currentIndex(), page);
-    };
     const struct {
         const char* name;
         // The user's change and the gesture that stores it.
@@ -281,7 +296,7 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
     } saves[] = {
         {"the title typed and left with Tab",
          [&](frmScenario& w, const QString&) {
-             showPage(w, 0);
+             ShowScenarioPage(w, 0);
              TypeOver(w.txtSCE[0], QStringLiteral("Coast bay"));
              QTest::keyClick(w.txtSCE[0], Qt::Key_Tab);
          },
@@ -290,7 +305,7 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
          [&](frmScenario& w, const QString& folder) {
              const QString gillnet = QDir(folder).filePath(QStringLiteral("gillnet.flt"));
              ASSERT_TRUE(PutFleetFile(gillnet, {QStringLiteral("Gillnet"), QStringLiteral("r")}));
-             showPage(w, 0);
+             ShowScenarioPage(w, 0);
              ScopedScriptedFileDialog dialogs;
              dialogs->queuePath(gillnet);
              QTest::mouseClick(w.cmdSCE[2], Qt::LeftButton);
@@ -330,12 +345,8 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
             ASSERT_TRUE(QDir().mkpath(folder));
             const QString file = WriteOnePairScenario(folder);
             frmScenario w;
-            w.SetCaption(file);
-            w.show();
-            w.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-            ASSERT_TRUE(w.OpenFile());
-            showPage(w, 1); // the one species and the one fleet: the pair is shown
+            ASSERT_NO_FATAL_FAILURE(OpenScenarioShown(w, file));
+            ShowScenarioPage(w, 1); // the one species and the one fleet: the pair is shown
             ASSERT_EQ(w.txtSCE[2]->text(), "15.00");
 
             OtherProgram other(file);
@@ -370,6 +381,87 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
     }
 }
 
+// The scenario editor writes the pair it shows as it shows it: a pair shown
+// without a selection record (and so without catches) is written without
+// them. Records of the pair that another program added while the window
+// showed none are removed by the save after Yes to "changed by another
+// program"; catches that the file held for the pair without a selection
+// record when the window read it are removed by a plain save. The other pair
+// keeps its records, and the window shows the file as it is.
+TEST_F(WritesOverReadsTest, AScenarioPairShownWithoutASelectionIsSavedWithout)
+{
+    ScopedScriptedResponder messages;
+    // The pair's records as stored, in order: selection records, then catch rows.
+    const auto pairRecords = [](const QString& file, const QString& species) {
+        Database db(file, Database::Mode::ReadOnly);
+        QStringList records;
+        for (const char* sql :
+             {"SELECT \"Fleet\", \"L50\", \"L75\", \"R75\", \"R50\" FROM \"Selection\" WHERE \"Species\" = ? ORDER BY "
+              "rowid",
+              "SELECT \"Fleet\", \"Length Group\", \"Catch\" FROM \"Catches\" WHERE \"Species\" = ? ORDER BY rowid"})
+            for (const QVariantList& row : db.rows(QString::fromLatin1(sql), {species})) {
+                QStringList fields;
+                for (const QVariant& v : row)
+                    fields << v.toString();
+                records << fields.join(QLatin1Char(','));
+            }
+        return records;
+    };
+    const std::string theirs = "INSERT INTO \"Selection\" VALUES ('Trawl', 'Sardine', 11, 12, 13, 14);"
+                               "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 12.5, 9);"
+                               "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 17.5, 8);";
+    const struct Case {
+        const char* name;
+        QStringList before;  // left by the file's Sardine records before the window reads it
+        bool anotherProgram; // another program adds Sardine's records once the window shows none
+        bool asked;
+    } cases[] = {
+        {"records added by another program, Yes",
+         {QStringLiteral("DELETE FROM \"Selection\" WHERE \"Species\" = 'Sardine'"),
+          QStringLiteral("DELETE FROM \"Catches\" WHERE \"Species\" = 'Sardine'")},
+         true,
+         true},
+        {"catches stored without a selection record, a plain save",
+         {QStringLiteral("DELETE FROM \"Selection\" WHERE \"Species\" = 'Sardine'")},
+         false,
+         false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("pair%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        // Sardine and Anchovy caught by Trawl.
+        const QString file = WriteTwoSpeciesScenario(folder);
+        Alter(file, c.before);
+        const QStringList anchovy = pairRecords(file, QStringLiteral("Anchovy"));
+        ASSERT_EQ(anchovy.size(), 7);
+        frmScenario w;
+        ASSERT_NO_FATAL_FAILURE(OpenScenarioShown(w, file));
+        // Sardine by Trawl chosen with the keyboard.
+        ShowScenarioPage(w, 1);
+        w.cmbSCE[0]->setFocus();
+        QTest::keyClick(w.cmbSCE[0], Qt::Key_Down);
+        ASSERT_EQ(ScenarioListName(w.cmbSCE[0]->currentText()), "Sardine");
+        ASSERT_EQ(ScenarioListName(w.cmbSCE[1]->currentText()), "Trawl");
+        ASSERT_EQ(w.txtSCE[2]->text(), "0.00"); // no selection shown
+        if (c.anotherProgram) {
+            OtherProgram other(file);
+            ASSERT_EQ(other.run(theirs), SQLITE_OK);
+        }
+        messages->clear();
+        messages->queueAnswer(MsgResult::Yes);
+        EXPECT_TRUE(w.SaveFile()) << messages->lastText().toStdString();
+        const auto asked =
+            std::count_if(messages->messages().begin(), messages->messages().end(),
+                          [](const MessageRecord& m) { return m.title == QLatin1String("File Changed"); });
+        EXPECT_EQ(asked, c.asked ? 1 : 0);
+        EXPECT_EQ(pairRecords(file, QStringLiteral("Sardine")).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_EQ(pairRecords(file, QStringLiteral("Anchovy")), anchovy);
+        EXPECT_EQ(ReadScenario(file).species.size(), 2u);
+        EXPECT_EQ(w.txtSCE[2]->text(), "0.00");
+    }
+}
 
 // A save of a file in write-ahead-log mode that rests on the file as read:
 // another program commits while the save builds its new content, before it
@@ -539,16 +631,24 @@ TEST_F(WritesOverReadsTest, ResultsOfASourceChangedWhileTheirWriteWaitsForTheTar
     const struct Route {
         const char* name;
         QStringList targets; // file names, the one another program holds first
-        std::function<bool(const QStringList& targets, QString* error)> write;
+        std::function<bool(const QStringList& targets, const ComputedFrom& sources, QString* error)> write;
     } routes[] = {
-        {"groups added to a means file", {QStringLiteral("groups.msd")},
-         [&](const QStringList& t, QString* error) {
-             return WriteMSDSample(t[0], msd, MSDHeaderRule::KeepExisting, {1990, 2, 14}, {{25, 2.5, 50}}, error);
+        {"groups added to a means file",
+         {QStringLiteral("groups.msd")},
+         [&](const QStringList& t, const ComputedFrom& sources, QString* error) {
+             return WriteMSDSample(t[0], msd, MSDHeaderRule::KeepExisting, {1990, 2, 14}, {{25, 2.5, 50}}, sources,
+                                   error);
          }},
-        {"a probability file replaced", {QStringLiteral("ogive.prb")},
-         [&](const QStringList& t, QString* error) { return WritePRBFile(t[0], prb, error); }},
-        {"two probability files saved as one", {QStringLiteral("a.prb"), QStringLiteral("b.prb")},
-         [&](const QStringList& t, QString* error) { return WritePRBFiles({{t[0], prb}, {t[1], prb}}, error); }},
+        {"a probability file replaced",
+         {QStringLiteral("ogive.prb")},
+         [&](const QStringList& t, const ComputedFrom& sources, QString* error) {
+             return WritePRBFile(t[0], prb, sources, error);
+         }},
+        {"two probability files saved as one",
+         {QStringLiteral("a.prb"), QStringLiteral("b.prb")},
+         [&](const QStringList& t, const ComputedFrom& sources, QString* error) {
+             return WritePRBFiles({{t[0], prb}, {t[1], prb}}, sources, error);
+         }},
     };
     EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
     int n = 0;
@@ -562,9 +662,10 @@ TEST_F(WritesOverReadsTest, ResultsOfASourceChangedWhileTheirWriteWaitsForTheTar
             for (const QString& name : route.targets) {
                 targets << QDir(folder).filePath(name);
                 if (name.endsWith(QLatin1String(".msd")))
-                    ASSERT_TRUE(WriteMSDSample(targets.back(), msd, MSDHeaderRule::Replace, {1990, 1, 15}, {{20, 2, 100}}));
+                    ASSERT_TRUE(WriteMSDSample(targets.back(), msd, MSDHeaderRule::Replace, {1990, 1, 15},
+                                               {{20, 2, 100}}, ComputedFrom::NoFile()));
                 else
-                    ASSERT_TRUE(WritePRBFile(targets.back(), earlier));
+                    ASSERT_TRUE(WritePRBFile(targets.back(), earlier, ComputedFrom::NoFile()));
                 RecordReplaceConsent(targets.back());
             }
             std::vector<QByteArray> before;
@@ -584,11 +685,7 @@ TEST_F(WritesOverReadsTest, ResultsOfASourceChangedWhileTheirWriteWaitsForTheTar
                 waited = true;
             });
             QString error;
-            bool written = false;
-            {
-                const WritesRestOnSources restsOn({read});
-                written = route.write(targets, &error);
-            }
+            const bool written = route.write(targets, ComputedFrom(read), &error);
             ObserveLockWaits({});
             EXPECT_TRUE(waited);
             if (sourceChanges) {
@@ -599,6 +696,102 @@ TEST_F(WritesOverReadsTest, ResultsOfASourceChangedWhileTheirWriteWaitsForTheTar
             } else {
                 EXPECT_TRUE(written) << error.toStdString();
                 EXPECT_NE(FileBytes(targets.front()), before.front());
+            }
+        }
+    }
+}
+
+// A sample tool writing into another file than its sources: another program
+// that multiplies a source's frequencies by 100 while "File Exists ...
+// replace?" is open (the source read, the result computed) refuses the write
+// under the destination's lock, naming that source, and the destination
+// keeps every byte; with the sources as read, Yes writes the result. Adjust
+// reads one source; Merge two, the second of them changed.
+TEST_F(WritesOverReadsTest, ASampleToolsFileRestsOnItsSourcesAsRead)
+{
+    ScopedScriptedResponder messages;
+    const QString total = QStringLiteral("SELECT sum(\"Frequency\") FROM \"GLF_Measures\"");
+    const auto showActive = [](QWidget& w) {
+        w.show();
+        w.activateWindow();
+        return QTest::qWaitForWindowActive(&w);
+    };
+    const struct Tool {
+        const char* name;
+        int sources;
+        // Reads the sources, computes and writes into destination.
+        std::function<void(const QStringList& sources, const QString& destination)> run;
+        QString done;             // the start of what says it was written
+        QString interval;         // the class interval of the file written
+        int samples;              // and its samples
+        double totalOfEachSource; // the frequencies of each source summed, before any change
+    } tools[] = {
+        {"Adjust", 1,
+         [&](const QStringList& sources, const QString& destination) {
+             frmAdjust w;
+             ASSERT_TRUE(showActive(w));
+             TypeOver(w.txtAdjust[0], sources[0]);
+             QTest::keyClick(w.txtAdjust[0], Qt::Key_Return);
+             ASSERT_EQ(w.txtAdjust[1]->text(), "Sardinella");
+             TypeOver(w.txtAdjust[4], QStringLiteral("4"));
+             TypeOver(w.txtAdjust[5], destination);
+             QTest::mouseClick(w.cmdAdjust[frmAdjust::kProceed], Qt::LeftButton);
+         },
+         QStringLiteral("The adjusted file has been saved"), QStringLiteral("4"), 3, 3045},
+        {"Merge", 2,
+         [&](const QStringList& sources, const QString& destination) {
+             frmMerge w;
+             ASSERT_TRUE(showActive(w));
+             TypeOver(w.txtMerge[0], sources[0]);
+             TypeOver(w.txtMerge[1], sources[1]);
+             TypeOver(w.txtMerge[2], destination);
+             QTest::mouseClick(w.cmdMerge[frmMerge::kProceed], Qt::LeftButton);
+         },
+         QStringLiteral("Merging process completed successfully."), QStringLiteral("2"), 6, 3045},
+    };
+    int n = 0;
+    for (const Tool& tool : tools) {
+        for (const bool sourceChanges : {true, false}) {
+            SCOPED_TRACE(std::string(tool.name) + (sourceChanges ? ", a source changed" : ", sources as read"));
+            const QString folder = path(QStringLiteral("tool%1").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QStringList sources;
+            for (int i = 0; i < tool.sources; ++i)
+                sources << WriteLfq(folder, QStringLiteral("catch%1").arg(i + 1));
+            // The file there before: other fish, which a refused write leaves in place.
+            const QString destination = WriteLfq(folder, QStringLiteral("result"),
+                                                 {QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = 7")});
+            const QByteArray before = FileBytes(destination);
+            const QString changed = sources.back();
+            int asked = 0;
+            const MessageTap tap([&](const MessageRecord& m) {
+                if (m.title != QLatin1String("File Exists"))
+                    return;
+                ++asked;
+                if (sourceChanges) {
+                    OtherProgram other(changed);
+                    EXPECT_EQ(other.run("UPDATE \"GLF_Measures\" SET \"Frequency\" = 100 * \"Frequency\";"), SQLITE_OK);
+                }
+            });
+            messages->clear(); // every question answered Yes
+            tool.run(sources, destination);
+            if (HasFatalFailure())
+                return;
+            EXPECT_EQ(asked, 1);
+            ASSERT_FALSE(messages->messages().empty());
+            const MessageRecord& last = messages->messages().back();
+            if (sourceChanges) {
+                EXPECT_EQ(last.text.toStdString(), ChangedSinceReadReason(changed).toStdString());
+                EXPECT_EQ(last.title.toStdString(), "Results Out of Date");
+                EXPECT_EQ(FileBytes(destination), before);
+                EXPECT_EQ(Value(changed, total).toDouble(), 100 * tool.totalOfEachSource);
+            } else {
+                EXPECT_TRUE(last.text.startsWith(tool.done)) << last.text.toStdString();
+                EXPECT_EQ(Value(destination, total).toDouble(), tool.sources * tool.totalOfEachSource);
+                EXPECT_EQ(Value(destination, QStringLiteral("SELECT \"Class_Interval\" FROM \"Grouped_LF\"")),
+                          tool.interval);
+                EXPECT_EQ(Value(destination, QStringLiteral("SELECT count(*) FROM \"Sample_LF\"")),
+                          QString::number(tool.samples));
             }
         }
     }

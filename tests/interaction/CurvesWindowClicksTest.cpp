@@ -66,7 +66,7 @@ QString WriteOgive(const QString& file, int classes)
         c.records.push_back(
             {10.0 + 0.01 * k, static_cast<float>(1.0 / (1.0 + std::exp(-10.0 * (k - classes / 2.0) / classes)))});
     QString error;
-    EXPECT_TRUE(WritePRBFile(file, c, &error)) << error.toStdString();
+    EXPECT_TRUE(WritePRBFile(file, c, ComputedFrom::NoFile(), &error)) << error.toStdString();
     return file;
 }
 

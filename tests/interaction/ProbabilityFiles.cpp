@@ -13,6 +13,6 @@ QString WriteProbabilityFile(const QString& file, const std::vector<float>& prob
     for (std::size_t i = 0; i < probabilities.size(); ++i)
         c.records.push_back({10.0 + static_cast<double>(i), probabilities[i]});
     QString error;
-    EXPECT_TRUE(WritePRBFile(file, c, &error)) << error.toStdString();
+    EXPECT_TRUE(WritePRBFile(file, c, ComputedFrom::NoFile(), &error)) << error.toStdString();
     return file;
 }

@@ -78,7 +78,7 @@ QString writeGIN(const QString& file, float wobble)
         c.records.push_back({1, month, 2000, l1, 1, month, 2001, l2});
     }
     QString error;
-    EXPECT_TRUE(WriteGINFile(file, c, &error)) << error.toStdString();
+    EXPECT_TRUE(WriteGINFile(file, c, ComputedFrom::NoFile(), &error)) << error.toStdString();
     return file;
 }
 
@@ -113,7 +113,7 @@ QString writeSpecies(const QString& file, double f)
         t.values.push_back({10.0 + 5 * g, value[g]});
     }
     QString error;
-    EXPECT_TRUE(WriteSpeciesTable(file, t, &error)) << error.toStdString();
+    EXPECT_TRUE(WriteSpeciesTable(file, t, ComputedFrom::NoFile(), &error)) << error.toStdString();
     return file;
 }
 

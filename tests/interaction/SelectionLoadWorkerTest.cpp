@@ -27,7 +27,7 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileAMillionClassFileL
     for (int k = 1; k <= kClasses; ++k)
         contents.records.push_back({10.0 + 0.5 * (k - 1), static_cast<float>(k) / kClasses});
     const QString file = path(QStringLiteral("million.prb"));
-    ASSERT_TRUE(WritePRBFile(file, contents));
+    ASSERT_TRUE(WritePRBFile(file, contents, ComputedFrom::NoFile()));
 
     const auto open = [this] {
         main().action(QStringLiteral("mnuYR(1)"))->trigger();

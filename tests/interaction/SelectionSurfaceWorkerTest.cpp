@@ -42,7 +42,7 @@ TEST_F(InteractionTest, SelectionOgiveWindowAnswersClicksWhileTheSurfaceOfALarge
     for (int k = 1; k <= kClasses; ++k)
         contents.records.push_back({10.0 + 0.02 * (k - 1), static_cast<float>(k) / kClasses});
     const QString file = path(QStringLiteral("many.prb"));
-    ASSERT_TRUE(WritePRBFile(file, contents));
+    ASSERT_TRUE(WritePRBFile(file, contents, ComputedFrom::NoFile()));
 
     main().action(QStringLiteral("mnuYR(1)"))->trigger();
     settle();

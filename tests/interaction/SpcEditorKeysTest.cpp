@@ -35,7 +35,7 @@ protected:
             t.values.push_back({10.0 + 2 * g, 1.0 + g});
         }
         const QString file = path(QStringLiteral("threadfin.spc"));
-        EXPECT_TRUE(WriteSpeciesTable(file, t));
+        EXPECT_TRUE(WriteSpeciesTable(file, t, ComputedFrom::NoFile()));
         return file;
     }
     // Click into the box, select what it holds and type over it (nothing: erase it).
@@ -336,7 +336,7 @@ TEST_F(SpcEditorKeysTest, EveryHeaderValueIsShownWholeAtTheWindowsFirstSize)
         t.values.push_back({10.25 + 2.5 * g, 1.0});
     }
     const QString file = path(QStringLiteral("threadfin.spc"));
-    ASSERT_TRUE(WriteSpeciesTable(file, t));
+    ASSERT_TRUE(WriteSpeciesTable(file, t, ComputedFrom::NoFile()));
     auto* e = dynamic_cast<frmSPC*>(openFile(file));
     ASSERT_NE(e, nullptr);
     settle();

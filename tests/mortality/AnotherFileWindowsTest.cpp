@@ -67,7 +67,7 @@ QString WriteOgive(const QString& file, const QString& species, double sml, doub
     for (std::size_t i = 0; i < P.size(); ++i)
         c.records.push_back({sml + static_cast<double>(i) * ci, P[i]});
     QString error;
-    EXPECT_TRUE(WritePRBFile(file, c, &error)) << error.toStdString();
+    EXPECT_TRUE(WritePRBFile(file, c, ComputedFrom::NoFile(), &error)) << error.toStdString();
     return file;
 }
 

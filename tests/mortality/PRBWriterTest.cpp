@@ -39,9 +39,9 @@ TEST_F(PRBWriterTest, RecordsReadBackAndAFailedSaveKeepsTheEarlierFile)
 {
     const QString file = path("ogive.prb");
     QString error;
-    ASSERT_TRUE(WritePRBFile(file, Ogive(6, 0.3f), &error)) << error.toStdString();
+    ASSERT_TRUE(WritePRBFile(file, Ogive(6, 0.3f), ComputedFrom::NoFile(), &error)) << error.toStdString();
     // Writing again replaces every record; nothing of the first save remains.
-    ASSERT_TRUE(WritePRBFile(file, Ogive(4, 0.2f), &error)) << error.toStdString();
+    ASSERT_TRUE(WritePRBFile(file, Ogive(4, 0.2f), ComputedFrom::NoFile(), &error)) << error.toStdString();
     ReadPRB(file);
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.SpeciesName, "Upeneus");
@@ -62,11 +62,11 @@ TEST_F(PRBWriterTest, RecordsReadBackAndAFailedSaveKeepsTheEarlierFile)
     const QByteArray bytes = before.readAll();
     before.close();
     SetProgramFolder(path("no-templates"));
-    EXPECT_FALSE(WritePRBFile(file, Ogive(9, 0.1f), &error));
+    EXPECT_FALSE(WritePRBFile(file, Ogive(9, 0.1f), ComputedFrom::NoFile(), &error));
     EXPECT_FALSE(error.isEmpty());
     QFile after(file);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), bytes);
-    EXPECT_FALSE(WritePRBFile(path("missing/ogive.prb"), Ogive(3, 0.3f), &error));
+    EXPECT_FALSE(WritePRBFile(path("missing/ogive.prb"), Ogive(3, 0.3f), ComputedFrom::NoFile(), &error));
     EXPECT_FALSE(QFile::exists(path("missing/ogive.prb")));
 }

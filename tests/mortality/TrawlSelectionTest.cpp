@@ -133,7 +133,7 @@ protected:
             c.records.push_back({sml + static_cast<double>(i) * ci, P[i]});
         QString error;
         const QString file = path(name);
-        EXPECT_TRUE(WritePRBFile(file, c, &error)) << error.toStdString();
+        EXPECT_TRUE(WritePRBFile(file, c, ComputedFrom::NoFile(), &error)) << error.toStdString();
         return file;
     }
     void click(int button) { QTest::mouseClick(w->cmdProbability[static_cast<std::size_t>(button)], Qt::LeftButton); }

@@ -45,7 +45,7 @@ TEST_F(LinkFilesTest, GrowthIncrementsReadBackInLinkOrder)
     c.records = {{15, 3, 2001, 12.5f, 1, 9, 2001, 15.25f}, {1, 1, 2000, 4, 31, 12, 2000, 9}};
     const QString file = path("links.GIN");
     QString error;
-    ASSERT_TRUE(WriteGINFile(file, c, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteGINFile(file, c, ComputedFrom::NoFile(), &error)) << error.toStdString();
     ReadAndCommitGIN(file);
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.SpeciesName, "Sardinella");
@@ -62,7 +62,7 @@ TEST_F(LinkFilesTest, GrowthIncrementsReadBackInLinkOrder)
     const QByteArray before = Bytes(file);
     SetProgramFolder(path("no-templates"));
     c.records.pop_back();
-    EXPECT_FALSE(WriteGINFile(file, c, &error));
+    EXPECT_FALSE(WriteGINFile(file, c, ComputedFrom::NoFile(), &error));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Bytes(file), before);
 }
@@ -80,7 +80,7 @@ TEST_F(LinkFilesTest, LengthAtAgeReadsBackWithItsHeader)
     c.records = {{1.0217f, 12, 1}, {1.5258f, 15, 1}, {2.0217f, 18, 1}};
     const QString file = path("ages.LAA");
     QString error;
-    ASSERT_TRUE(WriteLAAFile(file, c, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteLAAFile(file, c, ComputedFrom::NoFile(), &error)) << error.toStdString();
     {
         Database db(file, Database::Mode::ReadOnly);
         const auto header = db.rows(QStringLiteral("SELECT Speciesname, Other_ID, Sampling_Date, "
@@ -99,9 +99,9 @@ TEST_F(LinkFilesTest, LengthAtAgeReadsBackWithItsHeader)
         }
     }
     const QByteArray before = Bytes(file);
-    EXPECT_FALSE(WriteLAAFile(path("missing/ages.LAA"), c, &error));
+    EXPECT_FALSE(WriteLAAFile(path("missing/ages.LAA"), c, ComputedFrom::NoFile(), &error));
     EXPECT_FALSE(QFile::exists(path("missing/ages.LAA")));
     SetProgramFolder(path("no-templates"));
-    EXPECT_FALSE(WriteLAAFile(file, c, &error));
+    EXPECT_FALSE(WriteLAAFile(file, c, ComputedFrom::NoFile(), &error));
     EXPECT_EQ(Bytes(file), before);
 }

@@ -76,13 +76,15 @@ TEST_F(MSDWriterTest, ReplacesOneDateAndKeepsTheOthers)
     const QString file = path(QStringLiteral("stock.MSD"));
     const MSDSampleDate d1{1990, 3, 12}, d2{1990, 5, 12};
     QString error;
-    ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, d1,
-                               {{20, 2, 100}, {30, 3, 50}, {40, 4, 25}}, &error))
+    ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, d1, {{20, 2, 100}, {30, 3, 50}, {40, 4, 25}},
+                               ComputedFrom::NoFile(), &error))
         << error.toStdString();
-    ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, d2, {{22, 2, 90}, {33, 3, 40}}));
+    ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, d2, {{22, 2, 90}, {33, 3, 40}},
+                               ComputedFrom::NoFile()));
     // Sample 2 again, twice: its records once, sample 1's untouched.
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, d2, {{23, 2.5, 80}, {35, 3.5, 0}}));
+        ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, d2, {{23, 2.5, 80}, {35, 3.5, 0}},
+                                   ComputedFrom::NoFile()));
     const std::vector<Record> expected{{1990, 3, 12, 20, 2, 100}, {1990, 3, 12, 30, 3, 50}, {1990, 3, 12, 40, 4, 25},
                                        {1990, 5, 12, 23, 2.5, 80}, {1990, 5, 12, 35, 3.5, 0}};
     EXPECT_EQ(Records(file), expected);
@@ -122,9 +124,11 @@ TEST_F(MSDWriterTest, HeaderOfEachRoute)
         SCOPED_TRACE(c.name);
         const QString file = path(QString::fromLatin1(c.name) + ".MSD");
         if (c.fileExists) {
-            ASSERT_TRUE(WriteMSDSample(file, Header("Old"), MSDHeaderRule::Replace, {2000, 1, 1}, {{10, 1, 5}}));
+            ASSERT_TRUE(WriteMSDSample(file, Header("Old"), MSDHeaderRule::Replace, {2000, 1, 1}, {{10, 1, 5}},
+                                       ComputedFrom::NoFile()));
         }
-        ASSERT_TRUE(WriteMSDSample(file, Header("New", QStringLiteral("TL")), c.rule, d, {{20, 2, 100}}));
+        ASSERT_TRUE(WriteMSDSample(file, Header("New", QStringLiteral("TL")), c.rule, d, {{20, 2, 100}},
+                                   ComputedFrom::NoFile()));
         const QVariantList h = HeaderRow(file);
         ASSERT_EQ(h.size(), 3);
         EXPECT_EQ(h[0].toString(), c.expected[0].toString());
@@ -139,7 +143,8 @@ TEST_F(MSDWriterTest, HeaderOfEachRoute)
 TEST_F(MSDWriterTest, AFailedSaveLeavesTheFileAsItWas)
 {
     const QString file = path(QStringLiteral("locked.MSD"));
-    ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 100}}));
+    ASSERT_TRUE(WriteMSDSample(file, Header("A"), MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 100}},
+                               ComputedFrom::NoFile()));
     QFile f(file);
     const QByteArray before = [&] {
         f.open(QIODevice::ReadOnly);
@@ -151,7 +156,8 @@ TEST_F(MSDWriterTest, AFailedSaveLeavesTheFileAsItWas)
     QString error;
     {
         ScopedFileSizeLimit full(before.size() / 2);
-        EXPECT_FALSE(WriteMSDSample(file, Header("B"), MSDHeaderRule::Replace, {1990, 3, 12}, {{25, 2, 80}}, &error));
+        EXPECT_FALSE(WriteMSDSample(file, Header("B"), MSDHeaderRule::Replace, {1990, 3, 12}, {{25, 2, 80}},
+                                    ComputedFrom::NoFile(), &error));
     }
     EXPECT_FALSE(error.isEmpty());
     f.open(QIODevice::ReadOnly);
@@ -165,7 +171,8 @@ TEST_F(MSDWriterTest, AFailedSaveLeavesTheFileAsItWas)
         j.open(QIODevice::WriteOnly);
         j.write("not a database");
     }
-    EXPECT_FALSE(WriteMSDSample(junk, Header("B"), MSDHeaderRule::Replace, {1990, 3, 12}, {{25, 2, 80}}, &error));
+    EXPECT_FALSE(WriteMSDSample(junk, Header("B"), MSDHeaderRule::Replace, {1990, 3, 12}, {{25, 2, 80}},
+                                ComputedFrom::NoFile(), &error));
     QFile j(junk);
     j.open(QIODevice::ReadOnly);
     EXPECT_EQ(j.readAll(), QByteArray("not a database"));

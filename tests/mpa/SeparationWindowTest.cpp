@@ -303,7 +303,8 @@ TEST_F(BhattacharyaWindowTest, TheReadOutNamesTheClassLimitOfEachPointInAFileInM
 
 TEST_F(BhattacharyaWindowTest, AStoredSampleOpensWithItsGroupsAndRedoStartsAgain)
 {
-    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}, {34, 3, 2000}}));
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}, {34, 3, 2000}},
+                               ComputedFrom::NoFile()));
     messages->queueAnswer(MsgResult::No); // no backup
     auto w = open();
     EXPECT_EQ(messages->messages().front().title, "WARNING!");
@@ -324,7 +325,8 @@ TEST_F(BhattacharyaWindowTest, AStoredSampleOpensWithItsGroupsAndRedoStartsAgain
 
 TEST_F(BhattacharyaWindowTest, BackupOfTheStoredFileAndItsFailure)
 {
-    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}}));
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}},
+                               ComputedFrom::NoFile()));
     ScopedScriptedFileDialog files;
     const QString copy = path("backup.msd");
     files->queuePath(copy);
@@ -343,9 +345,11 @@ TEST_F(BhattacharyaWindowTest, BackupOfTheStoredFileAndItsFailure)
 
 TEST_F(BhattacharyaWindowTest, TheBackupIntoAFileOpenInAnEditorWithChangesAsksAndReloadsIt)
 {
-    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}}));
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 3, 12}, {{20, 2, 3000}},
+                               ComputedFrom::NoFile()));
     const QString copy = path("backup.msd");
-    ASSERT_TRUE(WriteMSDSample(copy, MSDHeader{}, MSDHeaderRule::Replace, {1990, 5, 12}, {{24, 2, 2500}}));
+    ASSERT_TRUE(WriteMSDSample(copy, MSDHeader{}, MSDHeaderRule::Replace, {1990, 5, 12}, {{24, 2, 2500}},
+                               ComputedFrom::NoFile()));
     frmMSD editor;
     editor.SetCaption(copy);
     editor.show();
@@ -426,7 +430,8 @@ TEST_F(BhattacharyaWindowTest, GroupsOfAFileChangedSinceTheyWereSeparatedAreNotS
 
 TEST_F(BhattacharyaWindowTest, AFailedSaveSaysSoAndLeavesTheFile)
 {
-    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 5, 12}, {{24, 2, 2500}}));
+    ASSERT_TRUE(WriteMSDSample(msd, MSDHeader{}, MSDHeaderRule::Replace, {1990, 5, 12}, {{24, 2, 2500}},
+                               ComputedFrom::NoFile()));
     messages->queueAnswer(MsgResult::No);
     auto w = open();
     pickAt(*w, 16);

@@ -262,7 +262,7 @@ TEST_F(OtherEditorTest, AGillnetCurveAboveOneAndFortyClassesOpenAndSaveUnchanged
     PRBFileContents contents{"Sardinella", "Gillnet", "mm", "", {}};
     for (int i = 0; i < 40; ++i)
         contents.records.push_back({50.0 + 5 * i, i == 10 ? 1.25F : 0.5F});
-    ASSERT_TRUE(WritePRBFile(path("gillnet.prb"), contents));
+    ASSERT_TRUE(WritePRBFile(path("gillnet.prb"), contents, ComputedFrom::NoFile()));
     frmPRB& w = openEditor<frmPRB>(path("gillnet.prb"));
     const SpreadGrid& g = *w.grdData();
     ASSERT_EQ(g.MaxRows(), 40);
@@ -286,7 +286,7 @@ TEST_F(OtherEditorTest, ClassesFinerThanAHundredthAreShownApart)
     PRBFileContents contents{"Sardinella", "Trawl", "m", "", {}};
     for (int i = 0; i < 12; ++i)
         contents.records.push_back({0.011 + 0.001 * i, 0.08F * static_cast<float>(i)});
-    ASSERT_TRUE(WritePRBFile(path("metres.prb"), contents));
+    ASSERT_TRUE(WritePRBFile(path("metres.prb"), contents, ComputedFrom::NoFile()));
     frmPRB& w = openEditor<frmPRB>(path("metres.prb"));
     const SpreadGrid& g = *w.grdData();
     ASSERT_EQ(g.MaxRows(), 12);

@@ -160,7 +160,7 @@ protected:
     void saveAndReadBack(const SimulationResult& r, const QString& file)
     {
         QString error;
-        ASSERT_TRUE(SaveLF(file, r, kNow, &error)) << error.toStdString();
+        ASSERT_TRUE(SaveLF(file, r, kNow, ComputedFrom::NoFile(), &error)) << error.toStdString();
         const LengthFreqTable t = LengthFreq(r, 2026);
         ReadLFQ(file);
         ASSERT_FALSE(ReadError);
@@ -252,7 +252,7 @@ TEST_F(SimulationSaveTest, AFailedSaveLeavesTheOldFileAsItWas)
 {
     const QString file = path("old.lfq");
     const SimulationResult r = run(DefaultSimulationInputs());
-    ASSERT_TRUE(SaveLF(file, r, kNow));
+    ASSERT_TRUE(SaveLF(file, r, kNow, ComputedFrom::NoFile()));
     const QByteArray before = fileBytes(file);
     SimulationInputs other = DefaultSimulationInputs();
     other.seed = 5;
@@ -280,7 +280,7 @@ TEST_F(SimulationSaveTest, AFailedSaveLeavesTheOldFileAsItWas)
         SCOPED_TRACE(c.name);
         if (c.arrange()) {
             QString error;
-            EXPECT_FALSE(SaveLF(c.target, r2, kNow, &error));
+            EXPECT_FALSE(SaveLF(c.target, r2, kNow, ComputedFrom::NoFile(), &error));
             EXPECT_FALSE(error.isEmpty());
         }
         SetProgramFolder(programFolder);
@@ -294,7 +294,7 @@ TEST_F(SimulationSaveTest, AFailedSaveLeavesTheOldFileAsItWas)
     // A run that did not finish has nothing to save.
     SimulationResult unfinished = r2;
     unfinished.status = SimulationResult::Status::Cancelled;
-    EXPECT_FALSE(SaveLF(path("unfinished.lfq"), unfinished, kNow));
+    EXPECT_FALSE(SaveLF(path("unfinished.lfq"), unfinished, kNow, ComputedFrom::NoFile()));
     EXPECT_FALSE(QFile::exists(path("unfinished.lfq")));
 }
 
@@ -322,7 +322,7 @@ TEST_F(SimulationSaveTest, AFileOfMoreRecordsThanTheReadersTakeIsRefusedBeforeAn
     files[0].path = catches;
     files[1].path = population;
     files[1].samples = SimulatedSamples::Population;
-    EXPECT_FALSE(SaveLFFiles(files, spread(500'001), kNow));
+    EXPECT_FALSE(SaveLFFiles(files, spread(500'001), kNow, ComputedFrom::NoFile()));
     EXPECT_FALSE(files[0].written);
     EXPECT_EQ(files[0].error, "The file would hold 1,000,002 frequency records (samples times classes), more than "
                               "the 1,000,000 that a length-frequency file may hold.");
@@ -333,7 +333,7 @@ TEST_F(SimulationSaveTest, AFileOfMoreRecordsThanTheReadersTakeIsRefusedBeforeAn
 
     // At the bound: written, and read back whole.
     const QString atBound = path("bound.lfq");
-    ASSERT_TRUE(SaveLF(atBound, spread(500'000), kNow));
+    ASSERT_TRUE(SaveLF(atBound, spread(500'000), kNow, ComputedFrom::NoFile()));
     ReadLFQ(atBound);
     ASSERT_FALSE(ReadError);
     EXPECT_EQ(ActiveDataHeader.NumSamples, 2);
@@ -358,7 +358,7 @@ TEST_F(SimulationSaveTest, TheCatchesAndThePopulationAreBothOldOrBothNewAtEveryK
         files[0].path = QDir(folder).filePath(names[0]);
         files[1].path = QDir(folder).filePath(names[1]);
         files[1].samples = SimulatedSamples::Population;
-        EXPECT_TRUE(SaveLFFiles(files, r, kNow));
+        EXPECT_TRUE(SaveLFFiles(files, r, kNow, ComputedFrom::NoFile()));
         EXPECT_TRUE(files[0].written && files[1].written) << files[0].error.toStdString() << files[1].error.toStdString();
     };
     KilledSaveCase c;

@@ -22,7 +22,7 @@ QString WriteSpeciesTableOf(const QString& file, const QString& name, double loo
         t.fArray.push_back({10.0 + 5 * g, 0.5});
         t.values.push_back({10.0 + 5 * g, 1});
     }
-    EXPECT_TRUE(WriteSpeciesTable(file, t));
+    EXPECT_TRUE(WriteSpeciesTable(file, t, ComputedFrom::NoFile()));
     return file;
 }
 } // namespace

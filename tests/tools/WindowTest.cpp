@@ -364,10 +364,10 @@ TEST_F(ToolWindowTest, ToolsReadingTwoFilesNameTheOneTheyRefuse)
     for (double L : {10.0, 11.0, 12.0, 13.0, 14.0})
         ogive.records.push_back({L, 0.5f});
     const QString good = path(QStringLiteral("good.PRB"));
-    ASSERT_TRUE(WritePRBFile(good, ogive));
+    ASSERT_TRUE(WritePRBFile(good, ogive, ComputedFrom::NoFile()));
     std::reverse(ogive.records.begin(), ogive.records.end());
     const QString falling = path(QStringLiteral("falling.PRB"));
-    ASSERT_TRUE(WritePRBFile(falling, ogive));
+    ASSERT_TRUE(WritePRBFile(falling, ogive, ComputedFrom::NoFile()));
     const QString fallingFault =
         "The file " + falling + " cannot be read: the lengths are not ascending (record 2 is 13, after 14).";
     const QString other =
@@ -421,9 +421,9 @@ TEST_F(ToolWindowTest, CorrectByProbabilityFile)
         prb.records.push_back({L, 0.5f});
     const QString partial = path(QStringLiteral("partial.PRB"));
     const QString full = path(QStringLiteral("full.PRB"));
-    ASSERT_TRUE(WritePRBFile(partial, prb));
+    ASSERT_TRUE(WritePRBFile(partial, prb, ComputedFrom::NoFile()));
     prb.records.push_back({14.0, 0.25f});
-    ASSERT_TRUE(WritePRBFile(full, prb));
+    ASSERT_TRUE(WritePRBFile(full, prb, ComputedFrom::NoFile()));
     const QString out = path(QStringLiteral("corrected.LFQ"));
     auto w = open<frmCorrect>("frmCorrect");
     ASSERT_TRUE(w);
@@ -443,7 +443,7 @@ TEST_F(ToolWindowTest, CorrectByProbabilityFile)
     PRBFileContents repeated = prb;
     repeated.records.insert(repeated.records.begin() + 2, {12.0, 0.9f});
     const QString inserted = path(QStringLiteral("inserted.PRB"));
-    ASSERT_TRUE(WritePRBFile(inserted, repeated));
+    ASSERT_TRUE(WritePRBFile(inserted, repeated, ComputedFrom::NoFile()));
     dialogs->queuePath(inserted);
     click(w->cmdCorrect[frmCorrect::kOpenProbabilities]);
     click(w->cmdCorrect[frmCorrect::kProceed]);
@@ -471,7 +471,7 @@ TEST_F(ToolWindowTest, CorrectAsksBeforeProbabilitiesAboveOneLowerTheFrequencies
     for (int c = 0; c < 5; ++c)
         prb.records.push_back({10.0 + c, p[c]});
     const QString ratios = path(QStringLiteral("ratios.PRB"));
-    ASSERT_TRUE(WritePRBFile(ratios, prb));
+    ASSERT_TRUE(WritePRBFile(ratios, prb, ComputedFrom::NoFile()));
     // The destination exists already: No must leave it as it is.
     const QString out = MakeFile(dir_.path(), QStringLiteral("corrected"), 10, 1, {{1, 1, 2000, {7}}});
     const QByteArray before = FileBytes(out);

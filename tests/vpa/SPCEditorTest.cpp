@@ -85,7 +85,7 @@ protected:
 TEST_F(SPCEditorTest, OpensADescendingTableAscendingAndSaysSo)
 {
     const QString file = path("stock.SPC");
-    ASSERT_TRUE(WriteSpeciesTable(file, Stored(8, 8, true)));
+    ASSERT_TRUE(WriteSpeciesTable(file, Stored(8, 8, true), ComputedFrom::NoFile()));
     frmSPC* e = open(file);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->Caption(), file);
@@ -131,7 +131,7 @@ TEST_F(SPCEditorTest, OpensADescendingTableAscendingAndSaysSo)
     // A header with empty arrays is refused and opens no window.
     const int windows = static_cast<int>(main->mdiArea()->subWindowList().size());
     SpeciesTable emptyArrays = Stored(0, 0, false);
-    ASSERT_TRUE(WriteSpeciesTable(path("empty-arrays.spc"), emptyArrays));
+    ASSERT_TRUE(WriteSpeciesTable(path("empty-arrays.spc"), emptyArrays, ComputedFrom::NoFile()));
     messages->clear();
     open(path("empty-arrays.spc"));
     EXPECT_EQ(static_cast<int>(main->mdiArea()->subWindowList().size()), windows);
@@ -141,7 +141,7 @@ TEST_F(SPCEditorTest, OpensADescendingTableAscendingAndSaysSo)
 TEST_F(SPCEditorTest, RefusesHeaderValuesNoProjectionCanHold)
 {
     const QString file = path("stock.spc");
-    ASSERT_TRUE(WriteSpeciesTable(file, Stored(4, 4, false)));
+    ASSERT_TRUE(WriteSpeciesTable(file, Stored(4, 4, false), ComputedFrom::NoFile()));
     frmSPC* e = open(file);
     ASSERT_NE(e, nullptr);
     QFile stored(file);
@@ -394,7 +394,7 @@ TEST_F(SPCEditorTest, TellsAndRefusesAGroupWithoutItsRecordsAsTheProjectionDoes)
         stored.fArray = records(c.fLengths, fOf);
         stored.values = records(c.valueLengths, valueOf);
         const QString file = path(QStringLiteral("groups%1.spc").arg(++n));
-        ASSERT_TRUE(WriteSpeciesTable(file, stored));
+        ASSERT_TRUE(WriteSpeciesTable(file, stored, ComputedFrom::NoFile()));
 
         // The projection refuses it, naming the group and its length.
         SpeciesTable read;
@@ -478,7 +478,7 @@ TEST_F(SPCEditorTest, OneLengthStoredIn64AndIn32BitsIsOneRowAndOneGroup)
     }
     ASSERT_NE(stored.fArray[0].lengthClass, stored.values[0].lengthClass);
     const QString file = path("mixed.spc");
-    ASSERT_TRUE(WriteSpeciesTable(file, stored));
+    ASSERT_TRUE(WriteSpeciesTable(file, stored, ComputedFrom::NoFile()));
     const ThompsonBellResult before = Project(file);
 
     messages->clear();
@@ -531,7 +531,7 @@ TEST_F(SPCEditorTest, TablesStoredOutOfOrderProjectAsTheEditorShowsAndSavesThem)
     sorted.header.noGroups = 4;
     sorted.fArray = records({5, 7, 9, 11}, false);
     sorted.values = records({5, 7, 9, 11}, true);
-    ASSERT_TRUE(WriteSpeciesTable(path("sorted.spc"), sorted));
+    ASSERT_TRUE(WriteSpeciesTable(path("sorted.spc"), sorted, ComputedFrom::NoFile()));
     const ThompsonBellResult reference = Project(path("sorted.spc"));
     // The reference is not flat: group order matters to the answer.
     ASSERT_NE(reference.totalValue[10], 0);
@@ -547,7 +547,7 @@ TEST_F(SPCEditorTest, TablesStoredOutOfOrderProjectAsTheEditorShowsAndSavesThem)
         for (double l : c.valueOrder)
             stored.values.push_back({l, group.at(l).second});
         const QString file = path(QStringLiteral("order%1.spc").arg(++n));
-        ASSERT_TRUE(WriteSpeciesTable(file, stored));
+        ASSERT_TRUE(WriteSpeciesTable(file, stored, ComputedFrom::NoFile()));
 
         // The projection pairs and orders the records as the sorted table.
         const SpeciesTableData seen = ProjectionTable(stored, "Saurida", file);

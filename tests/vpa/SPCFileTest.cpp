@@ -50,12 +50,12 @@ TEST_F(SPCFileTest, WrittenTableReadsBackInStoredOrder)
     std::reverse(written.fArray.begin(), written.fArray.end());
     written.values.pop_back(); // the arrays may differ in length
     QString error;
-    ASSERT_TRUE(WriteSpeciesTable(file, written, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteSpeciesTable(file, written, ComputedFrom::NoFile(), &error)) << error.toStdString();
     // A second save replaces everything of the first.
     SpeciesTable second = written;
     second.header.speciesName = "Saurida";
     second.fArray.resize(3);
-    ASSERT_TRUE(WriteSpeciesTable(file, second, &error)) << error.toStdString();
+    ASSERT_TRUE(WriteSpeciesTable(file, second, ComputedFrom::NoFile(), &error)) << error.toStdString();
 
     SpeciesTable read;
     ASSERT_TRUE(ReadSpeciesTable(file, read, &error)) << error.toStdString();
@@ -83,7 +83,7 @@ TEST_F(SPCFileTest, WrittenTableReadsBackInStoredOrder)
 TEST_F(SPCFileTest, FailedSaveLeavesTheEarlierFile)
 {
     const QString file = path("fish.spc");
-    ASSERT_TRUE(WriteSpeciesTable(file, Table(3, 5, 1)));
+    ASSERT_TRUE(WriteSpeciesTable(file, Table(3, 5, 1), ComputedFrom::NoFile()));
     const QByteArray before = Bytes(file);
     ASSERT_FALSE(before.isEmpty());
 
@@ -110,12 +110,12 @@ TEST_F(SPCFileTest, FailedSaveLeavesTheEarlierFile)
     for (const Case& c : cases) {
         SetProgramFolder(c.dropTemplates ? path("no-templates") : programFolder_);
         QString error;
-        EXPECT_FALSE(WriteSpeciesTable(file, c.table, &error)) << c.name;
+        EXPECT_FALSE(WriteSpeciesTable(file, c.table, ComputedFrom::NoFile(), &error)) << c.name;
         EXPECT_FALSE(error.isEmpty()) << c.name;
         EXPECT_EQ(Bytes(file), before) << c.name;
     }
     SetProgramFolder(programFolder_);
-    EXPECT_FALSE(WriteSpeciesTable(path("missing/fish.spc"), Table(2, 1, 1)));
+    EXPECT_FALSE(WriteSpeciesTable(path("missing/fish.spc"), Table(2, 1, 1), ComputedFrom::NoFile()));
     EXPECT_FALSE(QFile::exists(path("missing/fish.spc")));
 }
 
@@ -131,7 +131,7 @@ TEST_F(SPCFileTest, FreshDamagedAndBoundaryFiles)
 
     // A header with empty arrays: readable, not complete.
     SpeciesTable emptyArrays = Table(0, 1, 1);
-    ASSERT_TRUE(WriteSpeciesTable(path("empty.spc"), emptyArrays));
+    ASSERT_TRUE(WriteSpeciesTable(path("empty.spc"), emptyArrays, ComputedFrom::NoFile()));
     ASSERT_TRUE(ReadSpeciesTable(path("empty.spc"), t));
     EXPECT_TRUE(t.hasHeader);
     EXPECT_FALSE(SpeciesTableComplete(t));
@@ -139,7 +139,7 @@ TEST_F(SPCFileTest, FreshDamagedAndBoundaryFiles)
     // 32767 groups is the largest the file holds.
     SpeciesTable largest = Table(2, 1, 1);
     largest.header.noGroups = 32767;
-    ASSERT_TRUE(WriteSpeciesTable(path("largest.spc"), largest));
+    ASSERT_TRUE(WriteSpeciesTable(path("largest.spc"), largest, ComputedFrom::NoFile()));
     ASSERT_TRUE(ReadSpeciesTable(path("largest.spc"), t));
     EXPECT_EQ(t.header.noGroups, 32767);
 
@@ -157,7 +157,7 @@ TEST_F(SPCFileTest, FreshDamagedAndBoundaryFiles)
     };
     for (const Damage& d : damages) {
         const QString file = path(QString("damaged-%1.spc").arg(d.name));
-        ASSERT_TRUE(WriteSpeciesTable(file, Table(3, 2, 2)));
+        ASSERT_TRUE(WriteSpeciesTable(file, Table(3, 2, 2), ComputedFrom::NoFile()));
         {
             Database db(file);
             db.execute(QString::fromLatin1(d.sql));

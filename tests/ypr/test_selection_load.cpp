@@ -46,7 +46,7 @@ protected:
         for (int k = 1; k <= n; ++k)
             contents.records.push_back({10.0 + step * (k - 1), static_cast<float>(k) / n});
         const QString file = path(name);
-        EXPECT_TRUE(WritePRBFile(file, contents));
+        EXPECT_TRUE(WritePRBFile(file, contents, ComputedFrom::NoFile()));
         EXPECT_GT(QFileInfo(file).size(), frmYRSelection::kLoadHereBytes) << "the file would load on the window's thread";
         return file;
     }
@@ -233,12 +233,12 @@ TEST_F(SelectionLoadTest, RefusedLargeFilesAreReportedAsSmallOnesAre)
     for (int k = 1; k <= 12000; ++k)
         if (k != 6000)
             gap.records.push_back({10.0 + 0.125 * k, static_cast<float>(k) / 12000});
-    ASSERT_TRUE(WritePRBFile(path(QStringLiteral("gap.prb")), gap));
+    ASSERT_TRUE(WritePRBFile(path(QStringLiteral("gap.prb")), gap, ComputedFrom::NoFile()));
     PRBFileContents low = gap;
     low.records.clear();
     for (int k = 1; k <= 12000; ++k)
         low.records.push_back({10.0 + 0.125 * k, 0.4f});
-    ASSERT_TRUE(WritePRBFile(path(QStringLiteral("low.prb")), low));
+    ASSERT_TRUE(WritePRBFile(path(QStringLiteral("low.prb")), low, ComputedFrom::NoFile()));
 
     struct Case {
         const char* name;
@@ -388,7 +388,7 @@ TEST_F(SelectionLoadTest, ADefaultLooOutOfRangeIsReportedOnceUntilItsBoxIsChange
     for (int k = 1; k <= 20; ++k)
         far.records.push_back({10.0 + 5100.0 * (k - 1), k == 1 ? 0.2f : k == 2 ? 0.6f : 0.8f + 0.01f * k});
     const QString file = path(QStringLiteral("far.prb"));
-    ASSERT_TRUE(WritePRBFile(file, far));
+    ASSERT_TRUE(WritePRBFile(file, far, ComputedFrom::NoFile()));
     ASSERT_LE(QFileInfo(file).size(), frmYRSelection::kLoadHereBytes);
     frmYRSelection w;
     Activate(&w);

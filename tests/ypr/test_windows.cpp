@@ -890,7 +890,7 @@ TEST_F(YRWindowTest, SelectionLoadOfManyClassesShowsEachClassAndDrawsItsSurface)
     for (int k = 1; k <= n; ++k)
         contents.records.push_back({10.0 + 0.5 * (k - 1), static_cast<float>(k) / n});
     const QString file = path(QStringLiteral("many.prb"));
-    ASSERT_TRUE(WritePRBFile(file, contents));
+    ASSERT_TRUE(WritePRBFile(file, contents, ComputedFrom::NoFile()));
 
     frmYRSelection w;
     Activate(&w);

@@ -333,7 +333,8 @@ void frmGillNet::save()
     // The three are one save: all are built before any is replaced, so that
     // the sum never goes with the curves of another save.
     QString error;
-    if (WritePRBFiles({{files[0], PRBContents(0)}, {files[1], PRBContents(1)}, {files[2], PRBContents(2)}}, &error) ||
+    if (WritePRBFiles({{files[0], PRBContents(0)}, {files[1], PRBContents(1)}, {files[2], PRBContents(2)}},
+                      results.computedFrom(), &error) ||
         sources_->toldRefusedSave(error))
         return;
     ShowMessage(WithFinalPeriod(QStringLiteral("The probabilities could not be saved in %1, %2 and %3: %4")

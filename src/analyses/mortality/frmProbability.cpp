@@ -131,7 +131,7 @@ void frmProbability::ShowLogits()
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Probability of Capture"));
 }
 
-bool frmProbability::SavePRBFromCatchCurve(const QString& path)
+bool frmProbability::SavePRBFromCatchCurve(const QString& path, const ComputedFrom& sources)
 {
     const WaitCursor wait;
     PRBFileContents contents;
@@ -144,7 +144,7 @@ bool frmProbability::SavePRBFromCatchCurve(const QString& path)
             {record_.midLength(i),
              record_.CaptureProbabilities.contains(i) ? record_.CaptureProbabilities(i) : 1.0f});
     QString error;
-    if (WritePRBFile(path, contents, &error))
+    if (WritePRBFile(path, contents, sources, &error))
         return true;
     if (!sources_->toldRefusedSave(error))
         ShowMessage(WithFinalPeriod(QStringLiteral("The probabilities could not be saved in %1: %2").arg(path, error)),
@@ -161,7 +161,7 @@ void frmProbability::save()
     const QString path =
         GetSaveFileName(QStringLiteral("Save As"), QStringLiteral("Probabilities (*.prb);;All Files (*.*)"));
     if (!path.isEmpty())
-        SavePRBFromCatchCurve(path);
+        SavePRBFromCatchCurve(path, results.computedFrom());
 }
 
 void frmProbability::printReport()

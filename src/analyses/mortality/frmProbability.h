@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class ComputedFrom;
 class PictureArea;
 class QLineEdit;
 class QPushButton;
@@ -30,9 +31,9 @@ public:
     void cmdProbability_Click(int index);
     // Draws the last estimator's result and fills the three boxes.
     void DrawProbabilityCurve();
-    // Writes the probabilities of every class; false after a message when
-    // the file could not be written.
-    bool SavePRBFromCatchCurve(const QString& path);
+    // Writes the probabilities of every class, computed from sources; false
+    // after a message when the file could not be written.
+    bool SavePRBFromCatchCurve(const QString& path, const ComputedFrom& sources);
 
     const SelectionHandOver& record() const { return record_; }
 

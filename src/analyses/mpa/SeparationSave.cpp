@@ -18,7 +18,7 @@ bool SaveGroupsToMSD(ResultSources& sources, const QString& msdPath, const MSDHe
         return false;
     // The sample is added to the file: an editor open on it shows it at once.
     QString error;
-    if (WriteMSDSample(msdPath, header, rule, date, groups, &error))
+    if (WriteMSDSample(msdPath, header, rule, date, groups, save.computedFrom(), &error))
         return true;
     if (sources.toldRefusedSave(error))
         return false;

@@ -303,15 +303,15 @@ void frmLinking::saveLinks()
     }
     if (ShowMessage(QStringLiteral("Do you want to save the links as growth increment data?"), MsgButtons::YesNo,
                     MsgIcon::Question, QStringLiteral("Save as...")) == MsgResult::Yes &&
-        !saveIncrements(growth))
+        !saveIncrements(growth, results.computedFrom()))
         return;
     if (ShowMessage(QStringLiteral("Do you want to save the links as length-at-(relative)age data?"),
                     MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("Save as...")) != MsgResult::Yes)
         return;
-    saveAges(growth);
+    saveAges(growth, results.computedFrom());
 }
 
-bool frmLinking::saveIncrements(const GrowthFromLinks&)
+bool frmLinking::saveIncrements(const GrowthFromLinks&, const ComputedFrom& sources)
 {
     const QString name = askFileName(QStringLiteral("Growth increments (*.gin);;All Files (*.*)"),
                                      QStringLiteral("GIN"));
@@ -338,7 +338,7 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
         c.records.push_back(g);
     }
     QString error;
-    if (!WriteGINFile(name, c, &error)) {
+    if (!WriteGINFile(name, c, sources, &error)) {
         if (sources_->toldRefusedSave(error))
             return false;
         ShowMessage(QStringLiteral("The growth increment file ") + name + QStringLiteral(" could not be written. ") +
@@ -351,7 +351,7 @@ bool frmLinking::saveIncrements(const GrowthFromLinks&)
     return true;
 }
 
-void frmLinking::saveAges(const GrowthFromLinks& growth)
+void frmLinking::saveAges(const GrowthFromLinks& growth, const ComputedFrom& sources)
 {
     FillRelativeAges(session_.series(), growth);
     int skipped = 0;
@@ -376,7 +376,7 @@ void frmLinking::saveAges(const GrowthFromLinks& growth)
     for (const AgeRecord& r : records)
         c.records.push_back({r.age, r.length, r.weight});
     QString error;
-    if (!WriteLAAFile(name, c, &error)) {
+    if (!WriteLAAFile(name, c, sources, &error)) {
         if (sources_->toldRefusedSave(error))
             return;
         ShowMessage(QStringLiteral("The length-at-(relative)age file ") + name +

@@ -12,6 +12,7 @@
 
 #include <array>
 
+class ComputedFrom;
 class PictureArea;
 class QLineEdit;
 class QPushButton;
@@ -50,8 +51,9 @@ private:
     void onMouseMove(int button, float x, float y);
     void onClick(float x, float y);
     void saveLinks();
-    bool saveIncrements(const GrowthFromLinks& growth);
-    void saveAges(const GrowthFromLinks& growth);
+    // The files of the links, results computed from sources.
+    bool saveIncrements(const GrowthFromLinks& growth, const ComputedFrom& sources);
+    void saveAges(const GrowthFromLinks& growth, const ComputedFrom& sources);
     QString askFileName(const QString& filter, const QString& extension);
     void printReport();
     void openFile();

@@ -150,19 +150,20 @@ double SimulatedRecordCount(const SimulationResult& r, SimulatedSamples which)
     return last < first ? 0.0 : static_cast<double>(r.inputs.samples) * (last - first + 1);
 }
 
-bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now, QString* error,
-            SimulatedSamples which)
+bool SaveLF(const QString& path, const SimulationResult& r, const QDateTime& now, const ComputedFrom& sources,
+            QString* error, SimulatedSamples which)
 {
     std::vector<SimulatedFileToSave> one(1);
     one.front().path = path;
     one.front().samples = which;
-    const bool saved = SaveLFFiles(one, r, now) && one.front().written;
+    const bool saved = SaveLFFiles(one, r, now, sources) && one.front().written;
     if (error)
         *error = saved ? QString() : one.front().error;
     return saved;
 }
 
-bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult& r, const QDateTime& now)
+bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult& r, const QDateTime& now,
+                 const ComputedFrom& sources)
 {
     std::vector<SimulatedLFQ> contents;
     contents.reserve(files.size());
@@ -187,7 +188,8 @@ bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult
             return WriteLFQFile(building, file.header, file.dates, file.frequencies, writeError);
         });
     }
-    const bool saved = SaveFilesFromTemplate(parts, WhenOneIsKept::WriteOthers);
+    const bool saved =
+        WriteRestingOnSources(sources, [&] { return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteOthers); });
     for (std::size_t i = 0; i < files.size(); ++i) {
         files[i].written = parts[i].written;
         files[i].error = parts[i].error;

@@ -6,6 +6,7 @@
 #include "datafiles/LFQWriter.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
+#include "storage/ReadBasis.h"
 
 #include <QDateTime>
 #include <QString>
@@ -63,9 +64,10 @@ double SimulatedRecordCount(const SimulationResult& result, SimulatedSamples whi
 
 // Writes the file from the program's template, all or nothing: on failure
 // (template missing, file or folder not writable, no finished run) the file
-// of that name is left as it was and error says why.
-bool SaveLF(const QString& path, const SimulationResult& result, const QDateTime& now, QString* error = nullptr,
-            SimulatedSamples which = SimulatedSamples::LastPass);
+// of that name is left as it was and error says why. sources: the files the
+// run's inputs came from (ReadBasis.h; NoFile for inputs typed).
+bool SaveLF(const QString& path, const SimulationResult& result, const QDateTime& now, const ComputedFrom& sources,
+            QString* error = nullptr, SimulatedSamples which = SimulatedSamples::LastPass);
 
 // The catches and the population saved together: each file is asked about
 // in turn (a file the user keeps is left out), and those the user agreed to
@@ -83,4 +85,5 @@ struct SimulatedFileToSave {
     bool written = false;
     QString error;
 };
-bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult& result, const QDateTime& now);
+bool SaveLFFiles(std::vector<SimulatedFileToSave>& files, const SimulationResult& result, const QDateTime& now,
+                 const ComputedFrom& sources);

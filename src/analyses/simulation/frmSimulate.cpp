@@ -925,7 +925,8 @@ void frmSimulate::SaveLF()
     if (!files.empty()) {
         WaitCursor wait;
         // Both files are one save: neither is replaced unless both are written.
-        SaveLFFiles(files, *result_, QDateTime::currentDateTime());
+        // The run's inputs are the values typed in the window: no file.
+        SaveLFFiles(files, *result_, QDateTime::currentDateTime(), ComputedFrom::NoFile());
     }
     const bool anyFailed = std::any_of(files.begin(), files.end(), [](const SimulatedFileToSave& f) {
         return !f.written && !f.error.isEmpty() && !IsDeclinedWrite(f.error);

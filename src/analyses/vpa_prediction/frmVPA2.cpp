@@ -430,7 +430,8 @@ void frmVPA2::saveResults()
     bool saved = false;
     {
         WaitCursor wait;
-        saved = WriteSpeciesTable(target, SpeciesTableFromLengthCohort(input_, result_, resultSpecies_), &error);
+        saved = WriteSpeciesTable(target, SpeciesTableFromLengthCohort(input_, result_, resultSpecies_),
+                                  results.computedFrom(), &error);
     }
     if (!saved) {
         if (sources_->toldRefusedSave(error))

@@ -405,9 +405,9 @@ SpeciesTable frmSPC::tableToSave() const
     return t;
 }
 
-bool frmSPC::writeFile(const QString& path, QString* error)
+void frmSPC::writeRecords(Database& db)
 {
-    return WriteSpeciesTable(path, tableToSave(), error); // every box and cell checked in prepareSave
+    WriteSpeciesTableContents(db, tableToSave()); // every box and cell checked in prepareSave
 }
 
 bool frmSPC::fillReport(SpreadGridModel& out)

@@ -28,7 +28,7 @@ public:
 protected:
     std::function<void()> readFile(Database& db) override;
     bool prepareSave(const QString& path) override;
-    bool writeFile(const QString& path, QString* error) override;
+    void writeRecords(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;
     bool gridEnter() override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -290,8 +290,11 @@ ScenarioChanges frmScenario::document(const ScenarioChanges& changes) const
     if (heldPair_ && (!pairGiven || (changes.fleet == heldPair_->fleet && changes.pairSpecies == heldPair_->species))) {
         doc.fleet = heldPair_->fleet;
         doc.pairSpecies = heldPair_->species;
-        if (!doc.selection)
+        // The pair as shown: without a selection record it is written without one.
+        if (!doc.selection) {
             doc.selection = heldPair_->selection;
+            doc.noSelection = !doc.selection;
+        }
         if (!doc.catches)
             doc.catches = heldPair_->catches;
     }
@@ -729,10 +732,10 @@ void frmScenario::loadPair()
         f.decimals = static_cast<std::int8_t>(decimals);
     });
     shownPair_ = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
-    // The pair as the file holds it: a pair without a selection record
-    // shows no catches of the file, only the starting grid.
-    heldPair_ = HeldPair{pairFleet(), pairSpecies(), record,
-                         record ? std::optional<std::vector<CatchRecord>>(catches) : std::nullopt};
+    // The pair as the window shows it: a pair without a selection record
+    // shows no catches of the file, only the starting grid, which is not
+    // stored. Written as shown, it has neither.
+    heldPair_ = HeldPair{pairFleet(), pairSpecies(), record, record ? catches : std::vector<CatchRecord>{}};
     selectionChanged_ = catchesChanged_ = false;
     loadingPair_ = false;
     QString note;

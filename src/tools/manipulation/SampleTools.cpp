@@ -224,14 +224,17 @@ bool SameSamples(const LFQData& a, const LFQData& b)
                       });
 }
 
-bool WriteToolDestination(const QString& path, const LFQData& data, QString* error, FrequencyPrecision precision)
+bool WriteToolDestination(const QString& path, const LFQData& data, const ComputedFrom& sources, QString* error,
+                          FrequencyPrecision precision)
 {
-    return SaveFileFromTemplate(
-        path, QStringLiteral("LFQ"),
-        [&](const QString& building, QString* reason) {
-            return WriteLFQFile(building, data.header, data.samples, data.freq, reason, precision);
-        },
-        error);
+    return WriteRestingOnSources(sources, [&] {
+        return SaveFileFromTemplate(
+            path, QStringLiteral("LFQ"),
+            [&](const QString& building, QString* reason) {
+                return WriteLFQFile(building, data.header, data.samples, data.freq, reason, precision);
+            },
+            error);
+    });
 }
 
 void TrimTrailingClasses(LFQData& data)
@@ -844,29 +847,33 @@ bool WeightsStored(const QString& path, const SampleWeights& weights)
 }
 } // namespace
 
-bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error)
+bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, const FileStamp& computedFrom,
+                         QString* error, FileStamp* written)
 {
-    // The same weights again leave the file untouched, so that results
-    // computed from it stay current; they are the file's weights only while
-    // it holds what they were computed from.
-    if (WeightsStored(path, weights))
-        return ReadBasisHolds(path, error);
+    // The window writes over the file it computed from: the write rests on
+    // that read, and what it leaves is what the window's results rest on next.
+    const WritesRestOnRead basis(computedFrom);
     // One write transaction of the engine in the file itself, the rows of
     // the samples found in one pass and each changed by its rowid: the
     // file's write lock is held for a time in proportion to the samples.
-    return ChangeFileInPlace(
-        path,
-        [&weights](Database& db) {
-            const std::vector<SampleRow> rows = SampleRows(db, weights.sampleWeight.size());
-            Statement update = db.prepare(QStringLiteral(
-                "UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE rowid = ?"));
-            for (std::size_t s = 0; s < rows.size(); ++s) {
-                if (rows[s].rows != 1)
-                    throw DatabaseError(QStringLiteral("sample %1 has no single row in Sample_LF").arg(s + 1));
-                update.reset();
-                update.bind(1, ShownWeight(weights, s)).bind(2, weights.a).bind(3, weights.b).bind(4, rows[s].rowid);
-                update.run();
-            }
-        },
-        error);
+    const auto change = [&weights](Database& db) {
+        const std::vector<SampleRow> rows = SampleRows(db, weights.sampleWeight.size());
+        Statement update = db.prepare(
+            QStringLiteral("UPDATE \"Sample_LF\" SET \"Wt_Sample\" = ?, \"LW_a\" = ?, \"LW_b\" = ? WHERE rowid = ?"));
+        for (std::size_t s = 0; s < rows.size(); ++s) {
+            if (rows[s].rows != 1)
+                throw DatabaseError(QStringLiteral("sample %1 has no single row in Sample_LF").arg(s + 1));
+            update.reset();
+            update.bind(1, ShownWeight(weights, s)).bind(2, weights.a).bind(3, weights.b).bind(4, rows[s].rowid);
+            update.run();
+        }
+    };
+    // The same weights again leave the file untouched, so that results
+    // computed from it stay current; they are the file's weights only while
+    // it holds what they were computed from.
+    const bool done =
+        WeightsStored(path, weights) ? ReadBasisHolds(path, error) : ChangeFileInPlace(path, change, error);
+    if (written)
+        *written = basis.written();
+    return done;
 }

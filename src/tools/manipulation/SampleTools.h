@@ -9,6 +9,7 @@
 #include "datafiles/LFQWriter.h"
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
+#include "storage/ReadBasis.h"
 
 #include <QDate>
 #include <QString>
@@ -37,8 +38,12 @@ std::optional<LFQData> ReadToolSource(const QString& path);
 // Writes the file all or nothing: built from the template beside the
 // destination, filled in one transaction, renamed over it when complete.
 // Sample headers are numbered 1 .. n in their order; every other field is
-// written as the data hold it (a field set Null stays empty).
-bool WriteToolDestination(const QString& path, const LFQData& data, QString* error,
+// written as the data hold it (a field set Null stays empty). data are
+// results computed from sources, the files the tool read (the destination
+// among them when the tool writes over its source): one that has changed
+// since it was read refuses the write under the engine's write lock on the
+// destination, nothing written (ReadBasis.h).
+bool WriteToolDestination(const QString& path, const LFQData& data, const ComputedFrom& sources, QString* error,
                           FrequencyPrecision precision = FrequencyPrecision::Single);
 
 // True when both hold as many samples, each with the same sampling date.
@@ -169,7 +174,11 @@ struct SampleWeights {
 // b taken in single precision. A message when b = -1 or a class has a
 // negative lower limit and b + 1 is fractional.
 std::optional<SampleWeights> ComputeSampleWeights(const LFQData& data, double a, double b, QString* message);
-// Wt_Sample, LW_a and LW_b of sample rows 1 .. n in one transaction. A write
-// resting on what was read of the file (ReadBasis.h) is refused once the
-// file holds anything else, also where the weights are stored already.
-bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, QString* error);
+// Wt_Sample, LW_a and LW_b of sample rows 1 .. n in one transaction, the
+// weights computed from the file at path as read with the stamp computedFrom:
+// the write rests on that read (ReadBasis.h) and is refused once the file
+// holds anything else, also where the weights are stored already. written,
+// when given, receives the stamp of what the file holds after the write (of
+// no file when nothing was written), for the next write to rest on.
+bool UpdateSampleWeights(const QString& path, const SampleWeights& weights, const FileStamp& computedFrom,
+                         QString* error, FileStamp* written = nullptr);

@@ -240,6 +240,14 @@ FileStamp ToolWindow::sourceRead(const QString& path) const
     return {};
 }
 
+ComputedFrom ToolWindow::sourcesRead(std::initializer_list<QString> paths) const
+{
+    std::vector<FileStamp> stamps;
+    for (const QString& path : paths)
+        stamps.push_back(sourceRead(path));
+    return ComputedFrom(std::move(stamps));
+}
+
 bool ToolWindow::sourceStillListed(QString path, std::optional<LFQData>& held,
                                    const std::function<void(const QString&)>& relist)
 {
@@ -260,8 +268,8 @@ bool ToolWindow::sourceStillListed(QString path, std::optional<LFQData>& held,
     return false;
 }
 
-bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, const QString& doneTitle,
-                                FrequencyPrecision precision, const QString& notCarried)
+bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources, const QString& doneText,
+                                const QString& doneTitle, FrequencyPrecision precision, const QString& notCarried)
 {
     const QString destination = destinationPath();
     // A file without any frequency is one the readers refuse: never write it.
@@ -296,11 +304,7 @@ bool ToolWindow::finishWithFile(const LFQData& data, const QString& doneText, co
     {
         const ScopedReplaceLoss told(loss);
         Busy busy(this);
-        // Written over a source, the file rests on what was read of it.
-        std::optional<WritesRestOnRead> overSource;
-        if (const FileStamp read = sourceRead(destination); !read.path().isEmpty())
-            overSource.emplace(read);
-        written = WriteToolDestination(destination, data, &error, precision);
+        written = WriteToolDestination(destination, data, sources, &error, precision);
     }
     if (!written) {
         tellWriteFailure(QStringLiteral("The file ") + destination, error,

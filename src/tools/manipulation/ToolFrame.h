@@ -62,13 +62,16 @@ protected:
     static void addButtonRow(QBoxLayout* layout, std::initializer_list<QPushButton*> buttons);
     // Reads a source (ReadToolSource), its stamp taken first with the
     // content, once what lies beside the file is settled (StampForRead): a
-    // file the tool then writes over that source rests on what was read
+    // file the tool then writes from that source rests on what was read
     // (ReadBasis.h), and is refused once the source holds anything else.
     // Empty after the reader's message when it cannot be read.
     std::optional<LFQData> readSource(const QString& path);
     // The stamp of the last read of the file at path by readSource; of no
     // file when none was read.
     FileStamp sourceRead(const QString& path) const;
+    // The files at paths as last read by readSource: what a result computed
+    // from them rests on.
+    ComputedFrom sourcesRead(std::initializer_list<QString> paths) const;
     // For a tool that works on the copy of its source whose samples it
     // listed (Pool, Raise), before it works: true when the file at path
     // still holds what was read, or when it has changed since (another
@@ -133,9 +136,12 @@ protected:
     // destination replaces an existing file (the save dialog has asked about
     // the file it returned); on success shows the completion message and
     // closes the window, otherwise reports why (unless the user declined)
-    // and leaves the window open with its inputs. A destination that is a
-    // source the tool read is written only while it holds what was read:
-    // otherwise nothing is written, and the user told so.
+    // and leaves the window open with its inputs. data are computed from
+    // sources (sourcesRead, and any other file the tool read): the file is
+    // written only while every one of them, the destination among them when
+    // it is a source, holds what was read, checked under the engine's write
+    // lock on the destination; otherwise nothing is written, and the user
+    // told so.
     // A file of more records than kMaxLFQRecords (or none at all) is refused
     // there, as are frequencies the readers do not take.
     // A tool that passes frequencies of its source through untouched writes
@@ -145,8 +151,8 @@ protected:
     // sample headers: a destination that is the source itself is replaced
     // only after a question that says so (MayReplaceFileLosing), asked
     // whoever asked before; another file keeps nothing of its own anyway.
-    bool finishWithFile(const LFQData& data, const QString& doneText, const QString& doneTitle,
-                        FrequencyPrecision precision = FrequencyPrecision::Single,
+    bool finishWithFile(const LFQData& data, const ComputedFrom& sources, const QString& doneText,
+                        const QString& doneTitle, FrequencyPrecision precision = FrequencyPrecision::Single,
                         const QString& notCarried = QString());
     // Tells the user, and returns true, when the new file at
     // destinationPath() of records records (samples times classes) would be

@@ -95,7 +95,7 @@ void frmAdjust::adjust()
     // Finer classes multiply the records: say so before building them.
     if (refuseTooManyRecords(AdjustedRecordCount(*data, newInterval)))
         return;
-    finishWithFile(AdjustClassInterval(*data, newInterval),
+    finishWithFile(AdjustClassInterval(*data, newInterval), sourcesRead({source}),
                    QStringLiteral("The adjusted file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Done!"));
 }

@@ -156,6 +156,7 @@ void frmConvert::convert()
                                    "the new file.")
                         .arg(NumberToText(dropped)),
                     MsgButtons::OK, MsgIcon::Information, QStringLiteral("Convert data..."));
-    finishWithFile(*outcome.data, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+    finishWithFile(*outcome.data, sourcesRead({source}),
+                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"), FrequencyPrecision::Single, outcome.notCarried);
 }

@@ -8,6 +8,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "storage/FilePaths.h"
+#include "storage/ReadStamp.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -17,6 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <utility>
+#include <vector>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmCorrect", frmCorrect)
 
@@ -170,13 +174,18 @@ void frmCorrect::correct()
     }
     std::optional<LFQData> data;
     std::vector<double> probabilities;
+    // What the corrected file is computed from: the source and, in file
+    // mode, the probability file, each as read.
+    std::vector<FileStamp> read;
     {
         Busy busy(this);
         data = readSource(source);
         if (!data)
             return;
+        read.push_back(sourceRead(source));
         TrimTrailingClasses(*data);
         if (fileMode) {
+            read.push_back(StampForRead(txtCorrect[1]->text()));
             ReadPRB(txtCorrect[1]->text());
             if (ReadError)
                 return;
@@ -201,7 +210,7 @@ void frmCorrect::correct()
     }
     if (fileMode && !MayLowerFrequencies(*data, probabilities, txtCorrect[1]->text()))
         return;
-    finishWithFile(CorrectByProbabilities(*data, probabilities),
+    finishWithFile(CorrectByProbabilities(*data, probabilities), ComputedFrom(std::move(read)),
                    QStringLiteral("The corrected file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }

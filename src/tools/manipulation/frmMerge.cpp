@@ -105,7 +105,7 @@ void frmMerge::merge()
     // A name typed without a folder stays beside the file first named.
     txtMerge[2]->setText(destination);
     // Every frequency is one read from a source: kept as read.
-    finishWithFile(merged,
+    finishWithFile(merged, sourcesRead({first, second}),
                    QStringLiteral("Merging process completed successfully. A new file (") + destination +
                        QStringLiteral(") was created."),
                    QStringLiteral("Done!"), FrequencyPrecision::AsGiven);

@@ -227,6 +227,7 @@ void frmPool::save()
         return;
     QString notCarried;
     const LFQData pooled = PoolSamples(*source_, pools_, &notCarried);
-    finishWithFile(pooled, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+    finishWithFile(pooled, sourcesRead({loadedPath_}),
+                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"), FrequencyPrecision::Single, notCarried);
 }

@@ -194,6 +194,7 @@ void frmRaise::raise()
                     MsgButtons::YesNo, MsgIcon::Information, QStringLiteral("Create File")) != MsgResult::Yes)
         return;
     // The samples not raised keep the numbers read; the raised ones are rounded.
-    finishWithFile(*outcome.data, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+    finishWithFile(*outcome.data, sourcesRead({loadedPath_}),
+                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"), FrequencyPrecision::AsGiven);
 }

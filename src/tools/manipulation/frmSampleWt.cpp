@@ -269,9 +269,8 @@ void frmSampleWt::update()
     FileStamp now;
     {
         Busy busy(this);
-        const WritesRestOnRead computedFrom(sources_->stamps().empty() ? FileStamp() : sources_->stamps().front());
-        written = UpdateSampleWeights(loadedPath_, *weights_, &error);
-        now = computedFrom.written();
+        const FileStamp computedFrom = sources_->stamps().empty() ? FileStamp() : sources_->stamps().front();
+        written = UpdateSampleWeights(loadedPath_, *weights_, computedFrom, &error, &now);
     }
     if (!written) {
         // The window says on itself that its results are out of date.

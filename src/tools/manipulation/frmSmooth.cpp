@@ -100,6 +100,7 @@ void frmSmooth::smooth()
         ShowMessage(outcome.message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
-    finishWithFile(*outcome.data, QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
+    finishWithFile(*outcome.data, sourcesRead({source}),
+                   QStringLiteral("The file has been saved to ") + destination + QStringLiteral("."),
                    QStringLiteral("Data Saved"));
 }
