@@ -114,8 +114,8 @@ BENCHMARK(BM_ChangeLargeFileInPlace)->Arg(1000000)->Iterations(20)->Unit(benchma
 // Sample Weights and the scenario editor write): the check of what the
 // window read under the engine's lock, the change, and the stamp of what it
 // wrote, which the next change rests on. It should cost what the change
-// costs whatever the file weighs: a file of 50,000 records (about 1 MB),
-// and of 5,000,000 (about 100 MB; ..._LargeFile, left out of the quick run);
+// costs whatever the file weighs: a file of 72,000 records (about 1 MB),
+// and of 6,450,000 (about 100 MB; ..._LargeFile, left out of the quick run);
 // and whoever writes it: the second argument 1 makes the changes as another
 // user allowed to write the file (mode 0666 in a folder anyone may write, as
 // a shared team folder), which the benchmark, run as root, becomes for them.
@@ -169,14 +169,14 @@ static void changeForAWindow(benchmark::State& state)
 static void BM_ChangeForAWindow(benchmark::State& state) { changeForAWindow(state); }
 BENCHMARK(BM_ChangeForAWindow)
     ->ArgNames({"records", "other_user"})
-    ->Args({50000, 0})
-    ->Args({50000, 1})
+    ->Args({72000, 0})
+    ->Args({72000, 1})
     ->Iterations(50)
     ->Unit(benchmark::kMillisecond);
 static void BM_ChangeForAWindow_LargeFile(benchmark::State& state) { changeForAWindow(state); }
 BENCHMARK(BM_ChangeForAWindow_LargeFile)
     ->ArgNames({"records", "other_user"})
-    ->Args({5000000, 0})
-    ->Args({5000000, 1})
+    ->Args({6450000, 0})
+    ->Args({6450000, 1})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);

@@ -24,12 +24,25 @@ constexpr std::int64_t kWholeSecondsStep = 2 * kNsPerSecond;
 // network file system's): not waited for.
 constexpr auto kLongestWait = std::chrono::milliseconds(200);
 
-// The clock the file system stamps writes with.
-std::int64_t coarseNowNs()
+std::int64_t nowNs(clockid_t clock)
 {
     struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    ::clock_gettime(clock, &now);
     return std::int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+// The clock the file system stamps writes with.
+std::int64_t coarseNowNs() { return nowNs(CLOCK_REALTIME_COARSE); }
+
+// How often that clock moves on (the kernel's tick: 1 to 10 ms).
+std::int64_t coarseTickNs()
+{
+    static const std::int64_t tick = [] {
+        struct timespec resolution {};
+        ::clock_getres(CLOCK_REALTIME_COARSE, &resolution);
+        return std::max<std::int64_t>(1, std::int64_t(resolution.tv_sec) * kNsPerSecond + resolution.tv_nsec);
+    }();
+    return tick;
 }
 
 // The version of the file at path, read twice over (the file system's
@@ -361,7 +374,10 @@ void FileStamp::trustOnceTheClockPassed()
     for (std::int64_t now = start; now < until; now = coarseNowNs()) {
         if (now < start)
             return;
-        std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<std::int64_t>(until - now, 100'000)));
+        // Until the tick that brings the coarse clock to until, the fine
+        // clock running about a tick ahead of it.
+        const std::int64_t left = std::max(until, now + coarseTickNs()) - nowNs(CLOCK_REALTIME);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<std::int64_t>(left, 50'000)));
     }
     const std::int64_t clock = coarseNowNs();
     Version now;
