@@ -514,14 +514,14 @@ void copyTwinOver(const QString& file)
 }
 } // namespace
 
-// A change of the file's times, its mode or an extended attribute alone
-// leaves the stamp current, whether it was taken as a window read the file,
-// of a save of the program's own or of a commit of its own (its pages those
-// of the read with the pages the commit wrote read again), in either
-// journal mode, and a write that rests on it goes through. A copy over the
-// file of a twin of the same size, header and times is found, and the
-// write refused.
-TEST_F(FileStampTest, AChangeOfTimesModeOrAttributesAloneLeavesAStampCurrent)
+// A change of the file's times, its mode, its owner or an extended
+// attribute alone leaves the stamp current, whether it was taken as a
+// window read the file, of a save of the program's own or of a commit of
+// its own (its pages those of the read with the pages the commit wrote read
+// again), in either journal mode, and a write that rests on it goes
+// through. A copy over the file of a twin of the same size, header and
+// times is found, and the write refused.
+TEST_F(FileStampTest, AChangeOfTimesModeOwnerOrAttributesAloneLeavesAStampCurrent)
 {
     const struct {
         const char* name;
@@ -529,6 +529,7 @@ TEST_F(FileStampTest, AChangeOfTimesModeOrAttributesAloneLeavesAStampCurrent)
     } changes[] = {
         {"touched", MetadataChange::Touched},
         {"its mode set as it was", MetadataChange::SameModeSet},
+        {"its owner set as it was", MetadataChange::SameOwnerSet},
         {"an extended attribute set", MetadataChange::AttributeSet},
         {"copied over by a twin of the same size, header and times", std::nullopt},
     };

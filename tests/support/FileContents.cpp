@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 QByteArray FileBytes(const QString& file)
 {
@@ -30,6 +31,11 @@ bool ChangeMetadataOnly(const QString& file, MetadataChange change, QString* why
     case MetadataChange::SameModeSet: {
         struct stat st {};
         rc = ::stat(name.constData(), &st) == 0 ? ::chmod(name.constData(), st.st_mode & 07777) : -1;
+        break;
+    }
+    case MetadataChange::SameOwnerSet: {
+        struct stat st {};
+        rc = ::stat(name.constData(), &st) == 0 ? ::chown(name.constData(), st.st_uid, st.st_gid) : -1;
         break;
     }
     case MetadataChange::AttributeSet:

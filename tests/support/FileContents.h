@@ -14,6 +14,7 @@ bool WriteFileBytes(const QString& file, const QByteArray& data);
 enum class MetadataChange {
     Touched,       // its times set to now
     SameModeSet,   // its mode set to what it is
+    SameOwnerSet,  // its owner and group set to what they are
     AttributeSet,  // an extended attribute of the user's set
 };
 // Makes the change; false, with the system's reason in why, when the
