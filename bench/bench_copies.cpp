@@ -14,11 +14,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // A small grouped file in a folder with `others` other files beside it.
@@ -109,12 +114,29 @@ BENCHMARK(BM_ChangeLargeFileInPlace)->Arg(1000000)->Iterations(20)->Unit(benchma
 // Sample Weights and the scenario editor write): the check of what the
 // window read under the engine's lock, the change, and the stamp of what it
 // wrote, which the next change rests on. It should cost what the change
-// costs whatever the file weighs: a file of 50,000 records (about 1 MB),
-// and of 5,000,000 (about 100 MB; ..._LargeFile, left out of the quick run).
+// costs whatever the file weighs: a file of 72,000 records (about 1 MB),
+// and of 6,450,000 (about 100 MB; ..._LargeFile, left out of the quick run);
+// and whoever writes it: the second argument 1 makes the changes as another
+// user allowed to write the file (mode 0666 in a folder anyone may write, as
+// a shared team folder), which the benchmark, run as root, becomes for them.
 static void changeForAWindow(benchmark::State& state)
 {
     QTemporaryDir dir;
     const QString file = largeFile(dir.path(), static_cast<int>(state.range(0)));
+    const bool otherUser = state.range(1) != 0;
+    constexpr uid_t kNobody = 65534;
+    if (otherUser) {
+        if (::geteuid() != 0 || ::chmod(QFile::encodeName(dir.path()).constData(), 0777) != 0 ||
+            ::chmod(QFile::encodeName(file).constData(), 0666) != 0 || ::seteuid(kNobody) != 0) {
+            state.SkipWithError("another user can be acted as only by root");
+            return;
+        }
+    }
+    // Root again once done, whatever happened (the folder is removed as root).
+    const auto asBefore = qScopeGuard([&] {
+        if (otherUser && ::seteuid(0) != 0)
+            std::abort();
+    });
     // The window's read, and a first change, not timed: the file was built
     // just now, within a clock tick of the read, which the first check reads
     // whole to tell from another program's write.
@@ -145,6 +167,16 @@ static void changeForAWindow(benchmark::State& state)
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
 static void BM_ChangeForAWindow(benchmark::State& state) { changeForAWindow(state); }
-BENCHMARK(BM_ChangeForAWindow)->Arg(50000)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeForAWindow)
+    ->ArgNames({"records", "other_user"})
+    ->Args({72000, 0})
+    ->Args({72000, 1})
+    ->Iterations(50)
+    ->Unit(benchmark::kMillisecond);
 static void BM_ChangeForAWindow_LargeFile(benchmark::State& state) { changeForAWindow(state); }
-BENCHMARK(BM_ChangeForAWindow_LargeFile)->Arg(5000000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChangeForAWindow_LargeFile)
+    ->ArgNames({"records", "other_user"})
+    ->Args({6450000, 0})
+    ->Args({6450000, 1})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);

@@ -71,11 +71,14 @@ bool IsLogHeader(const QByteArray& header)
 
 std::uint32_t LogPageSize(const QByteArray& header) { return bigEndian32(header, 8); }
 
-LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
+namespace {
+// Gives each frame of the log's present run, in order, its number from 0
+// and its frame header (see LastCommitInLog).
+void forEachFrameOfRun(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
+                       const std::function<void(qint64 frame, const QByteArray& header)>& each)
 {
-    LogCommit last;
     if (!IsLogHeader(logHeader))
-        return last;
+        return;
     const qint64 frameSize = kLogFrameHeaderBytes + qint64(LogPageSize(logHeader));
     const QByteArray salts = logHeader.mid(16, 8);
     for (qint64 frame = 0;; ++frame) {
@@ -85,23 +88,48 @@ LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QBy
         const QByteArray header = bytesAt(at, kLogFrameHeaderBytes);
         if (header.size() < kLogFrameHeaderBytes || header.mid(8, 8) != salts)
             break;
+        each(frame, header);
+    }
+}
+} // namespace
+
+LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
+{
+    LogCommit last;
+    forEachFrameOfRun(bytesAt, logSize, logHeader, [&](qint64 frame, const QByteArray& header) {
         if (bigEndian32(header, 4) != 0)
             last = {frame, header};
-    }
+    });
     return last;
 }
 
+std::vector<std::uint32_t> PagesInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
+{
+    std::vector<std::uint32_t> pages;
+    std::size_t committed = 0;
+    forEachFrameOfRun(bytesAt, logSize, logHeader, [&](qint64, const QByteArray& header) {
+        pages.push_back(bigEndian32(header, 0));
+        if (bigEndian32(header, 4) != 0)
+            committed = pages.size();
+    });
+    pages.resize(committed);
+    return pages;
+}
+
+namespace {
 // A journal is a run of segments, each a header padded to the sector size,
 // followed by its records (page number, the page, a checksum); a record
-// count of 0 or 0xffffffff means "up to the end of the journal".
-JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
+// count of 0 or 0xffffffff means "up to the end of the journal". open: the
+// last segment may be one whose header's magic and count are not written yet.
+JournalPages readJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize, bool open)
 {
     JournalPages found;
     const qint64 recordSize = qint64(pageSize) + 8;
     qint64 offset = 0;
     while (offset + kJournalHeaderBytes <= journalSize) {
         const QByteArray header = bytesAt(offset, kJournalHeaderBytes);
-        if (header.size() < kJournalHeaderBytes || !startsWithJournalMagic(header))
+        if (header.size() < kJournalHeaderBytes ||
+            !(startsWithJournalMagic(header) || (open && header.left(12) == QByteArray(12, '\0'))))
             break;
         const std::uint32_t sector = bigEndian32(header, 20);
         if (sector < std::uint32_t(kJournalHeaderBytes) || sector > 65536 || JournalPageSize(header) != pageSize)
@@ -128,6 +156,17 @@ JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, s
     if (found.pageOne.size() != qint64(pageSize))
         found.pageOne.clear();
     return found;
+}
+} // namespace
+
+JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
+{
+    return readJournalPages(bytesAt, journalSize, pageSize, false);
+}
+
+JournalPages ReadOpenJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
+{
+    return readJournalPages(bytesAt, journalSize, pageSize, true);
 }
 
 // The engine copies a page into the journal before it first changes it, and

@@ -5,23 +5,45 @@
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
-#include <QDateTime>
-#include <QFile>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include <ctime>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 
 namespace {
-// A change within this long of a confirmation may not move the file's times
-// (file systems stamp with a coarse clock; some keep two-second times).
-constexpr std::int64_t kClockTickNs = 2'000'000'000;
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+// Times kept in whole seconds may be of a file system of two-second times.
+constexpr std::int64_t kWholeSecondsStep = 2 * kNsPerSecond;
+// Times further ahead of the clock than this are of another clock (a
+// network file system's): not waited for.
+constexpr auto kLongestWait = std::chrono::milliseconds(200);
 
-std::int64_t nowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
+std::int64_t nowNs(clockid_t clock)
+{
+    struct timespec now {};
+    ::clock_gettime(clock, &now);
+    return std::int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
+}
+
+// The clock the file system stamps writes with.
+std::int64_t coarseNowNs() { return nowNs(CLOCK_REALTIME_COARSE); }
+
+// How often that clock moves on (the kernel's tick: 1 to 10 ms).
+std::int64_t coarseTickNs()
+{
+    static const std::int64_t tick = [] {
+        struct timespec resolution {};
+        ::clock_getres(CLOCK_REALTIME_COARSE, &resolution);
+        return std::max<std::int64_t>(1, std::int64_t(resolution.tv_sec) * kNsPerSecond + resolution.tv_nsec);
+    }();
+    return tick;
+}
 
 // The version of the file at path, read twice over (the file system's
 // word on it before and after its headers): false when it is no plain file,
@@ -62,68 +84,7 @@ bool readVersion(const QString& path, FileStamp::Version& out, int attempts)
     return false;
 }
 
-// Marks the file at path as this program's write of this instant: its
-// modification time set to the present to the nanosecond, which a later
-// write of anyone replaces by the file system's own, coarser time. True
-// when the file keeps the mark as set (it may not keep nanoseconds, or
-// refuse a time set by anyone but its owner).
-bool markNow(const QString& path)
-{
-    struct timespec now {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
-        return false;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, now};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) != 0)
-        return false;
-    return IdentityOf(path, Links::Followed).modifiedNs == std::int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// Bytes of a database header that change with every commit whatever it
-// changes (SQLite file format): the file change counter (24-27), the change
-// counter for which the page count is valid (92-95) and the version number
-// of the engine that wrote last (96-99).
 constexpr char kDatabaseMagic[] = "SQLite format 3"; // with its terminating zero: 16 bytes
-constexpr int kHeaderBytes = kDatabaseHeaderBytes;
-constexpr struct {
-    int from, to;
-} kWriteRecordBytes[] = {{24, 28}, {92, 100}};
-
-// Reads the plain file held open into file, which never closes it: the
-// descriptor goes as PlainFile's (EngineConnections.h), so that reading a
-// file that a connection of this process holds drops none of its locks.
-bool readThrough(QFile& file, const PlainFile& held)
-{
-    return held.isOpen() && file.open(held.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
-}
-
-// The digest of the file's content, without the bytes above when it is a
-// database; empty when it cannot be read.
-QByteArray digestOf(const QString& path)
-{
-    const PlainFile held(path, O_RDONLY, Links::Followed);
-    QFile file;
-    if (!readThrough(file, held))
-        return {};
-    QCryptographicHash hash(QCryptographicHash::Sha1);
-    QByteArray header = file.read(kHeaderBytes);
-    if (header.size() == kHeaderBytes && header.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic)))
-        for (const auto& range : kWriteRecordBytes)
-            std::fill(header.begin() + range.from, header.begin() + range.to, '\0');
-    hash.addData(header);
-    if (!hash.addData(&file))
-        return {};
-    hash.addData(QByteArray::number(file.size()));
-    // The commits held in the log beside it (none when it is absent or empty).
-    const PlainFile heldLog(LogOf(path), O_RDONLY, Links::Followed);
-    QFile log;
-    if (readThrough(log, heldLog) && log.size() > 0) {
-        hash.addData(QByteArrayLiteral("-wal"));
-        if (!hash.addData(&log))
-            return {};
-        hash.addData(QByteArray::number(log.size()));
-    }
-    return hash.result();
-}
 
 // Whether the database at path is in write-ahead-log mode (its header's
 // read and write versions, SQLite file format), or a log with content lies
@@ -218,12 +179,33 @@ Rows addRows(sqlite3* db, const QByteArray& sql, ContentHash& hash)
     return rc == SQLITE_DONE ? Rows::Added : Rows::Failed;
 }
 
-bool trustedTimes(const FileStamp::Version& version, std::int64_t checkedNs)
+// The latest of the version's times.
+std::int64_t latestTime(const FileStamp::Version& v)
 {
-    return std::max({version.file.modifiedNs, version.file.statusChangedNs, version.log.modifiedNs,
-                     version.log.statusChangedNs}) +
-               kClockTickNs <
-           checkedNs;
+    return std::max({v.file.modifiedNs, v.file.statusChangedNs, v.log.modifiedNs, v.log.statusChangedNs});
+}
+
+// The step of the file system's times as the version's times show it: the
+// largest power of ten of nanoseconds that divides them all (the
+// status-change time is always the file system's own), two seconds for
+// whole seconds.
+std::int64_t timeStep(const FileStamp::Version& v)
+{
+    std::vector<std::int64_t> times = {v.file.modifiedNs, v.file.statusChangedNs};
+    if (v.log.exists)
+        times.insert(times.end(), {v.log.modifiedNs, v.log.statusChangedNs});
+    std::int64_t step = 1;
+    while (step < kNsPerSecond &&
+           std::all_of(times.begin(), times.end(), [&](std::int64_t t) { return t % (step * 10) == 0; }))
+        step *= 10;
+    return step >= kNsPerSecond ? kWholeSecondsStep : step;
+}
+
+// Whether the version's times lie a step of the file system's times before
+// the clock as read before the version: any write after that read moves them.
+bool trustedTimes(const FileStamp::Version& version, std::int64_t clockBeforeNs)
+{
+    return latestTime(version) + timeStep(version) <= clockBeforeNs;
 }
 
 // The versions the same but for the file's status-change time (which a
@@ -300,20 +282,20 @@ QByteArray ContentDigestOf(const QString& path)
     connection.close();
     // What the engine takes for no database (or will not read as one) is its bytes.
     if (digest.isEmpty() && (code & 0xff) == SQLITE_NOTADB) {
-        const QByteArray bytes = digestOf(path);
+        const QByteArray bytes = FilePages::Read(path).digest();
         if (!bytes.isEmpty())
             digest = QByteArrayLiteral("bytes ") + bytes;
     }
     return digest;
 }
 
-FileStamp::FileStamp(const QString& path) : path_(path) { confirm(&digest_); }
+FileStamp::FileStamp(const QString& path) : path_(path) { confirm(path); }
 
 FileStamp::FileStamp(const QString& path, WithContent) : path_(path)
 {
     // Of a file whose bytes cannot be read (none there), what is there is
     // known by its content alone.
-    if (!confirm(&digest_) || inWriteAheadLogMode(path))
+    if (!confirm(path) || inWriteAheadLogMode(path))
         content_ = ContentDigestOf(path);
 }
 
@@ -330,45 +312,43 @@ FileStamp FileStamp::OfBuiltFile(const QString& path, const QString& built)
     return FileStamp(built, WithContent::Kept).movedTo(path);
 }
 
-FileStamp FileStamp::ofOwnWrite(const QString& path, const QString& written)
+FileStamp FileStamp::OfNewFile(const QString& path, const QString& building)
 {
     FileStamp stamp;
     stamp.path_ = path;
-    const bool marked = markNow(written);
-    const std::int64_t checked = nowNs();
-    if (!readVersion(written, stamp.version_, 3)) {
-        stamp.version_ = {};
-        return stamp; // of a content not known
-    }
-    stamp.trusted_ = marked || trustedTimes(stamp.version_, checked);
-    // Where the file keeps no mark, the version cannot be trusted for a
-    // clock tick: the bytes are what a later check decides by.
-    if (!stamp.trusted_) {
-        stamp.digest_ = digestOf(written);
-        FileStamp::Version after;
-        if (stamp.digest_.isEmpty() || !readVersion(written, after) || !(after == stamp.version_)) {
-            stamp.digest_.clear();
-            stamp.version_ = {};
-        }
-    }
-    if (stamp.version_.log.size > 0) {
-        // A commit after the program's own lies in the log.
-        if (path == written)
-            return OfWrittenContent(path, {});
-        // Commits still in the log are checked into the file at the close of
-        // a connection that may write: that moves bytes and changes no row.
-        stamp.content_ = ContentDigestOf(written);
-    }
+    if (!stamp.confirm(building))
+        return OfWrittenContent(path, {});
+    // Commits still in the log are checked into the file at the close of a
+    // connection that may write: that moves bytes and changes no row.
+    if (stamp.version_.log.size > 0)
+        stamp.content_ = ContentDigestOf(building);
     return stamp;
 }
 
-FileStamp FileStamp::OfNewFile(const QString& path, const QString& building) { return ofOwnWrite(path, building); }
-
-FileStamp FileStamp::OfOwnCommit(const QString& path) { return ofOwnWrite(path, path); }
+FileStamp FileStamp::OfOwnCommit(const QString& path, const FileStamp* before,
+                                 const std::vector<std::uint32_t>* written)
+{
+    FileStamp stamp;
+    stamp.path_ = path;
+    const std::int64_t clock = coarseNowNs();
+    Version version;
+    // A commit after the program's own lies in the log.
+    if (!readVersion(path, version, 3) || version.log.size > 0)
+        return OfWrittenContent(path, {});
+    FilePages pages = before && written ? before->bytes_.afterWrite(path, *written) : FilePages::Read(path);
+    Version after;
+    if (!pages.isKnown() || !readVersion(path, after) || !(after == version))
+        return OfWrittenContent(path, {});
+    stamp.version_ = version;
+    stamp.bytes_ = std::move(pages);
+    stamp.trusted_ = trustedTimes(version, clock);
+    return stamp;
+}
 
 FileStamp FileStamp::renamedIntoPlace() const
 {
     FileStamp placed = *this;
+    const std::int64_t clock = coarseNowNs();
     Version there;
     if (!version_.file.exists || !readVersion(path_, there, 3) || !sameButStatusChange(there, version_)) {
         placed.version_ = {};
@@ -376,17 +356,43 @@ FileStamp FileStamp::renamedIntoPlace() const
         return placed;
     }
     placed.version_ = there;
+    placed.trusted_ = trustedTimes(there, clock);
     return placed;
+}
+
+void FileStamp::trustOnceTheClockPassed()
+{
+    if (trusted_ || !version_.file.exists || timeStep(version_) >= kWholeSecondsStep)
+        return;
+    // The file system stamps writes from the coarse clock, which moves on
+    // in ticks of a few milliseconds: the wait is one tick at most. Times
+    // further ahead are of another clock, and a clock set back ends it.
+    const std::int64_t until = latestTime(version_) + timeStep(version_);
+    const std::int64_t start = coarseNowNs();
+    if (until - start > std::chrono::nanoseconds(kLongestWait).count())
+        return;
+    for (std::int64_t now = start; now < until; now = coarseNowNs()) {
+        if (now < start)
+            return;
+        // Until the tick that brings the coarse clock to until, the fine
+        // clock running about a tick ahead of it.
+        const std::int64_t left = std::max(until, now + coarseTickNs()) - nowNs(CLOCK_REALTIME);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<std::int64_t>(left, 50'000)));
+    }
+    const std::int64_t clock = coarseNowNs();
+    Version now;
+    if (readVersion(path_, now, 3) && now == version_ && trustedTimes(now, clock))
+        trusted_ = true;
 }
 
 FileStamp FileStamp::movedTo(const QString& path) const
 {
-    // Of the program's own write only the version is known: the copy is
+    // Of a write whose bytes are not known only the version is: the copy is
     // taken as it lies, while the original still holds what was written.
-    if (digest_.isEmpty() && content_.isEmpty())
+    if (!bytes_.isKnown() && content_.isEmpty())
         return version_.file.exists && isCurrent() ? FileStamp(path, WithContent::Kept) : OfWrittenContent(path, {});
     // The version confirmed stays (the sizes are compared first), never
-    // trusted: the copy is another file, its bytes are read.
+    // trusted: the copy is another file, its pages are read.
     FileStamp moved = *this;
     moved.path_ = path;
     moved.trusted_ = false;
@@ -400,20 +406,19 @@ void FileStamp::keepContent(sqlite3* db)
         content_ = ContentDigest(db);
 }
 
-bool FileStamp::confirm(QByteArray* digest) const
+bool FileStamp::confirm(const QString& at)
 {
-    const std::int64_t checked = nowNs();
+    const std::int64_t clock = coarseNowNs();
     Version before;
-    if (!readVersion(path_, before, 3))
+    if (!readVersion(at, before, 3))
         return false;
-    *digest = digestOf(path_);
+    FilePages pages = FilePages::Read(at);
     Version after;
-    if (digest->isEmpty() || !readVersion(path_, after) || !(after == before)) {
-        digest->clear();
+    if (!pages.isKnown() || !readVersion(at, after) || !(after == before))
         return false;
-    }
     version_ = before;
-    trusted_ = trustedTimes(before, checked);
+    bytes_ = std::move(pages);
+    trusted_ = trustedTimes(before, clock);
     return true;
 }
 
@@ -437,45 +442,45 @@ bool FileStamp::holdsThrough(sqlite3* db, QByteArray* current) const
 
 bool FileStamp::contentCurrent() const
 {
-    const std::int64_t checked = nowNs();
+    const std::int64_t clock = coarseNowNs();
     Version before;
-    QByteArray bytes;
-    const bool bytesRead = readVersion(path_, before) && !(bytes = digestOf(path_)).isEmpty();
+    FilePages pages;
+    if (readVersion(path_, before))
+        pages = FilePages::Read(path_);
     const QByteArray now = ContentDigestOf(path_);
     if (now.isEmpty() || now != content_)
         return false;
-    // The bytes read before that content are its bytes while nothing moved
+    // The pages read before that content are its pages while nothing moved
     // in between: later checks compare the version, then them, first.
     Version after;
-    if (bytesRead && readVersion(path_, after) && after == before) {
-        digest_ = bytes;
+    if (pages.isKnown() && readVersion(path_, after) && after == before) {
+        bytes_ = std::move(pages);
         version_ = before;
-        trusted_ = trustedTimes(before, checked);
+        trusted_ = trustedTimes(before, clock);
     }
     return true;
 }
 
 bool FileStamp::bytesCurrent() const
 {
+    bytesHeld_ = false;
     if (!version_.file.exists)
         return false;
+    const std::int64_t clock = coarseNowNs();
     Version now;
     if (!readVersion(path_, now, 3))
         return false;
     if (trusted_ && now == version_)
-        return true;
-    // Moved, or not to be trusted: the bytes decide, where they are known.
-    // The digest leaves out no byte's presence.
-    if (digest_.isEmpty() || now.file.size != version_.file.size || now.log.size != version_.log.size)
+        return bytesHeld_ = true;
+    // Moved, or not to be trusted: the pages decide, where they are known,
+    // whatever the times, the mode or the owner say.
+    if (!bytes_.isKnown() || now.file.size != version_.file.size || now.log.size != version_.log.size)
         return false;
-    const Version before = version_;
-    const bool wasTrusted = trusted_;
-    QByteArray digest;
-    if (confirm(&digest) && digest == digest_)
-        return true;
-    // Stale: what was confirmed before stays, so that no later check takes the
-    // changed file's version for the stamp's.
-    version_ = before;
-    trusted_ = wasTrusted;
-    return false;
+    Version after;
+    if (!bytes_.heldBy(path_) || !readVersion(path_, after) || !(after == now))
+        return false;
+    // The version found is the one compared next time.
+    version_ = now;
+    trusted_ = trustedTimes(now, clock);
+    return bytesHeld_ = true;
 }

@@ -9,25 +9,29 @@
 // engine's headers say (the database header, whose change counter every
 // commit in the rollback mode raises; of a file in write-ahead-log mode the
 // log's header and its last commit, which every commit there moves on). An
-// unchanged version proves an unchanged file once it can be trusted: a
-// replace or a copy over the file moves its identity or its times, and a
-// commit of any client of the engine its counters, also within one tick of
-// the file system's clock. Times can be trusted once they lie a clock tick
-// before the version was taken (a file written in the same tick could
-// otherwise change without moving them), or when the program marked the
-// file itself: after a write of its own it sets the file's modification
-// time to the present to the nanosecond, which no later write of anyone
-// keeps (the file system stamps writes from its own, coarser clock).
+// unchanged version proves an unchanged file once its times can be trusted:
+// a replace or a copy over the file moves its identity or its times, and a
+// commit of any client of the engine its counters. The file system stamps
+// every write with its coarse clock (CLOCK_REALTIME_COARSE), so a write
+// made after that clock was read gets a time no earlier than what was read:
+// times that lie before the clock as read just before the version are
+// moved by any later write. Where the times show the file system keeps
+// them coarser (tens of milliseconds, whole seconds: the times' own digits
+// tell), they must lie that step, or two seconds for whole seconds, before
+// the clock. Nothing of this asks for a right that only the file's owner
+// has: every user allowed to write the file gets the same cheap check.
 //
-// Where the version moved, or cannot be trusted, the file's content
-// decides, as before: its size and a digest of its bytes. Of a database the
-// digest leaves out the header bytes that only record that a write happened
-// (the engine's change counter, the counter the page count is valid for,
-// and the engine's version number), so that a commit that changes no stored
-// value leaves results current; a save that replaces the file within the
-// same tick of the clock, or with a file of the same size, still makes it
-// stale, and saving the same content again does not. A file that cannot be
-// read is never current.
+// Where the version moved, or cannot be trusted, the file's bytes decide,
+// kept as a hash of each page (FilePages.h): the file is compared page by
+// page with what it held, so that a change of its times, its mode, its
+// owner or its extended attributes alone (touch, chmod, a sync client, a
+// backup tool) leaves it current, and the version found then is the one
+// compared next time. Of a database the pages leave out the header bytes
+// that only record that a write happened, so that a commit that changes no
+// stored value leaves results current; a save that replaces the file, also
+// with a file of the same size, header and times, makes it stale, and
+// saving the same content again does not. A file that cannot be read is
+// never current.
 //
 // A database in write-ahead-log mode keeps its latest commits in its log
 // (path + "-wal") until they are checked into the file: the log's bytes are
@@ -45,18 +49,21 @@
 // in the rollback mode its bytes are its content (reading every row would
 // cost many times what the bytes cost), and none is kept.
 //
-// A stamp taken as a window reads a file keeps the digest of its bytes (the
-// read costs as much), for the content to decide by later. A stamp of what
-// the program has just written is taken from what it wrote and marked: its
-// version alone, the content never read back. One stamp serves one thread
+// A stamp taken as a window reads a file reads its pages (the read costs as
+// much). A stamp of what the program has just written is taken from what it
+// wrote: of a new file built beside, its pages read whole; of a commit into
+// the file, the pages of the stamp the write rested on with those the
+// commit wrote read again (OwnCommitStamp.h). One stamp serves one thread
 // at a time.
 #include "storage/EngineHeaders.h"
 #include "storage/FileIdentity.h"
+#include "storage/FilePages.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 struct sqlite3;
 
@@ -91,29 +98,43 @@ public:
     // it put there): its bytes, and its content as WithContent keeps it.
     static FileStamp OfBuiltFile(const QString& path, const QString& built);
     // Of the file this program has just built at building, complete and
-    // closed by its writer, that is to be renamed over path: marked, and its
-    // version taken, its content not read (where the file system keeps no
-    // mark, its bytes are read). Once it is renamed, renamedIntoPlace().
+    // closed by its writer, that is to be renamed over path: its pages read
+    // whole and its version taken. Once it is renamed, renamedIntoPlace().
     static FileStamp OfNewFile(const QString& path, const QString& building);
     // Of the file at path that this program has just committed to, taken
     // where no other program can have committed since (under the read lock
-    // that follows the commit), with nothing in its log: marked, and its
-    // version taken, its content not read (where the file keeps no mark, its
-    // bytes are read). Of a file whose log holds a commit, of a content not
-    // known (isKnown false).
-    static FileStamp OfOwnCommit(const QString& path);
+    // that follows the commit), with nothing in its log: its version, and
+    // its pages as before holds them (the stamp the write rested on, whose
+    // bytes the file held when it was checked under the write lock) with the
+    // pages numbered in written read again (those the commit wrote, and any
+    // beyond the file's old end); without either, read whole. Of a file whose
+    // log holds a commit, of a content not known (isKnown false). The times
+    // of a commit made just now cannot be trusted yet: trustOnceTheClockPassed().
+    static FileStamp OfOwnCommit(const QString& path, const FileStamp* before,
+                                 const std::vector<std::uint32_t>* written);
     // A stamp of OfNewFile once the file has been renamed over its path (the
     // rename moved only its status-change time): the same stamp of the file
     // there. Should the file there be another, or have changed since, of a
     // file whose content is not known.
     FileStamp renamedIntoPlace() const;
+    // To be called holding no lock, right after the stamp of a write of the
+    // program's own: waits (a clock tick at most) until the file system's
+    // clock has passed the file's times, and trusts them when the file's
+    // version is still the stamp's. Where the file system keeps whole
+    // seconds, or the times lie ahead of the clock, nothing is waited for:
+    // the next check compares the pages.
+    void trustOnceTheClockPassed();
 
     const QString& path() const { return path_; }
     // Whether the stamp knows anything of what the file held (a version,
     // bytes or content): a stamp that knows nothing is never current.
-    bool isKnown() const { return version_.file.exists || !digest_.isEmpty() || !content_.isEmpty(); }
+    bool isKnown() const { return version_.file.exists || bytes_.isKnown() || !content_.isEmpty(); }
     // True while the file holds the content it held when the stamp was taken.
     bool isCurrent() const;
+    // Whether the last check of this stamp (isCurrent, holdsThrough) found
+    // the file holding its bytes, by the version or page by page: its pages
+    // and version are then the file's as it was at that check.
+    bool bytesHeldAtLastCheck() const { return bytesHeld_; }
 
     // Keeps the content as read through db, a connection to the file inside
     // the read transaction of the read that this stamp is of (begun after
@@ -148,23 +169,26 @@ public:
         bool operator==(const Version&) const = default;
     };
 
+    // The version the stamp was taken with, or that its last check found
+    // the file holding its bytes with.
+    const Version& version() const { return version_; }
+
 private:
-    // Takes the version and the digest; true when the file could be read and
-    // did not move meanwhile.
-    bool confirm(QByteArray* digest) const;
-    // True while the version, or else the bytes, are those the stamp confirmed last.
+    // Takes the version and the pages of the file at at (path_ or a file
+    // built for it); true when it could be read and did not move meanwhile.
+    bool confirm(const QString& at);
+    // True while the version, or else the pages, are those the stamp confirmed last.
     bool bytesCurrent() const;
-    // True when the content read now is the one kept; the bytes read just
+    // True when the content read now is the one kept; the pages read just
     // before it are then confirmed as its, when nothing moved meanwhile.
     bool contentCurrent() const;
-    // The stamp of the program's own write at the file at written, for path.
-    static FileStamp ofOwnWrite(const QString& path, const QString& written);
 
     QString path_;
-    mutable QByteArray digest_; // empty: the bytes are not known
-    QByteArray content_;        // empty: not kept
+    mutable FilePages bytes_; // not known: the bytes are not known
+    QByteArray content_;      // empty: not kept
     // The version with which the content was last found to be the stamp's
     // (file.exists false: none), and whether it can be trusted.
     mutable Version version_;
     mutable bool trusted_ = false;
+    mutable bool bytesHeld_ = false;
 };

@@ -98,6 +98,12 @@ struct ReadBasisAccess {
         return held || FailWith(error, ChangedSinceReadReason(basis->read_.path()));
     }
 
+    static const FileStamp* restsOn(const QString& target)
+    {
+        const WritesRestOnRead* basis = of(target);
+        return basis && !basis->hasAgreed_ ? &basis->read_ : nullptr;
+    }
+
     static void written(FileStamp stamp)
     {
         if (current)
@@ -141,6 +147,8 @@ bool MayWriteOverChange(const QString& target, const QString& verb, QString* err
 }
 
 bool ReadBasisHolds(const QString& path, QString* error) { return ReadBasisAccess::holds(path, error); }
+
+const FileStamp* StampWriteRestsOn(const QString& target) { return ReadBasisAccess::restsOn(target); }
 
 bool WritesRestOnAnyRead() { return current != nullptr; }
 

@@ -128,6 +128,13 @@ bool MayWriteOverChange(const QString& target, const QString& verb, QString* err
 // answer "nothing to write" would be about another file).
 bool ReadBasisHolds(const QString& path, QString* error);
 
+// The stamp the write on target made now rests on (of the innermost
+// WritesRestOnRead of target), as the check under the lock left it, for the
+// stamp of the write's own commit to start from; null when no write rests
+// on a read of target, or the user agreed to write over a change (what the
+// file held was then told by its content alone).
+const FileStamp* StampWriteRestsOn(const QString& target);
+
 // Whether a write made now rests on a read at all (a write stamps what it
 // puts in place only then).
 bool WritesRestOnAnyRead();

@@ -398,6 +398,56 @@ TEST_F(LfqEditorTest, DeletingAnEmptiedFileThatAnotherProgramChangedAsksFirst)
     EXPECT_TRUE(w.HasUnsavedChanges());
 }
 
+// A change of the file's times, its mode or an extended attribute alone
+// between two saves of a window working alone (touch, chmod to the same
+// mode: sync clients and backup tools make such changes) asks nothing, in
+// either journal mode: the second save writes what the window shows.
+TEST_F(LfqEditorTest, ASaveAfterAChangeOfTheFilesTimesOrModeAloneAsksNothing)
+{
+    const struct {
+        const char* name;
+        MetadataChange change;
+    } changes[] = {{"touched", MetadataChange::Touched},
+                   {"its mode set as it was", MetadataChange::SameModeSet},
+                   {"an extended attribute set", MetadataChange::AttributeSet}};
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const auto& c : changes) {
+            SCOPED_TRACE(std::string(c.name) + (logMode ? ", write-ahead-log mode" : ", rollback mode"));
+            const QString file = saveFile({"1/3/2001"}, {{"4", "7", "2"}}, QStringLiteral("alone%1").arg(++n));
+            delete editors_.back().data(); // the editor that wrote it
+            if (logMode) {
+                sqlite3* db = nullptr;
+                ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                          SQLITE_OK);
+                EXPECT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+                sqlite3_close(db);
+            }
+            ScopedScriptedResponder responder;
+            frmLFQ& w = openEditor(file);
+            w.show();
+            ASSERT_TRUE(typeCell(w, 1, 2, "9"));
+            ASSERT_TRUE(w.SaveFile()) << responder->lastText().toStdString();
+            QString why;
+            if (!ChangeMetadataOnly(file, c.change, &why)) {
+                // Not every file system keeps extended attributes.
+                if (c.change != MetadataChange::AttributeSet)
+                    ADD_FAILURE() << "the file system refused the change: " << why.toStdString();
+                w.close();
+                continue;
+            }
+            ASSERT_TRUE(typeCell(w, 1, 3, "5"));
+            EXPECT_TRUE(w.SaveFile());
+            for (const MessageRecord& m : responder->messages())
+                ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+            ReadLFQ(file);
+            ASSERT_FALSE(ReadError);
+            EXPECT_EQ(LFFrequencies(1, 2), 9.0);
+            EXPECT_EQ(LFFrequencies(1, 3), 5.0);
+            w.close();
+        }
+}
+
 TEST_F(LfqEditorTest, AFileDeletedByAnotherEditorIsToldAsDeletedAndItsEditorKeepsWhatItShows)
 {
     // The other editor open on the file, with and without changes of its own.

@@ -4,9 +4,15 @@
 // commit that changes no stored value.
 #include "TestEnvironment.h"
 
+#include "FileContents.h"
+#include "WorkerProcess.h"
+
+#include "core/ReplaceConsent.h"
 #include "storage/Database.h"
+#include "storage/FilePages.h"
 #include "storage/FileStamp.h"
 #include "storage/ReadBasis.h"
+#include "storage/ReadStamp.h"
 #include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
@@ -14,14 +20,21 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using FileStampTest = TempDirTest;
 
@@ -446,4 +459,208 @@ TEST_F(FileStampTest, WritesOfAWindowWorkingAloneEachRestOnTheLast)
         // Nothing of the log is left beside a file written alone.
         EXPECT_LE(QFileInfo(file + "-wal").size(), 0);
     }
+}
+
+namespace {
+// A grouped file of `rows` frequencies (samples of 200 classes): some tens
+// of the engine's pages, so that a one-row commit writes few of them.
+void fillLfq(Database& db, int rows)
+{
+    db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Sardinella', '', 'cm', 'Total length (TL)', 10, 1, '')"));
+    db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?1) "
+                              "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 97 FROM r"),
+               {rows});
+}
+
+QString largerLfq(const QString& folder, const QString& name, int rows)
+{
+    const QString file = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
+    Database db(file);
+    Transaction t(db);
+    fillLfq(db, rows);
+    t.commit();
+    return file;
+}
+
+// One value changed and 300 rows added beyond the file's old end.
+void changeAndGrow(Database& db, const QString& remarks)
+{
+    db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = ?1"), {remarks});
+    db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i < 299) "
+                              "INSERT INTO \"GLF_Measures\" SELECT 999, i, 1 FROM r"));
+}
+
+// A twin of the file, the same but for one letter of a value (its size and
+// header, change counter included, the same), copied over it with its times
+// set to the file's: what the file system says of it differs only in the
+// status-change time, which no program can set.
+void copyTwinOver(const QString& file)
+{
+    const QString twin = file + ".twin";
+    ASSERT_TRUE(QFile::copy(file, twin));
+    changeValueInPlace(twin);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(twin).constData(), times, 0), 0);
+    const QByteArray header = bytesOf(file).left(100);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("--preserve=timestamps"), twin, file}), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &after), 0);
+    ASSERT_EQ(after.st_size, st.st_size);
+    ASSERT_EQ(after.st_mtim.tv_sec, st.st_mtim.tv_sec);
+    ASSERT_EQ(after.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+    ASSERT_EQ(bytesOf(file).left(100), header);
+}
+} // namespace
+
+// A change of the file's times, its mode, its owner or an extended
+// attribute alone leaves the stamp current, whether it was taken as a
+// window read the file, of a save of the program's own or of a commit of
+// its own (its pages those of the read with the pages the commit wrote read
+// again), in either journal mode, and a write that rests on it goes
+// through. A copy over the file of a twin of the same size, header and
+// times is found, and the write refused.
+TEST_F(FileStampTest, AChangeOfTimesModeOwnerOrAttributesAloneLeavesAStampCurrent)
+{
+    const struct {
+        const char* name;
+        std::optional<MetadataChange> change; // none: the twin copied over
+    } changes[] = {
+        {"touched", MetadataChange::Touched},
+        {"its mode set as it was", MetadataChange::SameModeSet},
+        {"its owner set as it was", MetadataChange::SameOwnerSet},
+        {"an extended attribute set", MetadataChange::AttributeSet},
+        {"copied over by a twin of the same size, header and times", std::nullopt},
+    };
+    enum class Taken { AsRead, OfSave, OfCommit };
+    const struct {
+        const char* name;
+        Taken taken;
+    } stamps[] = {{"taken as it was read", Taken::AsRead},
+                  {"of the program's save", Taken::OfSave},
+                  {"of the program's commit", Taken::OfCommit}};
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const auto& s : stamps)
+            for (const auto& c : changes) {
+                SCOPED_TRACE(std::string(c.name) + ", " + s.name + (logMode ? ", write-ahead-log mode" : ", rollback mode"));
+                const QString file = largerLfq(dir_.path(), QStringLiteral("meta%1").arg(++n), 5000);
+                if (logMode)
+                    runOwnConnection(file, "PRAGMA journal_mode = WAL");
+                FileStamp stamp = StampForRead(file);
+                if (s.taken != Taken::AsRead) {
+                    const WritesRestOnRead basis(stamp);
+                    QString error;
+                    if (s.taken == Taken::OfSave) {
+                        RecordReplaceConsent(file);
+                        ASSERT_TRUE(WriteFileFromTemplate(file, QStringLiteral("LFQ"),
+                                                          [](Database& db) { fillLfq(db, 5100); }, &error))
+                            << error.toStdString();
+                    } else {
+                        ASSERT_TRUE(ChangeFileInPlace(file, [](Database& db) { changeAndGrow(db, QStringLiteral("ours")); },
+                                                      &error))
+                            << error.toStdString();
+                    }
+                    stamp = basis.written();
+                }
+                ASSERT_TRUE(stamp.isCurrent());
+                if (c.change) {
+                    QString why;
+                    if (!ChangeMetadataOnly(file, *c.change, &why)) {
+                        // Not every file system keeps extended attributes.
+                        if (*c.change != MetadataChange::AttributeSet)
+                            ADD_FAILURE() << "the file system refused the change: " << why.toStdString();
+                        continue;
+                    }
+                } else {
+                    copyTwinOver(file);
+                    if (HasFatalFailure())
+                        return;
+                }
+                const bool current = c.change.has_value();
+                EXPECT_EQ(stamp.isCurrent(), current);
+                const WritesRestOnRead basis(stamp);
+                QString error;
+                EXPECT_EQ(ChangeFileInPlace(file, [](Database& db) { changeAndGrow(db, QStringLiteral("again")); }, &error),
+                          current);
+                EXPECT_EQ(IsChangedSinceRead(error), !current) << error.toStdString();
+            }
+}
+
+namespace {
+// Two one-row commits into file on behalf of a window that read it, the
+// second resting on the stamp of the first, then a check of the second's
+// stamp: the pages hashed by the second commit and by the check, and
+// whether the stamp is current, as "commit check current"; else what failed.
+QString costOfOwnCommits(const QString& file)
+{
+    FileStamp read = StampForRead(file);
+    std::uint64_t commit = 0;
+    for (int i = 1; i <= 2; ++i) {
+        const WritesRestOnRead basis(read);
+        const std::uint64_t before = PagesHashed();
+        QString error;
+        if (!ChangeFileInPlace(file, [&](Database& db) {
+                db.execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = ?1 WHERE rowid = 2500"), {i});
+            }, &error))
+            return error;
+        commit = PagesHashed() - before;
+        read = basis.written();
+    }
+    const std::uint64_t before = PagesHashed();
+    const bool current = read.isCurrent();
+    return QStringLiteral("%1 %2 %3").arg(commit).arg(PagesHashed() - before).arg(current ? 1 : 0);
+}
+
+const TestWorkerRole kOwnCommitsOfAnotherUser("own-commits-of-another-user",
+                                              [](const QStringList& args) { return costOfOwnCommits(args.value(0)); });
+} // namespace
+
+// The stamp of a one-row commit of the program's own is the stamp it rested
+// on with the pages the commit wrote read again, and its times are trusted
+// once the clock has passed them, for the file's owner and for another
+// user allowed to write the file alike (a shared folder): neither the
+// commit nor the next check reads the file whole. The other user is the
+// test program started again as nobody, on a file anyone may write in a
+// folder anyone may write.
+TEST_F(FileStampTest, AOneRowCommitHashesThePagesItWroteForEveryUserAllowedToWrite)
+{
+    int n = 0;
+    for (const bool otherUser : {false, true})
+        for (const bool logMode : {false, true}) {
+            SCOPED_TRACE(std::string(otherUser ? "another user" : "the owner") +
+                         (logMode ? ", write-ahead-log mode" : ", rollback mode"));
+            if (otherUser && ::geteuid() != 0) {
+                std::printf("Not run as another user: the tests do not run as root.\n");
+                continue;
+            }
+            const QString file = largerLfq(dir_.path(), QStringLiteral("shared%1").arg(++n), 50000);
+            if (logMode)
+                runOwnConnection(file, "PRAGMA journal_mode = WAL");
+            ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0777), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+            QString said;
+            if (otherUser) {
+                FreshWorker worker(kOwnCommitsOfAnotherUser, {file}, true);
+                ASSERT_EQ(worker.next(), 'E');
+                bool well = false;
+                said = worker.ended(&well);
+                ASSERT_TRUE(well) << said.toStdString();
+            } else {
+                said = costOfOwnCommits(file);
+            }
+            const QStringList figures = said.split(QLatin1Char(' '));
+            ASSERT_EQ(figures.size(), 3) << said.toStdString();
+            bool numbers[2] = {};
+            const qint64 commit = figures[0].toLongLong(&numbers[0]), check = figures[1].toLongLong(&numbers[1]);
+            ASSERT_TRUE(numbers[0] && numbers[1]) << said.toStdString();
+            const qsizetype pages = FilePages::Read(file).pageCount();
+            ASSERT_GT(pages, 100);
+            // The page of the row and the first page; never the file whole.
+            EXPECT_GE(commit, 1);
+            EXPECT_LT(commit, pages / 10) << "pages hashed by the commit, of " << pages;
+            EXPECT_EQ(check, 0) << "pages hashed by the check";
+            EXPECT_EQ(figures[2], QStringLiteral("1"));
+        }
 }

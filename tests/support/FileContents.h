@@ -1,6 +1,6 @@
 #pragma once
 // A file's bytes, read and written whole, for tests that check a file was
-// left byte for byte as it was.
+// left byte for byte as it was; and changes that leave them alone.
 #include <QByteArray>
 #include <QString>
 
@@ -8,3 +8,15 @@
 QByteArray FileBytes(const QString& file);
 // Writes `data` as the whole file; false when it cannot be written.
 bool WriteFileBytes(const QString& file, const QByteArray& data);
+
+// What moves a file's times, mode or attributes and leaves its bytes alone,
+// as touch, chmod, sync clients and backup tools do.
+enum class MetadataChange {
+    Touched,       // its times set to now
+    SameModeSet,   // its mode set to what it is
+    SameOwnerSet,  // its owner and group set to what they are
+    AttributeSet,  // an extended attribute of the user's set
+};
+// Makes the change; false, with the system's reason in why, when the
+// system refuses it (a file system that keeps no extended attributes).
+bool ChangeMetadataOnly(const QString& file, MetadataChange change, QString* why);

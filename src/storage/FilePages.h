@@ -1,0 +1,59 @@
+#pragma once
+// The bytes of a data file kept as a hash of each of its pages (of a
+// database its pages as the engine writes them; of any other file blocks of
+// 4 KB), and of the write-ahead log beside it in blocks of 64 KB.
+//
+// A page list serves where one digest of the whole file could not: the
+// stamp of a commit of the program's own is the list of the file before it
+// with only the pages that commit wrote read again, so that it costs what
+// changed, not what the file weighs; and a file whose times, mode or owner
+// moved is compared page by page with what it held.
+//
+// Of a database's first page the bytes that only record that a write
+// happened (SQLite file format: the change counter, 24-27; the counter for
+// which the page count is valid and the version of the engine that wrote
+// last, 92-99) are left out, so that a commit that changes no stored value
+// leaves the pages as they were. The hash is Qt's qHashBits with a fixed
+// seed: 64 bits a page, fast, never stored beyond the process.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+class FilePages {
+public:
+    // Of bytes not known.
+    FilePages() = default;
+    // The pages of the file at path and of its log, read whole now; not
+    // known when the file, or a log with content beside it, cannot be read.
+    static FilePages Read(const QString& path);
+    // The pages of the file at path which held these, once a write changed
+    // the pages numbered in written (from 1, as the engine numbers them) and
+    // nothing else below the file's old end: those read again, and whatever
+    // lies beyond the old end now; the log read whole. Where these are not
+    // known, the page size moved or most pages changed, the file read whole.
+    FilePages afterWrite(const QString& path, const std::vector<std::uint32_t>& written) const;
+
+    bool isKnown() const { return known_; }
+    // Whether the file at path, and its log, hold exactly these bytes now:
+    // their sizes, then page by page up to the first that differs.
+    bool heldBy(const QString& path) const;
+    // One digest of all the pages, to be compared with another's.
+    QByteArray digest() const;
+    // How many pages of the file (a partial last one counted).
+    qsizetype pageCount() const { return pages_.size(); }
+
+private:
+    bool known_ = false;
+    std::uint32_t pageSize_ = 0;
+    qint64 fileSize_ = 0;
+    QList<quint64> pages_;
+    qint64 logSize_ = 0;
+    QList<quint64> log_;
+};
+
+// How many pages and log blocks this process has hashed so far: the work a
+// stamp did, for tests that show a check read no more than what changed.
+std::uint64_t PagesHashed();
