@@ -24,6 +24,43 @@ QString systemWords(int error)
     return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
+// Whether the system's error number is the disk's refusal of a write: an
+// input/output error, a full disk, a read-only one.
+bool refusedByDisk(int systemErrno) { return systemErrno == EIO || systemErrno == EROFS || IsDiskFull(systemErrno); }
+
+// The engine's writes: of pages into the file, its journal or its log, their
+// syncs, cuts and removals (its reads, locks and maps are none).
+bool isWriteFailure(int engineCode)
+{
+    switch (engineCode) {
+    case SQLITE_IOERR:
+    case SQLITE_IOERR_WRITE:
+    case SQLITE_IOERR_FSYNC:
+    case SQLITE_IOERR_DIR_FSYNC:
+    case SQLITE_IOERR_TRUNCATE:
+    case SQLITE_IOERR_DELETE:
+    case SQLITE_IOERR_SHMSIZE:
+    case SQLITE_IOERR_COMMIT_ATOMIC: return true;
+    default: return false;
+    }
+}
+
+// The system's error number of a write the disk refused, as the engine's
+// codes tell it (0: no such write): one it could not make (its journal or log
+// on a full or read-only disk), or a failed write (an input/output error where
+// the system's number was not kept).
+int refusedWrite(int engineCode, int systemErrno)
+{
+    const int primary = engineCode & 0xff;
+    if (primary == SQLITE_CANTOPEN)
+        return refusedByDisk(systemErrno) && systemErrno != EIO ? systemErrno : 0;
+    if (!isWriteFailure(engineCode))
+        return 0;
+    if (systemErrno == 0)
+        return EIO;
+    return refusedByDisk(systemErrno) ? systemErrno : 0;
+}
+
 // A name beside the file that the engine must write and may not: its
 // owner, when another user owns it.
 QString notWritable(const QString& what, const QString& name)
@@ -96,6 +133,7 @@ EngineFailureKind KindOfEngineCodes(int code, int systemErrno)
         if (IsDiskFull(systemErrno))
             return Kind::DiskFull;
         switch (systemErrno) {
+        case EROFS: return Kind::WriteProtected;
         case EACCES:
         case EPERM: return Kind::NotReadable;
         case EMFILE:
@@ -132,16 +170,17 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
         if (const QString cause = writeProtectionCause(file, engineCode, primary); !cause.isEmpty())
             return {Kind::WriteProtected, cause};
     }
+    // A write the disk refused, into the file, its journal or its log, or a
+    // journal or log it could not make: named by the file's folder, in the
+    // words of every write the system refuses (a write the engine calls an
+    // input/output error without the system's number is one).
+    if (const QString disk = WriteRefusalCause(refusedWrite(engineCode, systemErrno), file); !disk.isEmpty())
+        return {found.kind, disk};
     switch (found.kind) {
     case Kind::NotReadable: found.cause = QStringLiteral("you are not allowed to open it"); break;
     case Kind::InputOutput:
-        // A write the disk failed names the disk by its folder; else the
-        // system's words, the engine's only where the system gave no reason.
-        if (systemErrno == EIO && (engineCode == SQLITE_IOERR_WRITE || engineCode == SQLITE_IOERR_FSYNC ||
-                                   engineCode == SQLITE_IOERR_DIR_FSYNC || engineCode == SQLITE_IOERR_TRUNCATE))
-            found.cause = DiskNotWrittenCause(file, systemErrno);
-        else
-            found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
+        // The system's words, the engine's only where the system gave no reason.
+        found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
         break;
     case Kind::NoMemory: found.cause = systemWords(ENOMEM); break;
     case Kind::NoDescriptors: found.cause = systemWords(systemErrno); break;
@@ -169,6 +208,37 @@ QString DiskNotWrittenCause(const QString& path, int systemErrno)
 {
     return QStringLiteral("the disk that holds the folder %1 could not be written (%2)")
         .arg(native(QFileInfo(path).absolutePath()), systemWords(systemErrno));
+}
+
+QString WriteRefusalCause(int systemErrno, const QString& path)
+{
+    if (IsDiskFull(systemErrno))
+        return DiskFullCause(path);
+    if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS)
+        return QStringLiteral("the folder %1 is write-protected").arg(native(QFileInfo(path).absolutePath()));
+    if (systemErrno == EIO)
+        return DiskNotWrittenCause(path, systemErrno);
+    return {};
+}
+
+int EngineSystemErrno(sqlite3* db)
+{
+    if (!db)
+        return 0;
+    if (const int kept = sqlite3_system_errno(db); kept != 0)
+        return kept;
+    // The last error of the file's own descriptor, then of its journal's or
+    // log's (the one open now).
+    int last = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &last) == SQLITE_OK && refusedByDisk(last))
+        return last;
+    sqlite3_file* beside = nullptr;
+    last = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &beside) == SQLITE_OK && beside &&
+        beside->pMethods && beside->pMethods->xFileControl(beside, SQLITE_FCNTL_LAST_ERRNO, &last) == SQLITE_OK &&
+        refusedByDisk(last))
+        return last;
+    return 0;
 }
 
 QString DiskFullCause(const QString& path)

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+struct sqlite3;
+
 // What stopped a read or write of a file, as the engine's codes (or the
 // system's answer when the file's name was looked up) tell it
 // (DatabaseError::Kind).
@@ -57,12 +59,26 @@ struct EngineFailureCause {
 };
 EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int systemErrno);
 
+// The system's error number behind the engine's last failure on db: the one
+// the engine kept, or where it kept none (a commit whose write failed), the
+// last error of a write into the database file or into its journal or log
+// that the disk refused (an input/output error, a full disk, a read-only
+// one); 0 when none is known.
+int EngineSystemErrno(sqlite3* db);
+
 // "the disk that holds the folder D is full", D the folder of the file at
 // path: the cause every full disk is told with.
 QString DiskFullCause(const QString& path);
 // "the disk that holds the folder D could not be written (Input/output
 // error)": the cause of a write the disk failed, in the system's words.
 QString DiskNotWrittenCause(const QString& path, int systemErrno);
+// The cause of a write of the file at path (or of a file beside it: its
+// journal, its log, a building file of it) that the system refused for the
+// place that holds it, whichever file it was: DiskFullCause,
+// "the folder D is write-protected" (a read-only disk, a folder of no
+// rights), DiskNotWrittenCause of an input/output error; empty for any
+// other error number.
+QString WriteRefusalCause(int systemErrno, const QString& path);
 // Whether a reason a writer gave is a full disk, as told here.
 bool SaysDiskFull(const QString& reason);
 

@@ -6,6 +6,7 @@
 #include "storage/FileIdentity.h"
 #include "storage/HiddenFiles.h"
 #include "storage/LockWait.h"
+#include "storage/SettleMark.h"
 #include "storage/SettledDatabase.h"
 #include "storage/StorageMessages.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <cerrno>
 #include <optional>
@@ -60,7 +62,7 @@ int applyJournal(const QString& file, bool writeAheadLog, const FileIdentity* fo
             rc = sqlite3_exec(db, "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK && db)
-        systemError = sqlite3_system_errno(db);
+        systemError = EngineSystemErrno(db);
     // The last connection to close checks the log in and removes it.
     const bool closed = connection.close();
     if ((rc & 0xff) == SQLITE_BUSY)
@@ -98,6 +100,27 @@ bool soundFileOfType(const QString& copy, const QString& dataFile)
     } catch (const DatabaseError&) {
         return false;
     }
+}
+
+// Whether the engine's integrity check passes on the file at path as it
+// lies, read alone (as immutable: nothing beside it is read or made, and no
+// lock is taken, so that no descriptor of this process holds one to drop):
+// only for a copy this process made, which nothing else holds.
+bool passesIntegrityCheck(const QString& path)
+{
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(QStringLiteral("immutable=1"));
+    sqlite3* db = nullptr;
+    bool whole =
+        sqlite3_open_v2(uri.toEncoded().constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK;
+    sqlite3_stmt* check = nullptr;
+    whole = whole && sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW &&
+            QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok" &&
+            sqlite3_step(check) == SQLITE_DONE;
+    sqlite3_finalize(check);
+    sqlite3_close(db);
+    return whole;
 }
 
 // The digest of every byte of a file; empty when it cannot be read.
@@ -185,6 +208,13 @@ struct Kept {
     FileIdentity logMade;
 };
 
+// The n-th name for the copies a settle keeps of file: "T.before-recovery",
+// then "T.before-recovery-2" ...
+QString keptName(const QString& file, int n)
+{
+    return file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+}
+
 // The copies a settle that did not go through had kept, while they are still
 // the files it made.
 void discardKept(const Kept& kept)
@@ -202,7 +232,7 @@ void discardKept(const Kept& kept)
 // takes its name, which it takes only while no file has it. 0, -1 when the
 // file or a journal changed meanwhile, or the system's error number (EEXIST:
 // every name is taken).
-int keepAsFound(const QString& file, bool journalApplied, bool logApplied, const Found& found, Kept* kept)
+int keepAsFound(const QString& file, bool journalApplied, bool logApplied, const Found& found, Kept* kept, int* number)
 {
     const QString sources[3] = {file, journalApplied ? JournalOf(file) : QString(), logApplied ? LogOf(file) : QString()};
     const QString extensions[3] = {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")};
@@ -222,8 +252,7 @@ int keepAsFound(const QString& file, bool journalApplied, bool logApplied, const
     if (foundNow(file) != found)
         return -1;
     for (int n = 1; n <= kKeptNames; ++n) {
-        const QString name =
-            file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+        const QString name = keptName(file, n);
         bool taken = false;
         for (int k = 0; k < 3; ++k)
             taken = taken || (!sources[k].isEmpty() && IdentityOf(name + extensions[k]).exists);
@@ -243,6 +272,7 @@ int keepAsFound(const QString& file, bool journalApplied, bool logApplied, const
         }
         if (err == 0) {
             *kept = made;
+            *number = n;
             return 0;
         }
         discardKept(made);
@@ -316,9 +346,9 @@ public:
     // The steps in their order, until one ends the attempt.
     StepEnd run()
     {
-        for (StepEnd (SettleAttempt::*step)() : {&SettleAttempt::inspect, &SettleAttempt::copyAndCheck,
-                                                  &SettleAttempt::keep, &SettleAttempt::lastCheck,
-                                                  &SettleAttempt::applyInPlace}) {
+        for (StepEnd (SettleAttempt::*step)() :
+             {&SettleAttempt::inspect, &SettleAttempt::copyAndCheck, &SettleAttempt::keep, &SettleAttempt::lastCheck,
+              &SettleAttempt::markJournal, &SettleAttempt::applyInPlace}) {
             StepEnd end = (this->*step)();
             if (end.then != StepEnd::Then::Next)
                 return end;
@@ -386,6 +416,16 @@ private:
         // What is applied: a hot journal (first byte not 0) and a log with content.
         journalApplied_ = found_.journal.size > 0 && FirstBytesOf(journal_, 1) != QByteArray(1, '\0');
         logApplied_ = found_.log.size > 0;
+        // A settle of this very journal beside this very file that was
+        // stopped half-way left its mark: some of the journal's pages may be
+        // back in the file already, which then matches the journal's copies
+        // in part and says nothing of whose the journal is. It goes on as
+        // the settle that judged the journal before it wrote anything.
+        if (journalApplied_) {
+            resumed_ = ReadSettleMark(journal_);
+            if (resumed_ && (resumed_->device != found_.file.device || resumed_->inode != found_.file.inode))
+                resumed_.reset();
+        }
         int err = 0;
         if (!copy_.create(file_, &err))
             return StepEnd::end(cannotSettle(beside_, err, file_));
@@ -412,8 +452,26 @@ private:
         }
         if (!readOnlyLog_.isEmpty())
             return endUnlessChanged({JournalBeside::State::ReadOnlyLog, log_, readOnlyLog_});
+        if (resumed_)
+            reportAsMarked(*resumed_);
         observe(SettleStep::CopyReady, file_);
         return StepEnd::next();
+    }
+
+    // What the stopped settle found and kept, as its mark says: the user is
+    // told what that settle would have told.
+    void reportAsMarked(const SettleMark& mark)
+    {
+        report_.journalChanged = mark.journalChanged;
+        report_.firstPageFits = mark.firstPageFits;
+        report_.firstPageWritten = mark.firstPageWritten;
+        report_.keptFileSound = mark.keptFileSound;
+        if (mark.kept > 0) {
+            const QString name = keptName(file_, mark.kept);
+            report_.keptFile = name;
+            report_.keptJournal = mark.keptJournal ? name + QStringLiteral(".journal") : QString();
+            report_.keptLog = mark.keptLog ? name + QStringLiteral(".wal") : QString();
+        }
     }
 
     // 3. The file and its journals as they were found, kept beside it where
@@ -427,12 +485,17 @@ private:
     // file's ordinary state in write-ahead-log mode (another program that
     // had the file open could not check it in at its close): it is read as
     // the engine reads it, nothing kept and nothing said, for going back to
-    // the file without it would undo that program's commits.
+    // the file without it would undo that program's commits. A settle that
+    // goes on from one stopped half-way keeps nothing more: the file as it
+    // is now is that settle's work half done, and what was found before it
+    // was kept by it, if anything was to be. Whether the file as found is a
+    // sound database is checked: the user is told to go back to it only if
+    // it is.
     StepEnd keep()
     {
-        if (!journalApplied_ || !report_.journalChanged || beside_.firstPageWritten)
+        if (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.firstPageWritten)
             return StepEnd::next();
-        const int err = keepAsFound(file_, journalApplied_, logApplied_, found_, &kept_);
+        const int err = keepAsFound(file_, journalApplied_, logApplied_, found_, &kept_, &keptNumber_);
         if (err < 0)
             return StepEnd::again();
         if (err > 0)
@@ -440,6 +503,7 @@ private:
         report_.keptFile = kept_.file;
         report_.keptJournal = kept_.journal;
         report_.keptLog = kept_.log;
+        report_.keptFileSound = passesIntegrityCheck(kept_.file);
         return StepEnd::next();
     }
 
@@ -458,7 +522,39 @@ private:
         return StepEnd::next();
     }
 
-    // 5. The engine applies the journal to the file itself, and the user is
+    // 5. The settle's mark in the journal, on the disk before the engine
+    // writes any page of it back into the file (SettleMark.h), so that a
+    // settle stopped half-way is gone on with as this one. A journal whose
+    // header has no room for it is settled unmarked.
+    StepEnd markJournal()
+    {
+        if (!journalApplied_ || resumed_)
+            return StepEnd::next();
+        SettleMark mark;
+        mark.device = found_.file.device;
+        mark.inode = found_.file.inode;
+        mark.journalChanged = report_.journalChanged;
+        mark.firstPageFits = report_.firstPageFits;
+        mark.firstPageWritten = report_.firstPageWritten;
+        mark.kept = kept_.file.isEmpty() ? 0 : keptNumber_;
+        mark.keptJournal = !kept_.journal.isEmpty();
+        mark.keptLog = !kept_.log.isEmpty();
+        mark.keptFileSound = report_.keptFileSound;
+        const int err = WriteSettleMark(journal_, mark);
+        if (err == EINVAL)
+            return StepEnd::next();
+        if (err != 0) {
+            discardKept(kept_);
+            if (foundNow(file_) != found_)
+                return StepEnd::again(); // settled or replaced by another meanwhile
+            return StepEnd::end(cannotSettle(beside_, err, file_));
+        }
+        marked_ = true;
+        found_.journal = IdentityOf(journal_);
+        return StepEnd::next();
+    }
+
+    // 6. The engine applies the journal to the file itself, and the user is
     // told what was done and kept (of a log alone, nothing: step 3).
     StepEnd applyInPlace()
     {
@@ -472,9 +568,11 @@ private:
         const int inPlace = applyJournal(file_, logApplied_ || InWriteAheadLogMode(file_), &found_.file);
         if (inPlace != 0) {
             // Replaced or settled by another program meanwhile, or held:
-            // nothing applied, and the copies kept for it are of no use (a
-            // settle that goes on keeps its own).
+            // nothing applied, and nothing of this settle is left (a settle
+            // that goes on keeps its own copies).
             const bool unchanged = foundNow(file_) == found_;
+            if (marked_ && (inPlace == kFileReplaced || unchanged))
+                ClearSettleMark(journal_);
             discardKept(kept_);
             if (inPlace == kFileReplaced || !unchanged)
                 return StepEnd::again();
@@ -499,7 +597,10 @@ private:
     QString readOnlyLog_; // a log alone this user may not check in: what may not be written (LogCheckInBlockers)
     BuildingFile copy_;
     Kept kept_;
+    int keptNumber_ = 0; // the number of the names kept_ took (keptName)
     SettleReport report_;
+    std::optional<SettleMark> resumed_; // the mark of a settle of this journal stopped half-way
+    bool marked_ = false;               // this settle's mark is in the journal
 };
 } // namespace
 

@@ -23,9 +23,13 @@ class SettledDatabase;
 // ("T.before-recovery", with "T.before-recovery.journal" and
 // "T.before-recovery.wal"; "T.before-recovery-2" ... when taken). The user
 // is told once what was done, and of copies kept, how to tell whether the
-// journal was the file's own and what going back to them gives (on the
-// window thread; from another thread, as soon as the window thread is
-// free). A log alone, without a hot journal, whose
+// journal was the file's own and what going back to them gives, unless the
+// file as found fails the engine's integrity check (on the window thread;
+// from another thread, as soon as the window thread is free). Before the
+// engine writes the first page back, the settle leaves its mark in the
+// journal (SettleMark.h): a settle stopped half-way is gone on with by the
+// next as the settle it was, keeping nothing more, whatever of the journal
+// is back in the file already. A log alone, without a hot journal, whose
 // result passes the same checks is the file's ordinary state in
 // write-ahead-log mode: nothing is kept and nothing said of it, as no
 // program of the engine would. The engine itself then applies the journal to
@@ -60,7 +64,7 @@ void InstallStructureCheck(StructureCheck check);
 // For tests of two programs at work on one file: observer is called on the
 // settling thread at each step of a settle: once the copy of the file with
 // its journal applied is complete (before anything is kept), and once the
-// copies are kept and the last check is made (before the engine applies the
-// journal to the file); empty: none.
+// copies are kept and the last check is made (before the settle marks the
+// journal and the engine applies it to the file); empty: none.
 enum class SettleStep { CopyReady, Checked };
 void ObserveJournalSettle(std::function<void(SettleStep step, const QString& file)> observer);

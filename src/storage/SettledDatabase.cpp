@@ -58,10 +58,10 @@ QString journalOfWriter(const QString& path)
     // Told in plain words, naming the file and what keeps the program from
     // it; the statement that failed is the program's own business.
     if (guard)
-        throw DatabaseError(sqlite3_extended_errcode(db), sqlite3_system_errno(db), guard->path, verb,
+        throw DatabaseError(sqlite3_extended_errcode(db), EngineSystemErrno(db), guard->path, verb,
                             QString::fromUtf8(sqlite3_errmsg(db)));
     throw DatabaseError(what + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(db)),
-                        sqlite3_extended_errcode(db), sqlite3_system_errno(db));
+                        sqlite3_extended_errcode(db), EngineSystemErrno(db));
 }
 
 // No plain file to open at path: gone, or behind a folder the program may

@@ -245,6 +245,12 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
     text += QStringLiteral(" Kept beside it are ") +
             (keptNames.isEmpty() ? lastKept : keptNames.join(QStringLiteral(", ")) + QStringLiteral(" and ") + lastKept) +
             QLatin1Char('.');
+    // A copy the engine finds damaged is the file half written (whoever's
+    // write it was): never a file to put in the file's place.
+    if (!settled.keptFileSound)
+        text += QStringLiteral(" %1 is not a sound database file (the database engine's integrity check fails on it): "
+                               "it is %2 half written, not a file to go back to.")
+                    .arg(K, F);
     // Why it cannot be told, then what the user knows and the files do not:
     // how the journal came beside the file.
     text += settled.firstPageFits
@@ -256,20 +262,31 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                                  "the file's first page (the interrupted write changed values in place), so nothing "
                                  "in it ties it to this file rather than to another copy of it.")
                       .arg(J);
+    const QString itsOwn =
+        QStringLiteral(" It was its own if a program that was writing %1 stopped before it finished (it was closed by "
+                       "force or failed, or the computer stopped) and %1 has not been replaced or copied over since: "
+                       "then %1 now holds its last complete state%2")
+            .arg(F, withCommits);
+    // Of a damaged copy, only what is proven is said, and how to check the rest.
+    if (!settled.keptFileSound)
+        return text + itsOwn +
+               QStringLiteral(". If instead %1 was put here (restored from a backup, copied from elsewhere) after %2 "
+                              "was left beside it, or %2 came from beside another copy of %1, then %2 has put that "
+                              "copy's old pages into %1: please check what %1 holds against a backup or another copy "
+                              "of it.")
+                   .arg(F, J);
     // Going back keeps the commits of another program that the log held:
     // the log kept goes beside the file again, under the log's name.
     const QString withLog = log ? QStringLiteral(" with %1 beside it as %2 (it holds the commits of another program)")
                                       .arg(native(settled.keptLog), L)
                                 : QString();
-    return text +
-           QStringLiteral(" It was its own if a program that was writing %1 stopped before it finished (it was closed "
-                          "by force or failed, or the computer stopped) and %1 has not been replaced or copied over "
-                          "since: then %1 now holds its last complete state%5, and %3 is %1 half written, not a file "
-                          "to go back to. It was not its own if %1 was put here (restored from a backup, copied from "
-                          "elsewhere) after %2 was left beside it, or if %2 came from beside another copy of %1: then "
-                          "%2 has put that copy's old pages into %1, and %3 is %1 as it was found, with nothing of %2 "
-                          "in it. To go back to it, close %1 and put %3 in its place%4, without %6.")
-               .arg(F, J, K, withLog, withCommits, native(settled.keptJournal));
+    return text + itsOwn +
+           QStringLiteral(", and %3 is %1 half written, not a file to go back to. It was not its own if %1 was put "
+                          "here (restored from a backup, copied from elsewhere) after %2 was left beside it, or if %2 "
+                          "came from beside another copy of %1: then %2 has put that copy's old pages into %1, and %3 "
+                          "is %1 as it was found, with nothing of %2 in it. To go back to it, close %1 and put %3 in "
+                          "its place%4, without %5.")
+               .arg(F, J, K, withLog, native(settled.keptJournal));
 }
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }
@@ -283,11 +300,6 @@ QString NoDescriptorLeftReason(const QString& file, int err)
 
 namespace {
 thread_local QString writeCalled;
-
-QString folderOf(const QString& target)
-{
-    return native(QFileInfo(target).absolutePath());
-}
 } // namespace
 
 WriteCalled::WriteCalled(QString verb) : previous_(std::exchange(writeCalled, std::move(verb))) {}
@@ -308,18 +320,12 @@ QString SaidVerb(const QString& verb)
 
 QString WriteFailureReason(int err, const QString& target, const QString& verb, const QString& fallback)
 {
-    QString cause;
-    if (IsDiskFull(err))
-        cause = DiskFullCause(target);
-    else if (err == EACCES || err == EPERM || err == EROFS)
-        cause = QStringLiteral("the folder %1 is write-protected").arg(folderOf(target));
-    else if (err == EMFILE || err == ENFILE)
+    if (err == EMFILE || err == ENFILE)
         return NoDescriptorLeftReason(target, err);
-    else if (err == EIO)
-        cause = DiskNotWrittenCause(target, err);
-    else if (!fallback.isEmpty())
+    QString cause = WriteRefusalCause(err, target);
+    if (cause.isEmpty() && !fallback.isEmpty())
         return fallback;
-    else if (err != 0)
+    if (cause.isEmpty() && err != 0)
         cause = QString::fromLocal8Bit(std::strerror(err));
     const QString file = native(target);
     if (cause.isEmpty())

@@ -30,12 +30,15 @@ struct SettleReport {
     QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptJournal;
     QString keptLog;
+    bool keptFileSound = true; // the engine's integrity check passes on keptFile
 };
 // What the user is told once a settle is done: what lay beside the file and
 // what was done with it; with nothing kept, that the file holds its last
 // complete state; with copies kept, why whose the journal was cannot be
 // told from the files, how the user can tell it, and what putting the copy
-// back gives. Under the title SettledMessageTitle().
+// back gives, or, of a copy that fails the engine's integrity check, that it
+// is no file to go back to and how to check what the file holds. Under the
+// title SettledMessageTitle().
 QString SettledMessage(const QString& file, const SettleReport& settled);
 QString SettledMessageTitle();
 

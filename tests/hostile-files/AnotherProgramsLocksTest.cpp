@@ -100,15 +100,6 @@ const Write kWrites[] = {
      }},
 };
 
-// Makes the file's database use a write-ahead log.
-void UseLog(const QString& file)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-}
-
 // The grouped file "catch" in a folder of its own, using a write-ahead log
 // when log says so.
 QString CatchFileIn(const QString& folder, bool log)

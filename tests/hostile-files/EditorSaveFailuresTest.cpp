@@ -110,7 +110,7 @@ TEST_F(TempDirTest, AnEditorsSaveRefusedByTheSystemNamesTheFileItsFolderAndTheCa
         EXPECT_FALSE(editor.SaveFile());
         ASSERT_EQ(messages->messages().size(), 1u);
         EXPECT_EQ(messages->lastText().toStdString(),
-                  QStringLiteral("File Save Error. File not saved!\nThe file %1 cannot be saved: %2.")
+                  QStringLiteral("The file %1 cannot be saved: %2.")
                       .arg(Native(file), c.cause(folder))
                       .toStdString());
         EXPECT_EQ(FileBytes(file), before);

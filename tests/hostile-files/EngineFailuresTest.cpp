@@ -35,19 +35,6 @@ namespace {
 
 QString Native(const QString& path) { return QDir::toNativeSeparators(path); }
 
-void Exec(const QString& file, const char* sql, int flags = SQLITE_OPEN_READWRITE)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr), SQLITE_OK);
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << sql;
-}
-
-// The file in write-ahead-log mode, with nothing beside it (the engine's
-// last connection checks the log in and removes it and its index).
-void UseLog(const QString& file) { Exec(file, "PRAGMA journal_mode = WAL;"); }
-
 constexpr auto kEveryoneWrites =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
 constexpr auto kFolderEveryoneEnters = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |

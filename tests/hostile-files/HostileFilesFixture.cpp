@@ -13,10 +13,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -73,6 +75,15 @@ void Alter(const QString& file, const QStringList& statements)
     Database db(file);
     for (const QString& sql : statements)
         db.execute(sql);
+}
+
+void UseLog(const QString& file)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const int rc = sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK);
 }
 
 void CopyMidWrite(const QString& source, const QString& copy, const char* sql)
@@ -132,8 +143,9 @@ void KillMidWrite(const QString& file, const char* sql)
     ASSERT_GT(QFileInfo(file + "-journal").size(), 0);
 }
 
-bool JournalHoldsPageOne(const QString& journal, int pageSize)
+std::vector<quint32> JournalPageNumbers(const QString& journal, int pageSize)
 {
+    std::vector<quint32> pages;
     const QByteArray bytes = FileBytes(journal);
     const auto number = [&](qint64 at) {
         const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + at;
@@ -142,19 +154,24 @@ bool JournalHoldsPageOne(const QString& journal, int pageSize)
     for (qint64 header = 0; header + 28 <= bytes.size();) {
         const qint64 sector = number(header + 20);
         if (sector < 28)
-            return false;
+            break;
         qint64 at = header + sector;
         const quint32 records = number(header + 8);
         const bool toTheEnd = records == 0 || records == 0xffffffffu; // "up to the end of the journal"
         qint64 read = 0;
         for (; at + pageSize + 8 <= bytes.size() && (toTheEnd || read < records); at += pageSize + 8, ++read)
-            if (number(at) == 1)
-                return true;
+            pages.push_back(number(at));
         if (toTheEnd || read < records)
-            return false;
+            break;
         header = (at + sector - 1) / sector * sector;
     }
-    return false;
+    return pages;
+}
+
+bool JournalHoldsPageOne(const QString& journal, int pageSize)
+{
+    const std::vector<quint32> pages = JournalPageNumbers(journal, pageSize);
+    return std::find(pages.begin(), pages.end(), 1u) != pages.end();
 }
 
 ForkedWorker::ForkedWorker(const std::function<QString(const std::function<void(char)>&)>& work, bool asNobody)
@@ -243,23 +260,31 @@ bool ScopedTmpfs::makeReadOnly()
                                MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
-PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPoint, bool failHiddenWrites)
+PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPoint, const FailingWrites& failing)
     : mountPoint_(mountPoint)
 {
 #ifdef TANVO_PASSTHROUGH_FS
     if (!unavailable().isEmpty())
         return;
-    const QByteArray program = TANVO_PASSTHROUGH_FS;
-    const QByteArray from = QFile::encodeName(folder), on = QFile::encodeName(mountPoint);
+    // The arguments, made before the fork: the child only executes.
+    std::vector<QByteArray> arguments = {TANVO_PASSTHROUGH_FS, QFile::encodeName(folder),
+                                         QFile::encodeName(mountPoint)};
+    if (failing.hidden)
+        arguments.push_back("--fail-hidden-writes");
+    for (const QString& name : failing.names) {
+        arguments.push_back("--fail-writes-of");
+        arguments.push_back(QFile::encodeName(name));
+    }
+    arguments.push_back("--fail-with");
+    arguments.push_back(failing.error == ENOSPC ? "ENOSPC" : failing.error == EROFS ? "EROFS" : "EIO");
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     std::fflush(nullptr);
     pid_ = ::fork();
     if (pid_ == 0) {
-        if (failHiddenWrites)
-            ::execl(program.constData(), program.constData(), from.constData(), on.constData(), "--fail-hidden-writes",
-                    static_cast<char*>(nullptr));
-        else
-            ::execl(program.constData(), program.constData(), from.constData(), on.constData(),
-                    static_cast<char*>(nullptr));
+        ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     // Seen mounted, or the program ended without mounting, each woken by
@@ -285,7 +310,7 @@ PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPo
             ::close(fd);
 #else
     (void)folder;
-    (void)failHiddenWrites;
+    (void)failing;
 #endif
 }
 

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <functional>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -28,6 +30,11 @@ QStringList HiddenFilesIn(const QString& folder);
 // Runs the statements on a file.
 void Alter(const QString& file, const QStringList& statements);
 
+// Makes the file's database use a write-ahead log, with nothing beside it
+// once done (the engine's last connection checks the log in and removes it
+// and its index).
+void UseLog(const QString& file);
+
 // What a write to source (SQL run inside a transaction, with so small a page
 // cache that changed pages reach the file) leaves if it is killed before its
 // commit: the file and its hot journal are copied to copy and copy-journal
@@ -46,9 +53,11 @@ void LeaveOwnHotJournal(const QString& target, const QString& scratch);
 // its hot journal are left as a real kill leaves them.
 void KillMidWrite(const QString& file, const char* sql);
 
-// Whether the rollback journal at path holds an original of page 1 (read
-// from its records: page number, page, checksum, after each header padded to
-// its sector size).
+// The page numbers of the records of the rollback journal at path, in their
+// order (read from its records: page number, page, checksum, after each
+// header padded to its sector size).
+std::vector<quint32> JournalPageNumbers(const QString& journal, int pageSize);
+// Whether it holds an original of page 1.
 bool JournalHoldsPageOne(const QString& journal, int pageSize);
 
 // A process of the program, forked, that reports to the test through a pipe
@@ -86,16 +95,31 @@ private:
     bool mounted_ = false;
 };
 
+// The writes that the pass-through file system fails, as a failing disk
+// fails them while its files still read: those of every file whose name
+// begins with a dot (the program's new files) with hidden, and of every
+// file named as one of names (the last part of its path: "catch.lfq",
+// "catch.lfq-journal"); with error: EIO (every write and sync), ENOSPC
+// (every write and sync, as a full disk) or EROFS (as a read-only disk: the
+// file cannot be opened or made for writing, removed or renamed either).
+struct FailingWrites {
+    bool hidden = false;
+    QStringList names;
+    int error = EIO;
+};
+
 // The pass-through file system of the tests (tanvo_passthrough_fs, built
 // from libfuse3-dev) mounted on mountPoint over folder while it lives, in a
-// fresh process (the test program has threads). With failHiddenWrites,
-// every write and sync of a file whose name begins with a dot (the
-// program's new files) fails with an input/output error, as on a failing
-// disk whose old files still read. Not mounted without the program, root
-// rights or /dev/fuse.
+// fresh process (the test program has threads), failing the writes that
+// failing names. Not mounted without the program, root rights or /dev/fuse.
 class PassThroughMount {
 public:
-    PassThroughMount(const QString& folder, const QString& mountPoint, bool failHiddenWrites = false);
+    PassThroughMount(const QString& folder, const QString& mountPoint, const FailingWrites& failing = {});
+    // With failHiddenWrites, the program's new files fail with an input/output error.
+    PassThroughMount(const QString& folder, const QString& mountPoint, bool failHiddenWrites)
+        : PassThroughMount(folder, mountPoint, FailingWrites{failHiddenWrites, {}})
+    {
+    }
     ~PassThroughMount();
     PassThroughMount(const PassThroughMount&) = delete;
     PassThroughMount& operator=(const PassThroughMount&) = delete;

@@ -19,8 +19,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -39,14 +41,6 @@ std::string Content(const QString& file)
     } catch (const DatabaseError& e) {
         return e.message().toStdString();
     }
-}
-
-void UseLog(const QString& file)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
 }
 
 // Another program that runs sql on the file and is killed before it closes
@@ -185,6 +179,23 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
           "its copy of the file's first page is the file's first page as it is",
           "It was its own if a program that was writing", "in its place, without"},
          {"was the file's own", "expect"}},
+        // The same, beside a file found damaged besides (a page the journal
+        // puts back holds what no page of a database holds): the copy kept
+        // is no file to go back to, and the user is not told to put it back.
+        {"a journal whose copy of the first page is the file's, beside a file found damaged",
+         [](const QString& file) {
+             KillMidWrite(file, kGrow);
+             const std::vector<quint32> pages = JournalPageNumbers(file + "-journal", 4096);
+             const auto other = std::find_if(pages.begin(), pages.end(), [](quint32 page) { return page != 1; });
+             ASSERT_NE(other, pages.end());
+             QByteArray bytes = FileBytes(file);
+             bytes.replace(qsizetype(*other - 1) * 4096, 4096, QByteArray(4096, '\xff'));
+             ASSERT_TRUE(WriteFileBytes(file, bytes));
+         },
+         true,
+         {"the write was undone with", "is not a sound database file", "half written, not a file to go back to",
+          "cannot be told from the files", "now holds its last complete state", "please check what"},
+         {"in its place", "with nothing of", "was the file's own", "expect"}},
         // Values changed in place: nothing ties the journal to this file
         // rather than to another copy of it.
         {"a journal that holds no first page",
@@ -427,4 +438,137 @@ TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOr
     }
     // Killed before its first write, after it, and after its last.
     EXPECT_GE(writes, 3);
+}
+
+// A settle killed at each of its writes into the file in turn (before the
+// first page put back, after the first, ... until it goes through), of the
+// program's own change in place killed within its commit, of another
+// program's write killed after its cache spilled, and of another program's
+// commits left in the log of a file in write-ahead-log mode. The next read
+// goes on with it as the settle it was: the file is whole and holds its last
+// complete state, nothing more is kept than the first settle kept, and no
+// message tells the user to put in the file's place a copy the engine finds
+// damaged.
+TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
+{
+    ScopedScriptedResponder messages;
+    // The program's own change: the later records deleted (their pages go
+    // to the free list, counted on the first page, which the journal thus
+    // holds among its first records) and every other frequency negated.
+    const auto ownChange = [](Database& db) {
+        db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\" WHERE rowid > 1500"));
+        db.execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = -\"Frequency\""));
+    };
+    enum class Left { Journal, CopiesAndJournal, Log };
+    const struct Case {
+        const char* name;
+        // Leaves what lies beside the file.
+        std::function<void(const QString& file)> leave;
+        Left left;
+    } cases[] = {
+        {"the program's own change in place, killed within its commit",
+         [&](const QString& file) {
+             // Killed once it had written its first pages, page 1 first.
+             const ChildEnd end = RunDyingAtTick(8, [&](const std::function<void()>& tick) {
+                 TickAtEveryWriteInto(file, tick);
+                 if (!ChangeFileInPlace(file, ownChange))
+                     ::_exit(3);
+             });
+             ASSERT_EQ(end, ChildEnd::DiedAtTick);
+             // The settle puts page 1 back before others.
+             const std::vector<quint32> pages = JournalPageNumbers(file + "-journal", 4096);
+             ASSERT_GE(pages.size(), 3u);
+             ASSERT_NE(std::find(pages.begin(), pages.end() - 2, 1u), pages.end() - 2);
+         },
+         Left::Journal},
+        {"another program's write killed after its cache spilled",
+         [](const QString& file) { KillMidWrite(file, kGrow); }, Left::CopiesAndJournal},
+        {"another program's commits in the log",
+         [](const QString& file) {
+             UseLog(file);
+             RunAndKill(file, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed';"
+                              "UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 1;");
+         },
+         Left::Log},
+    };
+    int folderNumber = 0;
+    for (const Case& c : cases) {
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(std::string(c.name) + ", killed at write " + std::to_string(n));
+            const QString folder = path(QStringLiteral("case%1").arg(++folderNumber));
+            QDir().mkpath(folder);
+            const QString file = WriteLargeLfq(folder, QStringLiteral("catch"));
+            std::string lastComplete = Content(file);
+            c.leave(file);
+            if (HasFatalFailure())
+                return;
+            if (c.left == Left::Log) {
+                // The commits in the log are the file's: read through a copy of both.
+                ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
+                const QString look = path(QStringLiteral("look%1").arg(folderNumber));
+                QDir().mkpath(look);
+                for (const char* suffix : {"", "-wal"})
+                    ASSERT_TRUE(QFile::copy(file + suffix, look + "/catch.lfq" + suffix));
+                lastComplete = Content(look + "/catch.lfq");
+                ASSERT_EQ(lastComplete.substr(0, 12), "committed | ");
+            }
+            const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
+                TickAtEveryWriteInto(file, tick);
+                ReadLFQ(file);
+            });
+            ASSERT_NE(end, ChildEnd::Crashed);
+
+            messages->clear();
+            ReadLFQ(file);
+            EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
+            EXPECT_EQ(Content(file), lastComplete);
+            EXPECT_EQ(Database(file, Database::Mode::ReadOnly)
+                          .scalar(QStringLiteral("PRAGMA integrity_check"))
+                          .toString()
+                          .toStdString(),
+                      "ok");
+            EXPECT_LE(QFileInfo(file + "-journal").size(), 0);
+            EXPECT_LE(QFileInfo(file + "-wal").size(), 0);
+            // Nothing kept by the read that went on; the first settle's copies, if any.
+            const QString kept =
+                QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden).join(' ');
+            const QString name = QFileInfo(file).fileName();
+            EXPECT_EQ(kept.toStdString(), c.left == Left::CopiesAndJournal
+                                              ? (name + ".before-recovery " + name + ".before-recovery.journal")
+                                                    .toStdString()
+                                              : "");
+            if (end == ChildEnd::Finished) {
+                EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+                break;
+            }
+            if (c.left == Left::Log) {
+                EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            } else {
+                ASSERT_EQ(messages->messages().size(), 1u);
+                EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
+            }
+            const QString said = messages->lastText();
+            const QString F = QDir::toNativeSeparators(file);
+            if (c.left == Left::Journal) {
+                EXPECT_TRUE(said.contains(F + "-journal was the file's own")) << said.toStdString();
+                EXPECT_TRUE(said.contains(F + " holds its last complete state.")) << said.toStdString();
+                for (const char* advice : {"Kept beside", "before-recovery", "cannot be told", "in its place"})
+                    EXPECT_FALSE(said.contains(QString::fromLatin1(advice))) << advice << "\n" << said.toStdString();
+            }
+            // Put in the file's place only as a file the engine finds whole.
+            const QString copy = file + ".before-recovery";
+            if (said.contains(QDir::toNativeSeparators(copy) + " in its place")) {
+                const QString look = path("look.lfq");
+                QFile::remove(look);
+                ASSERT_TRUE(QFile::copy(copy, look));
+                EXPECT_EQ(Database(look, Database::Mode::ReadOnly)
+                              .scalar(QStringLiteral("PRAGMA integrity_check"))
+                              .toString()
+                              .toStdString(),
+                          "ok")
+                    << said.toStdString();
+            }
+            ASSERT_LT(n, 1000);
+        }
+    }
 }

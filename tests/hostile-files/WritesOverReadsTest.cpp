@@ -282,8 +282,9 @@ TEST_F(WritesOverReadsTest, AScenarioSavedWhileAnotherProgramWritesAsksOnceItCom
 // every part of the file (title and remarks, species, fleets, the selection
 // and catches of the pair shown), committed while the save waits for the
 // lock. Yes leaves the file holding what the window shows, part by part,
-// whichever part the save was about; No leaves the file with the other
-// program's commit, and the window showing its change, unsaved.
+// whichever part the save was about, and the save says what it says without
+// a question; No leaves the file with the other program's commit, and the
+// window showing its change, unsaved.
 TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
 {
     ScopedScriptedResponder messages;
@@ -293,6 +294,7 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
         std::function<void(frmScenario&, const QString& folder)> save;
         // The window shows the change.
         std::function<bool(frmScenario&)> shows;
+        const char* told; // what the save says once done (empty: nothing)
     } saves[] = {
         {"the title typed and left with Tab",
          [&](frmScenario& w, const QString&) {
@@ -300,7 +302,7 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
              TypeOver(w.txtSCE[0], QStringLiteral("Coast bay"));
              QTest::keyClick(w.txtSCE[0], Qt::Key_Tab);
          },
-         [](frmScenario& w) { return w.txtSCE[0]->text() == QLatin1String("Coast bay"); }},
+         [](frmScenario& w) { return w.txtSCE[0]->text() == QLatin1String("Coast bay"); }, ""},
         {"a fleet added",
          [&](frmScenario& w, const QString& folder) {
              const QString gillnet = QDir(folder).filePath(QStringLiteral("gillnet.flt"));
@@ -310,25 +312,26 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
              dialogs->queuePath(gillnet);
              QTest::mouseClick(w.cmdSCE[2], Qt::LeftButton);
          },
-         [](frmScenario& w) { return w.lstSCE[1]->count() == 2 && w.cmbSCE[1]->count() == 2; }},
+         [](frmScenario& w) { return w.lstSCE[1]->count() == 2 && w.cmbSCE[1]->count() == 2; }, ""},
         {"R50 typed and Return",
          [](frmScenario& w, const QString&) {
              TypeOver(w.txtSCE[5], QStringLiteral("45"));
              QTest::keyClick(w.txtSCE[5], Qt::Key_Return);
          },
-         [](frmScenario& w) { return w.txtSCE[5]->text() == QLatin1String("45"); }},
+         [](frmScenario& w) { return w.txtSCE[5]->text() == QLatin1String("45"); }, "File saved successfully."},
         {"a catch typed and Save Catch Array",
          [](frmScenario& w, const QString&) {
              ASSERT_TRUE(TypeCell(*w.grdData(), 2, 3, QStringLiteral("8")));
              QTest::mouseClick(w.cmdSave[0], Qt::LeftButton);
          },
-         [](frmScenario& w) { return w.grdData()->Text(2, 3) == QLatin1String("8"); }},
+         [](frmScenario& w) { return w.grdData()->Text(2, 3) == QLatin1String("8"); },
+         "Catches were saved successfully."},
         {"L50 typed and Save File",
          [](frmScenario& w, const QString&) {
              TypeOver(w.txtSCE[2], QStringLiteral("16"));
              QTest::mouseClick(w.cmdSave[1], Qt::LeftButton);
          },
-         [](frmScenario& w) { return w.txtSCE[2]->text() == QLatin1String("16"); }},
+         [](frmScenario& w) { return w.txtSCE[2]->text() == QLatin1String("16"); }, "File saved successfully."},
     };
     const std::string theirs = "UPDATE \"Header\" SET \"Title\" = 'Theirs', \"Remarks\" = 'their remarks';"
                                "INSERT INTO \"Species\" VALUES ('Hake', '/elsewhere/hake.spc');"
@@ -368,6 +371,11 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
             const auto asked = std::count_if(messages->messages().begin(), messages->messages().end(),
                                              [](const MessageRecord& m) { return m.title == QLatin1String("File Changed"); });
             EXPECT_EQ(asked, 1) << messages->lastText().toStdString();
+            QStringList told;
+            for (const MessageRecord& m : messages->messages())
+                if (m.title != QLatin1String("File Changed"))
+                    told << m.text;
+            EXPECT_EQ(told.join('\n').toStdString(), answer == MsgResult::Yes ? save.told : "");
             EXPECT_TRUE(save.shows(w));
             if (answer == MsgResult::Yes) {
                 EXPECT_EQ(ScenarioDifference(file, ShownBy(w)).toStdString(), "");

@@ -326,7 +326,8 @@ TEST_F(LfqEditorTest, SaveAsGivesTheTypeExtensionAndReportsAFailure)
 
     // A folder that does not exist: the user is told and the caption stays.
     EXPECT_FALSE(w.SaveFileAs(path("missing/folder/x.lfq")));
-    EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!"));
+    EXPECT_EQ(responder->lastText(), "The file " + path("missing/folder/x.lfq") + " cannot be saved: the folder " +
+                                         path("missing/folder") + " does not exist.");
     EXPECT_EQ(w.Caption(), path("other.LFQ"));
 }
 

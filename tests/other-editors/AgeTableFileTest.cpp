@@ -258,7 +258,8 @@ TEST_F(OtherEditorTest, SaveAsCopiesTheStoredFileAndKeepsTheEditsPending)
     EXPECT_EQ(other.Caption(), path("copy.LAA"));
     EXPECT_EQ(bytes(path("copy.LAA")), bytes(first));
     EXPECT_FALSE(other.SaveFileAs(path("missing/folder/x.laa")));
-    EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!"));
+    EXPECT_EQ(responder->lastText(), "The file " + path("missing/folder/x.laa") + " cannot be saved: the folder " +
+                                         path("missing/folder") + " does not exist.");
     EXPECT_EQ(other.Caption(), path("copy.LAA"));
     // Onto itself: nothing to copy, nothing lost.
     EXPECT_TRUE(other.SaveFileAs(path("copy.LAA")));

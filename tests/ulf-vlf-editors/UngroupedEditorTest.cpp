@@ -379,7 +379,10 @@ TEST_F(SampleEditorTest, SaveAsKeepsTheUngroupedTypeAndRefusesTheGroupedOne)
         {path("notes.txt"), path("notes.txt.ulf"), {}, {}},
         {path("grouped.lfq"), {}, kULFSaveAsGroupedMessage, "Action not taken..."},
         {path("grouped.LFQ"), {}, kULFSaveAsGroupedMessage, "Action not taken..."},
-        {path("missing/folder/x.ulf"), {}, "File Save Error. File not saved!", ""},
+        {path("missing/folder/x.ulf"), {},
+         "The file " + path("missing/folder/x.ulf") + " cannot be saved: the folder " + path("missing/folder") +
+             " does not exist.",
+         ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -388,7 +391,7 @@ TEST_F(SampleEditorTest, SaveAsKeepsTheUngroupedTypeAndRefusesTheGroupedOne)
         EXPECT_EQ(w.SaveFileAs(c.name), !c.savedAs.isEmpty());
         if (c.savedAs.isEmpty()) {
             ASSERT_EQ(responder->messages().size(), 1u);
-            EXPECT_TRUE(responder->lastText().startsWith(c.message));
+            EXPECT_TRUE(responder->lastText().startsWith(c.message)) << responder->lastText().toStdString();
             EXPECT_EQ(responder->messages()[0].title, c.title);
             EXPECT_EQ(w.Caption(), before);
             EXPECT_FALSE(QFile::exists(c.name));

@@ -894,7 +894,13 @@ void EditorFrame::showSaveFailure(const QString& error) const
 {
     if (IsDeclinedWrite(error))
         return; // the user has just chosen to keep another editor's changes
-    const QString text = QStringLiteral("File Save Error. File not saved!\n") + error;
+    // A refusal that says the file cannot be saved names it and the cause in
+    // one sentence ("The file F cannot be saved: ..."); any other reason
+    // comes under the plain words.
+    const QString plain = QStringLiteral("File Save Error. File not saved!");
+    const bool oneSentence =
+        error.startsWith(QLatin1String("The file ")) && error.contains(QLatin1String(" cannot be saved"));
+    const QString text = oneSentence ? error : error.isEmpty() ? plain : plain + QLatin1Char('\n') + error;
     if (layout_.plainSaveFailure)
         ShowMessage(text);
     else

@@ -452,8 +452,10 @@ protected:
     // check returns false when it refused the box.
     void checkWhenLeft(QWidget& box, const QEvent& event, std::function<bool()> check);
 
-    // "File Save Error. File not saved!" with the reason: what every save
-    // that could not write its file says.
+    // What every save that could not write its file says: a refusal that
+    // says the file cannot be saved, naming it and the cause ("The file F
+    // cannot be saved: ..."), as it stands; any other reason under "File
+    // Save Error. File not saved!".
     void showSaveFailure(const QString& error) const;
 
 private:

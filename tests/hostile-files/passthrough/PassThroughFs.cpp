@@ -1,8 +1,14 @@
 // A file system in user space that passes every call through to a folder:
-//   tanvo_passthrough_fs FOLDER MOUNTPOINT [--fail-hidden-writes] [fuse options ...]
+//   tanvo_passthrough_fs FOLDER MOUNTPOINT [--fail-hidden-writes]
+//                        [--fail-writes-of NAME]... [--fail-with EIO|ENOSPC|EROFS] [fuse options ...]
 // With --fail-hidden-writes, every write and sync of a file whose name
 // begins with a dot fails with an input/output error, as a failing disk
-// fails the new files written on it while the old ones still read.
+// fails the new files written on it while the old ones still read. With
+// --fail-writes-of, the same of every file with that name (its last part:
+// "catch.lfq", "catch.lfq-journal"), in every folder; --fail-with chooses
+// the error: an input/output error (the default), a full disk (every write
+// and every growth refused), or a read-only file system (the file cannot
+// even be opened or made for writing).
 // It runs in the foreground on one thread until it is unmounted. Its names
 // are the folder's, hard links included, and the kernel keeps their
 // attributes (sizes among them) for the library's default time, as the
@@ -12,11 +18,14 @@
 #define FUSE_USE_VERSION 35
 #include <fuse3/fuse.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -28,15 +37,41 @@
 namespace {
 int folder = -1; // the folder passed through
 bool failHiddenWrites = false;
+std::vector<std::string> failingNames; // the last parts of the names whose writes fail
+int failure = EIO;                     // what they fail with
 
 // Whether a write to the file at path (a path of the mount) fails.
 bool failsWrites(const char* path)
 {
-    if (!failHiddenWrites || !path)
+    if (!path)
         return false;
-    const char* name = std::strrchr(path, '/');
-    return (name ? name[1] : path[0]) == '.';
+    const char* slash = std::strrchr(path, '/');
+    const char* name = slash ? slash + 1 : path;
+    if (failHiddenWrites && name[0] == '.')
+        return true;
+    return std::find(failingNames.begin(), failingNames.end(), name) != failingNames.end();
 }
+
+// The descriptors opened on a file whose writes fail: a file keeps failing
+// under any name it takes, and when the library no longer gives its path
+// (its name renamed or removed while it is open).
+std::set<std::uint64_t> failingHandles;
+
+// The error of a failing write of path; 0 when it goes through.
+int writeFailure(const char* path) { return failsWrites(path) ? failure : 0; }
+int writeFailure(const char* path, const fuse_file_info* fi)
+{
+    return fi && failingHandles.count(fi->fh) != 0 ? failure : writeFailure(path);
+}
+
+// A read-only file system refuses an open for writing, and a removal or a
+// rename of the name; asked, it says the name may not be written.
+int openFailure(const char* path, int flags)
+{
+    const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
+    return writes && failure == EROFS && failsWrites(path) ? EROFS : 0;
+}
+int nameFailure(const char* path) { return failure == EROFS && failsWrites(path) ? EROFS : 0; }
 
 // The name inside the folder of a path of the mount ("/a/b" -> "a/b", "/" -> ".").
 std::string inside(const char* path)
@@ -55,7 +90,12 @@ int getattrOf(const char* path, struct stat* st, fuse_file_info* fi)
     return result(::fstatat(folder, inside(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
 }
 
-int accessOf(const char* path, int mask) { return result(::faccessat(folder, inside(path).c_str(), mask, 0)); }
+int accessOf(const char* path, int mask)
+{
+    if (const int err = (mask & W_OK) != 0 ? nameFailure(path) : 0)
+        return -err;
+    return result(::faccessat(folder, inside(path).c_str(), mask, 0));
+}
 
 int readlinkOf(const char* path, char* buffer, size_t size)
 {
@@ -88,7 +128,12 @@ int readdirOf(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_
 }
 
 int mkdirOf(const char* path, mode_t mode) { return result(::mkdirat(folder, inside(path).c_str(), mode)); }
-int unlinkOf(const char* path) { return result(::unlinkat(folder, inside(path).c_str(), 0)); }
+int unlinkOf(const char* path)
+{
+    if (const int err = nameFailure(path))
+        return -err;
+    return result(::unlinkat(folder, inside(path).c_str(), 0));
+}
 int rmdirOf(const char* path) { return result(::unlinkat(folder, inside(path).c_str(), AT_REMOVEDIR)); }
 int symlinkOf(const char* to, const char* path) { return result(::symlinkat(to, folder, inside(path).c_str())); }
 
@@ -96,6 +141,8 @@ int renameOf(const char* from, const char* to, unsigned int flags)
 {
     if (flags != 0)
         return -EINVAL;
+    if (const int err = std::max(nameFailure(from), nameFailure(to)))
+        return -err;
     return result(::renameat(folder, inside(from).c_str(), folder, inside(to).c_str()));
 }
 
@@ -120,6 +167,9 @@ int chownOf(const char* path, uid_t uid, gid_t gid, fuse_file_info* fi)
 
 int truncateOf(const char* path, off_t size, fuse_file_info* fi)
 {
+    // A full disk still lets a file be cut (or grown with a hole).
+    if (const int err = writeFailure(path, fi); err != 0 && err != ENOSPC)
+        return -err;
     if (fi)
         return result(::ftruncate(int(fi->fh), size));
     const int fd = ::openat(folder, inside(path).c_str(), O_WRONLY);
@@ -139,19 +189,27 @@ int utimensOf(const char* path, const struct timespec times[2], fuse_file_info* 
 
 int openOf(const char* path, fuse_file_info* fi)
 {
+    if (const int err = openFailure(path, fi->flags))
+        return -err;
     const int fd = ::openat(folder, inside(path).c_str(), fi->flags & ~O_NOFOLLOW);
     if (fd < 0)
         return -errno;
     fi->fh = std::uint64_t(fd);
+    if (failsWrites(path))
+        failingHandles.insert(fi->fh);
     return 0;
 }
 
 int createOf(const char* path, mode_t mode, fuse_file_info* fi)
 {
+    if (const int err = openFailure(path, fi->flags | O_CREAT))
+        return -err;
     const int fd = ::openat(folder, inside(path).c_str(), fi->flags | O_CREAT, mode);
     if (fd < 0)
         return -errno;
     fi->fh = std::uint64_t(fd);
+    if (failsWrites(path))
+        failingHandles.insert(fi->fh);
     return 0;
 }
 
@@ -162,8 +220,8 @@ int readOf(const char*, char* buffer, size_t size, off_t offset, fuse_file_info*
 
 int writeOf(const char* path, const char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
-    if (failsWrites(path))
-        return -EIO;
+    if (const int err = writeFailure(path, fi))
+        return -err;
     return result(int(::pwrite(int(fi->fh), buffer, size, offset)));
 }
 
@@ -171,14 +229,15 @@ int statfsOf(const char*, struct statvfs* st) { return result(::fstatvfs(folder,
 
 int releaseOf(const char*, fuse_file_info* fi)
 {
+    failingHandles.erase(fi->fh);
     ::close(int(fi->fh));
     return 0;
 }
 
 int fsyncOf(const char* path, int dataOnly, fuse_file_info* fi)
 {
-    if (failsWrites(path))
-        return -EIO;
+    if (const int err = writeFailure(path, fi))
+        return -err;
     return result(dataOnly ? ::fdatasync(int(fi->fh)) : ::fsync(int(fi->fh)));
 }
 
@@ -233,9 +292,18 @@ int main(int argc, char* argv[])
     char* args[64] = {name.data(), mountPoint.data(), foreground.data(), single.data()};
     int count = 4;
     int first = 3;
-    if (first < argc && std::strcmp(argv[first], "--fail-hidden-writes") == 0) {
-        failHiddenWrites = true;
-        ++first;
+    for (; first < argc; ++first) {
+        const std::string option = argv[first];
+        if (option == "--fail-hidden-writes") {
+            failHiddenWrites = true;
+        } else if (option == "--fail-writes-of" && first + 1 < argc) {
+            failingNames.push_back(argv[++first]);
+        } else if (option == "--fail-with" && first + 1 < argc) {
+            const std::string error = argv[++first];
+            failure = error == "ENOSPC" ? ENOSPC : error == "EROFS" ? EROFS : EIO;
+        } else {
+            break;
+        }
     }
     for (int i = first; i < argc && count < 63; ++i)
         args[count++] = argv[i];

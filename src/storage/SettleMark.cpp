@@ -1,0 +1,136 @@
+#include "storage/SettleMark.h"
+
+#include "storage/EngineConnections.h"
+#include "storage/EngineHeaders.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+
+#include <cerrno>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+// The mark: its magic (16 bytes), the file's device and inode (8 each), the
+// flags and the number of the names kept under (4 each), and 8 bytes of the
+// SHA-1 of the journal's header (its first 28 bytes) and of the mark before
+// them; big-endian, right after the header the engine reads.
+constexpr int kMarkAt = kJournalHeaderBytes;
+constexpr int kMagicBytes = 16;
+constexpr int kDigestBytes = 8;
+constexpr int kMarkBytes = kMagicBytes + 8 + 8 + 4 + 4 + kDigestBytes;
+const QByteArray kMagic("Tanvo II settle\1", kMagicBytes);
+
+// The smallest header the engine writes whole: its page size and its sector
+// size are never below this (the mark must lie in what it rewrites).
+constexpr std::uint32_t kSmallestHeader = 512;
+
+enum Flag : std::uint32_t {
+    kJournalChanged = 1,
+    kFirstPageFits = 2,
+    kFirstPageWritten = 4,
+    kKeptJournal = 8,
+    kKeptLog = 16,
+    kKeptFileSound = 32,
+};
+
+void putBigEndian(QByteArray& bytes, std::uint64_t value, int count)
+{
+    for (int i = count - 1; i >= 0; --i)
+        bytes.append(char((value >> (8 * i)) & 0xff));
+}
+
+std::uint64_t bigEndian(const QByteArray& bytes, int offset, int count)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | std::uint8_t(bytes[offset + i]);
+    return value;
+}
+
+QByteArray digest(const QByteArray& header, const QByteArray& mark)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(header.left(kJournalHeaderBytes));
+    hash.addData(mark.left(kMarkBytes - kDigestBytes));
+    return hash.result().left(kDigestBytes);
+}
+
+// The journal's first bytes up to the end of the mark, when its header is a
+// hot journal's whose padding holds the mark's place whole.
+QByteArray headerWithRoom(const QString& journal)
+{
+    const QByteArray bytes = FirstBytesOf(journal, kMarkAt + kMarkBytes);
+    if (bytes.size() < kMarkAt + kMarkBytes)
+        return {};
+    const QByteArray header = bytes.left(kJournalHeaderBytes);
+    const std::uint32_t sector = std::uint32_t(bigEndian(header, 20, 4));
+    if (!IsJournalHeader(header) || !IsHotJournal(header) || sector < kSmallestHeader ||
+        JournalPageSize(header) < kSmallestHeader)
+        return {};
+    return bytes;
+}
+
+int writeAt(const QString& journal, const QByteArray& bytes)
+{
+    const PlainFile file(journal, O_RDWR);
+    if (!file.isOpen())
+        return file.error();
+    if (::pwrite(file.fd(), bytes.constData(), size_t(bytes.size()), kMarkAt) != bytes.size())
+        return errno != 0 ? errno : EIO;
+    // On the disk before the engine writes the first page back into the file.
+    return ::fdatasync(file.fd()) == 0 ? 0 : errno;
+}
+} // namespace
+
+int WriteSettleMark(const QString& journal, const SettleMark& mark)
+{
+    const QByteArray found = headerWithRoom(journal);
+    if (found.isEmpty())
+        return EINVAL;
+    const QByteArray place = found.mid(kMarkAt, kMarkBytes);
+    if (place != QByteArray(kMarkBytes, '\0') && !place.startsWith(kMagic))
+        return EINVAL; // not the engine's padding
+    std::uint32_t flags = 0;
+    for (const auto& [set, flag] :
+         {std::pair{mark.journalChanged, kJournalChanged}, std::pair{mark.firstPageFits, kFirstPageFits},
+          std::pair{mark.firstPageWritten, kFirstPageWritten}, std::pair{mark.keptJournal, kKeptJournal},
+          std::pair{mark.keptLog, kKeptLog}, std::pair{mark.keptFileSound, kKeptFileSound}})
+        if (set)
+            flags |= flag;
+    QByteArray bytes = kMagic;
+    putBigEndian(bytes, mark.device, 8);
+    putBigEndian(bytes, mark.inode, 8);
+    putBigEndian(bytes, flags, 4);
+    putBigEndian(bytes, std::uint32_t(mark.kept), 4);
+    bytes += digest(found, bytes);
+    return writeAt(journal, bytes);
+}
+
+std::optional<SettleMark> ReadSettleMark(const QString& journal)
+{
+    const QByteArray found = headerWithRoom(journal);
+    const QByteArray bytes = found.mid(kMarkAt, kMarkBytes);
+    if (found.isEmpty() || !bytes.startsWith(kMagic) || bytes.right(kDigestBytes) != digest(found, bytes))
+        return std::nullopt;
+    SettleMark mark;
+    mark.device = bigEndian(bytes, kMagicBytes, 8);
+    mark.inode = bigEndian(bytes, kMagicBytes + 8, 8);
+    const std::uint64_t flags = bigEndian(bytes, kMagicBytes + 16, 4);
+    mark.journalChanged = flags & kJournalChanged;
+    mark.firstPageFits = flags & kFirstPageFits;
+    mark.firstPageWritten = flags & kFirstPageWritten;
+    mark.keptJournal = flags & kKeptJournal;
+    mark.keptLog = flags & kKeptLog;
+    mark.keptFileSound = flags & kKeptFileSound;
+    mark.kept = int(bigEndian(bytes, kMagicBytes + 20, 4));
+    return mark;
+}
+
+void ClearSettleMark(const QString& journal)
+{
+    if (ReadSettleMark(journal))
+        writeAt(journal, QByteArray(kMarkBytes, '\0'));
+}
