@@ -11,13 +11,9 @@
 #include <QDir>
 
 #include <algorithm>
-#include <map>
 #include <optional>
 
 namespace {
-// The holds this thread took first, by file.
-thread_local std::map<QString, EngineWriteLock*> heldFiles;
-
 // The journal or log that another program's connection keeps beside the
 // file, as the refusal names it (empty when none has content).
 QString journalOfOther(const QString& file)
@@ -34,11 +30,6 @@ EngineWriteLock::EngineWriteLock(const QString& file) : EngineWriteLock(file, En
 EngineWriteLock::EngineWriteLock(const QString& file, std::chrono::milliseconds patience)
     : file_(file), patience_(patience)
 {
-    if (const auto it = heldFiles.find(file); it != heldFiles.end()) {
-        outer_ = it->second;
-        held_ = true;
-        return;
-    }
     // An empty file holds no database yet: nothing of another program's to lose
     // (and a write transaction of the engine would begin one beside it).
     const FileIdentity there = IdentityOf(file, Links::Followed);
@@ -47,18 +38,9 @@ EngineWriteLock::EngineWriteLock(const QString& file, std::chrono::milliseconds 
         return;
     }
     held_ = take();
-    if (held_ && connection_.isOpen()) {
-        heldFiles[file_] = this;
-        registered_ = true;
-    }
 }
 
-EngineWriteLock::~EngineWriteLock()
-{
-    letGo();
-    if (registered_)
-        heldFiles.erase(file_);
-}
+EngineWriteLock::~EngineWriteLock() { letGo(); }
 
 // Ends the connection's transaction and closes it: nothing of the file held.
 void EngineWriteLock::letGo()
@@ -70,22 +52,16 @@ void EngineWriteLock::letGo()
 
 bool EngineWriteLock::busy() const
 {
-    if (outer_)
-        return outer_->busy();
     return !held_ && failureCode_ == 0 && refusal_.state == JournalBeside::State::Busy && !refusal_.cancelled;
 }
 
 FileKey EngineWriteLock::file() const
 {
-    if (outer_)
-        return outer_->file();
     return held_ && connection_.isOpen() ? connection_.file() : FileKey{};
 }
 
 sqlite3* EngineWriteLock::connection() const
 {
-    if (outer_)
-        return outer_->connection();
     return held_ ? connection_.handle() : nullptr;
 }
 
@@ -192,8 +168,6 @@ void EngineWriteLock::refuse(int rc, bool cancelled)
 
 bool EngineWriteLock::readyForReplace()
 {
-    if (outer_)
-        return outer_->readyForReplace();
     if (!held_ || !connection_.isOpen() || !writeAheadLog_)
         return held_;
     // The exclusive hold ends for the engine to change the mode in its usual
@@ -229,8 +203,6 @@ bool EngineWriteLock::readyForReplace()
 
 void EngineWriteLock::replaceFailed()
 {
-    if (outer_)
-        return outer_->replaceFailed();
     if (!leftLog_ || !connection_.isOpen())
         return;
     leftLog_ = false;
@@ -244,8 +216,6 @@ void EngineWriteLock::replaceFailed()
 
 QString EngineWriteLock::refusalMessage(const QString& step) const
 {
-    if (outer_)
-        return outer_->refusalMessage(step);
     if (failureCode_ == 0)
         return JournalBesideMessage(file_, refusal_, step);
     const QString verb = SaidVerb(step);

@@ -1,31 +1,31 @@
 #pragma once
 // The database engine's own write lock on a data file, taken through a
 // connection of the engine as any program of the engine takes it to write
-// the file, and held across the last check and the rename (or removal) that
-// puts another file in the file's place.
+// the file, and held across the last check and the removal of the file (a
+// deletion), or the rename of another file over it (a file that is no data
+// file, an export, put at a data file's name). A save over a data file
+// takes no such hold: it writes in the file (InPlaceWrite.h).
 //
-// A rename over a file that another program is writing would lose that
-// program's commit: it would commit into the file no longer named, and a
-// journal it left beside the name would later be applied to the new file.
-// Under the engine's write lock no other connection writes the file: one
-// that holds it is waited for as the engine waits, and beyond that the
-// replace is refused. The wait holds nothing that the other connection
+// A rename over, or a removal of, a file that another program is writing
+// would lose that program's commit: it would commit into the file no longer
+// named, and a journal it left beside the name would later be applied to a
+// new file. Under the engine's write lock no other connection writes the
+// file: one that holds it is waited for as the engine waits, and beyond that
+// the step is refused. The wait holds nothing that the other connection
 // needs to finish: the write lock is taken as the engine takes it in its
 // usual locking mode, letting its read lock go between tries, so that a
-// writer at work commits while the replace waits. Of a file in rollback
-// mode that write lock is the hold (readers read on); of a file in
+// writer at work commits while the step waits. Of a file in rollback mode
+// that write lock is the hold (readers read on); of a file in
 // write-ahead-log mode, which keeps committed pages in its log and has every
 // connection of it hold it open, the hold is then the file's exclusive lock,
 // had only while no other connection has the file open and keeping every
 // other connection out, tried for without holding anything between tries.
-// Nothing of the file changes while it is held: a replace refused
-// afterwards leaves it byte for byte as it was.
-// Only once the replace is certain (ReadyForReplace) is a file in
+// Nothing of the file changes while it is held: a step refused afterwards
+// leaves it byte for byte as it was.
+// Only once the step is certain (readyForReplace) is a file in
 // write-ahead-log mode taken out of that mode, its log checked into it and
 // removed with its index by the engine, so that nothing of the old file lies
-// beside the new one. A connection of another program left open on the old
-// file reads the old file as it was until it reopens it; the engine refuses
-// its next write ("attempt to write a readonly database": the file was moved).
+// beside the name.
 #include "storage/EngineConnections.h"
 #include "storage/JournalBeside.h"
 
@@ -37,9 +37,7 @@ class EngineWriteLock {
 public:
     // file: an absolute path, links resolved. Nothing to lock (held) when no
     // plain file is there, when it is empty, or when it is no database of
-    // the engine. Nested holds of one file on one thread are one (a save of
-    // several files holds every target's from before its record until its
-    // renames). A lock that another connection holds is waited for for
+    // the engine. A lock that another connection holds is waited for for
     // patience at most (0: tried once, busy() when another holds it).
     explicit EngineWriteLock(const QString& file);
     EngineWriteLock(const QString& file, std::chrono::milliseconds patience);
@@ -84,7 +82,7 @@ public:
     void replaceFailed();
     // Whether readyForReplace let the hold go for the change of mode (and
     // took it again): what the replace rests on is to be checked once more.
-    bool tookAgain() const { return outer_ ? outer_->tookAgain() : leftLog_; }
+    bool tookAgain() const { return leftLog_; }
 
 private:
     int openConnection(std::chrono::milliseconds patience);
@@ -95,8 +93,6 @@ private:
 
     QString file_;
     std::chrono::milliseconds patience_;
-    EngineWriteLock* outer_ = nullptr; // the hold of this file this thread took first
-    bool registered_ = false;
     EngineConnection connection_;
     bool writeAheadLog_ = false;
     bool leftLog_ = false; // readyForReplace took the file out of write-ahead-log mode

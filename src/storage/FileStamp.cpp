@@ -258,6 +258,14 @@ QByteArray ContentDigest(sqlite3* db)
     return hash.result();
 }
 
+namespace {
+thread_local ReadsWaitForNoLock* readsWaitForNoLock = nullptr;
+} // namespace
+
+ReadsWaitForNoLock::ReadsWaitForNoLock() : previous_(readsWaitForNoLock) { readsWaitForNoLock = this; }
+
+ReadsWaitForNoLock::~ReadsWaitForNoLock() { readsWaitForNoLock = previous_; }
+
 QByteArray ContentDigestOf(const QString& path)
 {
     const FileIdentity there = IdentityOf(path, Links::Followed);
@@ -269,7 +277,8 @@ QByteArray ContentDigestOf(const QString& path)
     QByteArray digest;
     int code = connection.openUntrusted(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
     if (code == SQLITE_OK) {
-        connection.waitAsTheEngineWaits();
+        if (!readsWaitForNoLock)
+            connection.waitAsTheEngineWaits();
         sqlite3* db = connection.handle();
         code = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         if (code == SQLITE_OK) {
@@ -280,6 +289,8 @@ QByteArray ContentDigestOf(const QString& path)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     connection.close();
+    if (readsWaitForNoLock && ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED))
+        readsWaitForNoLock->busy_ = true;
     // What the engine takes for no database (or will not read as one) is its bytes.
     if (digest.isEmpty() && (code & 0xff) == SQLITE_NOTADB) {
         const QByteArray bytes = FilePages::Read(path).digest();
@@ -309,7 +320,15 @@ FileStamp FileStamp::OfWrittenContent(const QString& path, QByteArray content)
 
 FileStamp FileStamp::OfBuiltFile(const QString& path, const QString& built)
 {
-    return FileStamp(built, WithContent::Kept).movedTo(path);
+    // Its bytes, as a copy of it has them, and its content, as a file written
+    // from it in place holds it (bytes of its own): never what lies at path
+    // now, which may hold another program's commit since.
+    FileStamp stamp(built, WithContent::Kept);
+    if (stamp.content_.isEmpty())
+        stamp.content_ = ContentDigestOf(built);
+    stamp.path_ = path;
+    stamp.trusted_ = false;
+    return stamp;
 }
 
 FileStamp FileStamp::OfNewFile(const QString& path, const QString& building)
@@ -387,12 +406,17 @@ void FileStamp::trustOnceTheClockPassed()
 
 FileStamp FileStamp::movedTo(const QString& path) const
 {
-    // Of a write whose bytes are not known only the version is: the copy is
-    // taken as it lies, while the original still holds what was written.
+    // The copy was made from the file as it is: while the file still holds
+    // what the stamp was taken of, so does the copy, whatever its bytes (a
+    // copy through the engine's backup lays its pages out anew), and it is
+    // taken as it lies.
+    if (isCurrent())
+        return FileStamp(path, WithContent::Kept);
+    // Else the copy holds what the stamp was taken of only where it has the
+    // same bytes or content. The version confirmed stays (the sizes are
+    // compared first), never trusted: the copy is another file.
     if (!bytes_.isKnown() && content_.isEmpty())
-        return version_.file.exists && isCurrent() ? FileStamp(path, WithContent::Kept) : OfWrittenContent(path, {});
-    // The version confirmed stays (the sizes are compared first), never
-    // trusted: the copy is another file, its pages are read.
+        return OfWrittenContent(path, {});
     FileStamp moved = *this;
     moved.path_ = path;
     moved.trusted_ = false;

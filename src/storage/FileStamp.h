@@ -79,6 +79,25 @@ QByteArray ContentDigest(sqlite3* db);
 // digest of its bytes; empty when it cannot be read at all.
 QByteArray ContentDigestOf(const QString& path);
 
+// While an object of this class lives, the reads of ContentDigestOf on this
+// thread wait for no lock that another connection holds (the check of a
+// source made while the target's write lock is held must hold nothing while
+// it waits): a read that finds one is not made, and busy() says so.
+class ReadsWaitForNoLock {
+public:
+    ReadsWaitForNoLock();
+    ~ReadsWaitForNoLock();
+    ReadsWaitForNoLock(const ReadsWaitForNoLock&) = delete;
+    ReadsWaitForNoLock& operator=(const ReadsWaitForNoLock&) = delete;
+    // A read found a lock held, and could not be made.
+    bool busy() const { return busy_; }
+
+private:
+    friend QByteArray ContentDigestOf(const QString& path);
+    ReadsWaitForNoLock* previous_;
+    bool busy_ = false;
+};
+
 class FileStamp {
 public:
     // Of no file: never current.
@@ -95,7 +114,8 @@ public:
     // (never current).
     static FileStamp OfWrittenContent(const QString& path, QByteArray content);
     // Of a file lying at built, complete, as it would be at path (a copy of
-    // it put there): its bytes, and its content as WithContent keeps it.
+    // it put there, or its content written there in place): its bytes and
+    // its content.
     static FileStamp OfBuiltFile(const QString& path, const QString& built);
     // Of the file this program has just built at building, complete and
     // closed by its writer, that is to be renamed over path: its pages read
@@ -151,11 +171,12 @@ public:
     // (empty when the version or the bytes decided, or when the engine could
     // not read it).
     bool holdsThrough(sqlite3* db, QByteArray* current = nullptr) const;
-    // The same stamp at another path, where a copy of the file lies: the
-    // copy holds what the stamp was taken of while it has the same bytes, or
-    // (of a file in write-ahead-log mode) the same content. A stamp that
-    // keeps neither (of the program's own write) is taken of the copy, while
-    // the file it was of still holds what it was taken of.
+    // The same stamp at another path, where a copy of the file has just
+    // been made: while the file still holds what the stamp was taken of, the
+    // copy is taken as it lies (a copy through the engine's backup lays its
+    // pages out anew); else the copy holds what the stamp was taken of while
+    // it has the same bytes, or (of a file in write-ahead-log mode) the same
+    // content.
     FileStamp movedTo(const QString& path) const;
 
     // What the file system and the engine's headers say of the file,

@@ -431,18 +431,7 @@ std::optional<std::thread::id> holderOf(const QString& folder)
     const auto it = heldFolders().find(folder);
     return it == heldFolders().end() ? std::nullopt : std::optional(it->second);
 }
-
-std::function<void(const QString&)>& lockWaitObserver()
-{
-    static std::function<void(const QString&)> observer;
-    return observer;
-}
 } // namespace
-
-void ObserveReplaceLockWait(std::function<void(const QString& folder)> observer)
-{
-    lockWaitObserver() = std::move(observer);
-}
 
 QString FolderReplaceLock::lockFile() const { return QDir(folder_).filePath(kFolderLockName); }
 
@@ -451,7 +440,7 @@ QString FolderReplaceLock::lockFile() const { return QDir(folder_).filePath(kFol
 // name: its holder removes it before letting go, and a process that was
 // waiting on it then finds the name gone or another file there, and starts
 // again with that one.
-FolderReplaceLock::FolderReplaceLock(const QString& folder, bool wait) : folder_(QDir(folder).absolutePath())
+FolderReplaceLock::FolderReplaceLock(const QString& folder) : folder_(QDir(folder).absolutePath())
 {
     if (holderOf(folder_) == std::this_thread::get_id()) {
         held_ = true;
@@ -464,11 +453,6 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder, bool wait) : folder_
             // A link or a folder under its name is something else.
             const int openErr = errno;
             error_ = openErr == ELOOP || openErr == EISDIR ? ENXIO : openErr;
-            // A lock file that another user made, and lets nobody else open
-            // for writing, in a folder this user may write to.
-            const FileIdentity there = IdentityOf(lockFile());
-            othersLockFile_ = openErr == EACCES && there.plain && there.owner != ::geteuid() &&
-                              ::access(encoded(folder_).constData(), W_OK | X_OK) == 0;
             return;
         }
         struct stat st {};
@@ -482,18 +466,11 @@ FolderReplaceLock::FolderReplaceLock(const QString& folder, bool wait) : folder_
             ::fchmod(fd, 0666);
         int err = 0;
         bool locked = TakeOwnLock(fd, false, &err);
-        if (!locked && (err == EAGAIN || err == EACCES) && !wait) {
-            err = EAGAIN;
-            busy_ = true;
-        } else if (!locked && (err == EAGAIN || err == EACCES)) {
-            if (const auto& observer = lockWaitObserver())
-                observer(folder_);
-            waitedForOurs_ = holderOf(folder_).has_value();
+        if (!locked && (err == EAGAIN || err == EACCES))
             locked = TakeOwnLock(fd, true, &err,
                                  QStringLiteral("%1 to let go of the lock of the folder %2 (%3)")
-                                     .arg(PartyInTheWay(waitedForOurs_),
+                                     .arg(PartyInTheWay(holderOf(folder_).has_value()),
                                           QDir::toNativeSeparators(folder_), QDir::toNativeSeparators(lockFile())));
-        }
         if (!locked) {
             ::close(fd);
             error_ = err;

@@ -87,53 +87,38 @@ private:
 // nothing of its own beside it to settle.
 bool IsBuildingFileOfThisProcess(const QString& path);
 
-// Held by every process of the program around the last check before it
-// renames a file over a data file of folder, and the rename itself (a save's
-// new file, a set's), so that no other process's rename
-// comes between a check and its rename. It is the program's own lock on a
-// lock file in the folder (.tanvo-replace-lock), made when needed and
-// removed by its holder, so that a folder that may not be listed is locked
-// too. It waits while another process holds it, for a minute at most. Where
-// it cannot be taken (a write-protected folder, a file system without such
-// locks, something else under the lock file's name, a holder that does not
-// let go: ETIMEDOUT), held() is false and error() says why: the caller
-// renames nothing. Nested holds on one thread are one. Without wait, a lock
-// another holds is not waited for: held() is false and busy() true.
+// Held by every process of the program around the last check that a name
+// is free and the rename that takes it, on a file system that can neither
+// rename without replacing nor give a file a second name: so that no other
+// process of the program takes the name between the two. It is the
+// program's own lock on a lock file in the folder (.tanvo-replace-lock),
+// made when needed and removed by its holder, so that a folder that may not
+// be listed is locked too. It waits while another process holds it, for a
+// minute at most. Where it cannot be taken (a write-protected folder, a file
+// system without such locks, something else under the lock file's name, a
+// holder that does not let go: ETIMEDOUT), held() is false and error() says
+// why: the caller renames nothing. Nested holds on one thread are one.
 class FolderReplaceLock {
 public:
-    explicit FolderReplaceLock(const QString& folder, bool wait = true);
+    explicit FolderReplaceLock(const QString& folder);
     ~FolderReplaceLock();
     FolderReplaceLock(const FolderReplaceLock&) = delete;
     FolderReplaceLock& operator=(const FolderReplaceLock&) = delete;
     bool held() const { return held_; }
-    // Not held because another held it, and it was not to be waited for.
-    bool busy() const { return busy_; }
     // The system's error number when it is not held; ENXIO when something
-    // that is not a plain file lies under the lock file's name (lockFile());
-    // ETIMEDOUT when another held it for the longest wait; ECANCELED when
-    // the user cancelled the wait.
+    // that is not a plain file lies under the lock file's name; ETIMEDOUT
+    // when another held it for the longest wait; ECANCELED when the user
+    // cancelled the wait.
     int error() const { return error_; }
-    // Not held because the lock file is another user's, who lets nobody else
-    // open it, in a folder this user may write to.
-    bool lockFileOfAnotherUser() const { return othersLockFile_; }
-    // The holder it waited for was this program's own work (another thread
-    // of this process held the lock as the wait began), not another program.
-    bool waitedForThisProgram() const { return waitedForOurs_; }
-    QString lockFile() const;
 
 private:
+    QString lockFile() const;
+
     QString folder_;
     int fd_ = -1;
     bool held_ = false;
     int error_ = 0;
-    bool othersLockFile_ = false;
-    bool waitedForOurs_ = false;
-    bool busy_ = false;
 };
-// For tests of two programs at work in one folder: observer is called when a
-// FolderReplaceLock must wait for another holder, before it waits; empty:
-// none.
-void ObserveReplaceLockWait(std::function<void(const QString& folder)> observer);
 
 // True when the names in folder can be listed (the records of a save of
 // several files are found only so).

@@ -8,7 +8,7 @@
 #include "storage/StorageMessages.h"
 
 namespace {
-enum class Turn { Done, Failed, NoDatabase, Changed, Moved };
+enum class Turn { Done, Failed, NoDatabase, Changed, Moved, SourceBusy };
 
 // A failure of the engine that says the file holds no data file it will
 // write into: no database, a damaged one, or one holding more than plain
@@ -56,6 +56,7 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
         case ReadBasisCheck::Holds: break;
         case ReadBasisCheck::Refused: return Turn::Failed;
         case ReadBasisCheck::Changed: return Turn::Changed; // asked once the lock is let go
+        case ReadBasisCheck::SourceBusy: return Turn::SourceBusy; // waited for once the lock is let go
         }
         change(db);
         NoteSaveStep(SaveStep::Committing, target);
@@ -87,7 +88,7 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
 InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
                            const std::function<void(Database&)>& change, QString* error)
 {
-    for (int moved = 0;;) {
+    for (int moved = 0, waited = 0;;) {
         switch (writeOnce(target, verb, attached, change, error)) {
         case Turn::Done: return InPlaceResult::Done;
         case Turn::Failed: return InPlaceResult::Failed;
@@ -99,6 +100,13 @@ InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std
         case Turn::Moved:
             if (++moved == kStartAgainLimit) {
                 FailWith(error, StartedAgainMessage(target, verb, StartedAgain::Renamed));
+                return InPlaceResult::Failed;
+            }
+            break;
+        case Turn::SourceBusy:
+            if (!WaitForBusySource(error) || ++waited == kStartAgainLimit) {
+                if (waited == kStartAgainLimit)
+                    FailWith(error, StartedAgainMessage(target, verb, StartedAgain::SourceHeld));
                 return InPlaceResult::Failed;
             }
             break;

@@ -7,11 +7,14 @@
 
 #include <QDir>
 
+#include <optional>
 #include <utility>
 
 namespace {
 thread_local WritesRestOnRead* current = nullptr;
 thread_local WritesRestOnSources* currentSources = nullptr;
+// The source that a check could not read without waiting.
+thread_local QString busySource;
 
 const QString kChangedTail =
     QStringLiteral(" has changed since the results were computed: nothing was written. Compute again.");
@@ -31,22 +34,42 @@ struct ReadBasisAccess {
     // The first source of the results written that no longer holds what it
     // was read with; null when all do. A source that is target itself is
     // read through db, the connection that holds its lock.
-    static const FileStamp* changedSource(const QString& target, sqlite3* db)
+    // The first source of the results written that no longer holds what it
+    // was read with; null when all do. A source that is target itself is
+    // read through db, the connection that holds its lock; another is read
+    // without waiting for a lock (the check holds target's): busy, when
+    // given, says that one could not be read so, and it is returned.
+    static const FileStamp* changedSource(const QString& target, sqlite3* db, bool* busy = nullptr)
     {
         for (const WritesRestOnSources* s = currentSources; s; s = s->previous_)
             for (const FileStamp& source : s->sources_) {
                 if (source.path().isEmpty())
                     continue;
-                const bool holds = IsSameFile(source.path(), target) ? source.holdsThrough(db) : source.isCurrent();
-                if (!holds)
+                if (IsSameFile(source.path(), target)) {
+                    if (!source.holdsThrough(db))
+                        return &source;
+                    continue;
+                }
+                std::optional<ReadsWaitForNoLock> noWait;
+                if (busy)
+                    noWait.emplace();
+                if (!source.isCurrent()) {
+                    if (busy)
+                        *busy = noWait->busy();
                     return &source;
+                }
             }
         return nullptr;
     }
 
     static ReadBasisCheck check(const QString& target, sqlite3* db, QString* error)
     {
-        if (const FileStamp* changed = changedSource(target, db)) {
+        bool busy = false;
+        if (const FileStamp* changed = changedSource(target, db, &busy)) {
+            if (busy) {
+                busySource = changed->path();
+                return ReadBasisCheck::SourceBusy;
+            }
             FailWith(error, ChangedSinceReadReason(changed->path()));
             return ReadBasisCheck::Refused;
         }
@@ -139,6 +162,19 @@ bool WriteRestingOnSources(const ComputedFrom& sources, const std::function<bool
 ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error)
 {
     return ReadBasisAccess::check(target, db, error);
+}
+
+bool WaitForBusySource(QString* error)
+{
+    const QString source = std::exchange(busySource, QString());
+    // A read that waits as the engine waits; one still refused after it
+    // could not be told from a change.
+    if (source.isEmpty() || !ContentDigestOf(source).isEmpty())
+        return true;
+    return FailWith(error, QStringLiteral("The file %1, which the results were computed from, cannot be read now: "
+                                          "another program holds it. Nothing was written. Please try again once "
+                                          "that program is done.")
+                               .arg(QDir::toNativeSeparators(source)));
 }
 
 bool MayWriteOverChange(const QString& target, const QString& verb, QString* error)

@@ -117,8 +117,13 @@ enum class ReadBasisCheck {
              // (and every source of the results written what it was read with)
     Refused, // it does not, or a source changed: nothing may be written (the reason in error)
     Changed, // it does not: the user is to be asked once the locks are let go
+    SourceBusy, // a source could not be read without waiting for another program's lock: the locks are to be
+                // let go, the source waited for (WaitForBusySource), and the write started again
 };
 ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error);
+// After SourceBusy, outside every lock: waits for the source as the engine
+// waits; false, with the reason, when it could still not be read.
+bool WaitForBusySource(QString* error);
 // After Changed, outside every lock: asks; true when the write is to go
 // ahead (and rest, at its next check, on what the file held at this one);
 // false, with KeptExistingFileReason() in error, on No.

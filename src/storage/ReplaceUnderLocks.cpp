@@ -95,7 +95,7 @@ namespace {
 // The check after the locks are taken, and again after the engine's was let
 // go and taken again: the file locked is the one at the name, and holds what
 // the step rests on.
-enum class LockedFile { Holds, Replaced, Refused, Changed };
+enum class LockedFile { Holds, Replaced, Refused, Changed, SourceBusy };
 LockedFile checkLocked(const EngineWriteLock& engine, const QString& target, QString* error)
 {
     // Another save may have renamed its file over the name while this one
@@ -106,6 +106,7 @@ LockedFile checkLocked(const EngineWriteLock& engine, const QString& target, QSt
     case ReadBasisCheck::Holds: return LockedFile::Holds;
     case ReadBasisCheck::Refused: return LockedFile::Refused;
     case ReadBasisCheck::Changed: return LockedFile::Changed;
+    case ReadBasisCheck::SourceBusy: return LockedFile::SourceBusy;
     }
     return LockedFile::Refused;
 }
@@ -131,11 +132,21 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
     };
     // Each turn that finds another file at the name follows another
     // program that put it there.
-    int moved = 0;
+    int moved = 0, waited = 0;
     const auto nextFile = [&] {
         if (++moved < kStartAgainLimit)
             return true;
         FailWith(error, StartedAgainMessage(target, verb, StartedAgain::Renamed));
+        return false;
+    };
+    // A file the step rests on that another program held is waited for,
+    // holding nothing.
+    const auto sourceWaited = [&] {
+        if (!WaitForBusySource(error))
+            return false;
+        if (++waited < kStartAgainLimit)
+            return true;
+        FailWith(error, StartedAgainMessage(target, verb, StartedAgain::SourceHeld));
         return false;
     };
     for (;;) {
@@ -152,6 +163,11 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         case LockedFile::Holds: break;
         case LockedFile::Replaced:
             if (!nextFile())
+                return UnderLocks::Refused;
+            continue;
+        case LockedFile::SourceBusy:
+            engine.reset();
+            if (!sourceWaited())
                 return UnderLocks::Refused;
             continue;
         case LockedFile::Refused: return UnderLocks::Refused;
@@ -174,12 +190,14 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         // The lock was let go for that change of mode and is held again: another
         // program may have committed in between.
         if (engine->tookAgain()) {
-            switch (checkLocked(*engine, target, error)) {
+            const LockedFile again = checkLocked(*engine, target, error);
+            switch (again) {
             case LockedFile::Holds: break;
             case LockedFile::Replaced:
+            case LockedFile::SourceBusy:
                 engine->replaceFailed();
                 engine.reset();
-                if (!nextFile())
+                if (!(again == LockedFile::SourceBusy ? sourceWaited() : nextFile()))
                     return UnderLocks::Refused;
                 continue;
             case LockedFile::Refused: engine->replaceFailed(); return UnderLocks::Refused;

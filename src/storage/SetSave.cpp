@@ -238,15 +238,34 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
             contents.push_back(&p);
 
     std::optional<Database> db;
-    if (!contents.empty() && !lockAll(contents, db, error))
-        return false;
-    // Under every lock: what the save rests on, for every target (a set is
-    // not asked about half-way). Nothing refuses the set after these checks.
-    for (Placement& p : places) {
+    for (int waited = 0;;) {
+        if (!contents.empty() && !lockAll(contents, db, error))
+            return false;
+        // Under every lock: what the save rests on, for every target (a set
+        // is not asked about half-way). Nothing refuses the set after these
+        // checks. A source held by another program is waited for with every
+        // lock let go, and the locks taken again.
+        bool sourceBusy = false;
+        for (Placement& p : places) {
+            QString reason;
+            const bool own = !contents.empty() && &p == contents.front();
+            const ReadBasisCheck check = CheckReadBasis(p.part->target, own ? db->handle() : nullptr, &reason);
+            if (check == ReadBasisCheck::SourceBusy) {
+                sourceBusy = true;
+                break;
+            }
+            if (check != ReadBasisCheck::Holds)
+                return refuse(p, reason.isEmpty() ? ChangedSinceReadReason(p.part->target) : reason, error);
+        }
+        if (!sourceBusy)
+            break;
+        db.reset();
         QString reason;
-        const bool own = !contents.empty() && &p == contents.front();
-        if (CheckReadBasis(p.part->target, own ? db->handle() : nullptr, &reason) != ReadBasisCheck::Holds)
-            return refuse(p, reason.isEmpty() ? ChangedSinceReadReason(p.part->target) : reason, error);
+        if (!WaitForBusySource(&reason))
+            return refuse(places.front(), reason, error);
+        if (++waited == kStartAgainLimit)
+            return refuse(places.front(),
+                          StartedAgainMessage(places.front().part->target, kReplaced, StartedAgain::SourceHeld), error);
     }
     try {
         bool engineAtomic = contents.size() == places.size();

@@ -24,6 +24,9 @@
 #include <cerrno>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 QString folderOf(const QString& target) { return QFileInfo(target).absolutePath(); }
 
@@ -32,7 +35,7 @@ QString cannotBeWritten(int err, const QString& target)
     return WriteFailureReason(err, target, QStringLiteral("written"));
 }
 
-bool checkTarget(const QString& target, QString* error)
+bool checkTarget(const QString& target, QString* error, const QString& verb = QStringLiteral("written"))
 {
     const QFileInfo info(target);
     if (!info.dir().exists())
@@ -41,8 +44,12 @@ bool checkTarget(const QString& target, QString* error)
                                         QDir::toNativeSeparators(info.absolutePath())));
     if (info.exists() && !info.isFile())
         return FailWith(error, QStringLiteral("%1 is not a file.").arg(target));
-    if (info.exists() && !info.isWritable())
+    if (info.exists() && ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0) {
+        // A disk mounted read-only is named as every refusal by the disk is.
+        if (errno == EROFS)
+            return FailWith(error, WriteFailureReason(EROFS, target, verb));
         return FailWith(error, QStringLiteral("The file %1 is write-protected.").arg(target));
+    }
     return true;
 }
 
@@ -121,6 +128,7 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
         case ReadBasisCheck::Holds: return true;
         case ReadBasisCheck::Refused: return false;
         case ReadBasisCheck::Changed: *again = MayWriteOverChange(target, verb, error); return false;
+        case ReadBasisCheck::SourceBusy: *again = WaitForBusySource(error); return false;
         }
         return false;
     };
@@ -399,7 +407,7 @@ bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>
     const QString target = FileBehindLinks(path);
     if (!QFileInfo(target).isFile())
         return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(target));
-    if (!checkTarget(target, error))
+    if (!checkTarget(target, error, verb))
         return false;
     SettleLeftBeside({target});
     return writeInto(path, error, [&] { return WriteInPlace(target, verb, {}, change, error) == InPlaceResult::Done; },

@@ -16,6 +16,7 @@
 #include "editors/other/frmGIN.h"
 #include "editors/other/frmLAA.h"
 #include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 #include "storage/EngineConnections.h"
 
 #include <sqlite3.h>
@@ -80,9 +81,7 @@ protected:
     // A window on a new file, as File New leaves it.
     EditorFrame& newWindow(const EditorCase& c, const QString& name)
     {
-        EditorFrame& w = adopt(c.make());
-        w.SetCaption(CopyTemplateTo(c.type, dir_.path(), name));
-        return w;
+        return windowOfNewFile(c, CopyTemplateTo(c.type, dir_.path(), name));
     }
     EditorFrame& openWindow(const EditorCase& c, const QString& file, bool* opened = nullptr)
     {
@@ -141,6 +140,15 @@ protected:
         EXPECT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
             << sqlite3_errmsg(db);
         sqlite3_close(db);
+    }
+
+    // A new window whose file is file, of which it has read nothing (a
+    // window of File New).
+    EditorFrame& windowOfNewFile(const EditorCase& c, const QString& file)
+    {
+        EditorFrame& w = adopt(c.make());
+        w.SetCaption(file);
+        return w;
     }
 
 private:
@@ -596,6 +604,43 @@ TEST_F(EditorFrameTest, ASaveOverAnotherProgramsCommitAsksFirst)
             responder->clear();
             EXPECT_TRUE(w.SaveFile());
             EXPECT_TRUE(responder->messages().empty()) << responder->lastText().toStdString();
+        }
+    }
+}
+
+// File New over an older file writes the empty template into that file (its
+// content, in the file itself): the window, which has read nothing of it,
+// saves without a question; another program's commit after File New is
+// still asked about.
+TEST_F(EditorFrameTest, AWindowOfFileNewOverAnOlderFileIsAskedOnlyAboutAnotherProgramsCommit)
+{
+    for (const EditorCase& c : editorCases()) {
+        for (const bool otherCommits : {false, true}) {
+            SCOPED_TRACE(std::string(c.type) + (otherCommits ? ", another program commits" : ", alone"));
+            ScopedScriptedResponder responder;
+            EditorFrame& older = filledWindow(c, otherCommits ? "older2" : "older1");
+            ASSERT_TRUE(older.SaveFile());
+            const QString file = older.Caption();
+            // Long enough that the file keeps pages the template lacks.
+            otherConnection(file, QStringLiteral("UPDATE \"%1\" SET \"%2\" = hex(randomblob(40000))")
+                                      .arg(c.headerTable, c.unitField));
+            QString error;
+            ASSERT_TRUE(CreateEmptyFileFromTemplate(file, QString::fromLatin1(c.type), &error)) << error.toStdString();
+            if (otherCommits)
+                otherConnection(file, QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES ('theirs')")
+                                          .arg(c.headerTable, c.unitField));
+            EditorFrame& w = windowOfNewFile(c, file);
+            typeInto(species(w), "Sp");
+            SpreadGridModel& m = *w.grdData()->model();
+            for (int col = 1; col <= c.row.size(); ++col)
+                EXPECT_TRUE(m.setData(m.index(0, col - 1), c.row[col - 1], Qt::EditRole));
+            if (c.fill)
+                c.fill(w);
+            responder->clear();
+            responder->queueAnswer(MsgResult::No);
+            EXPECT_EQ(w.SaveFile(), !otherCommits);
+            EXPECT_EQ(responder->saw(QStringLiteral("was changed by another program")), otherCommits)
+                << responder->lastText().toStdString();
         }
     }
 }

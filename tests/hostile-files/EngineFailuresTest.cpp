@@ -252,8 +252,11 @@ TEST_F(EngineFailuresTest, AWriteAheadLogFileOnAReadOnlyMountIsRefusedForItsFold
                                                       "written")
                                            .arg(Native(folder)))
                   .toStdString());
-    // The change is refused before the engine is asked: the file may not be written.
-    EXPECT_EQ(told.changed.toStdString(), QStringLiteral("The file %1 is write-protected.").arg(file).toStdString());
+    // The change is refused before the engine is asked: the disk may not be written.
+    EXPECT_EQ(told.changed.toStdString(),
+              QStringLiteral("The file %1 cannot be changed: the folder %2 is write-protected.")
+                  .arg(file, Native(folder))
+                  .toStdString());
     EXPECT_EQ(FileBytes(file), before);
 }
 

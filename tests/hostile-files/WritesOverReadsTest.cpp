@@ -620,6 +620,50 @@ TEST_F(WritesOverReadsTest, AWriteOverAReadThatSettledAKilledWriteGoesThrough)
     }
 }
 
+// A source in write-ahead-log mode whose bytes moved since it was read (its
+// log checked in by another program, its content the same) is checked by
+// its content under the target's write lock; while another program holds
+// it so that it cannot be read, the write lets go of the target's lock,
+// waits for the source (another program commits into the target meanwhile),
+// takes the lock again and writes: never a source called changed for being
+// held, never a wait holding the target.
+TEST_F(WritesOverReadsTest, ASourceHeldByAnotherProgramIsWaitedForWithTheTargetLetGo)
+{
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    PRBFileContents prb;
+    prb.Speciesname = QStringLiteral("Sardinella");
+    prb.records = {{10, 0.25f}, {12, 0.75f}};
+    const QString source = WriteLfq(dir_.path(), QStringLiteral("catch"));
+    Alter(source, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    const QString target = path(QStringLiteral("ogive.prb"));
+    ASSERT_TRUE(WritePRBFile(target, prb, ComputedFrom::NoFile()));
+    RecordReplaceConsent(target);
+    // Read with a commit in its log, which another program then checks in.
+    OtherProgram keeper(source);
+    ASSERT_EQ(keeper.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'logged';"), SQLITE_OK);
+    const FileStamp read(source, FileStamp::WithContent::Kept);
+    ASSERT_EQ(keeper.run("PRAGMA wal_checkpoint(TRUNCATE);"), SQLITE_OK);
+    // It holds the file alone, so that nobody else reads it.
+    ASSERT_EQ(keeper.run("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM \"Grouped_LF\";"),
+              SQLITE_OK);
+    int committed = -1;
+    ObserveLockWaits([&](const QString&) {
+        if (committed != -1)
+            return;
+        // The target is free meanwhile.
+        OtherProgram other(target);
+        committed = other.run("UPDATE \"PRB\" SET \"Remarks\" = 'theirs';");
+        EXPECT_EQ(keeper.run("COMMIT; PRAGMA locking_mode = NORMAL; SELECT count(*) FROM \"Grouped_LF\";"), SQLITE_OK);
+    });
+    prb.records = {{10, 0.5f}, {12, 1.0f}};
+    QString error;
+    const bool written = WritePRBFile(target, prb, ComputedFrom(read), &error);
+    ObserveLockWaits({});
+    EXPECT_EQ(committed, SQLITE_OK) << "the write did not wait for the source, or held the target meanwhile";
+    EXPECT_TRUE(written) << error.toStdString();
+    EXPECT_EQ(Value(target, QStringLiteral("SELECT max(\"Probability\") FROM \"PRB_Measures\"")), "1");
+}
+
 // Results written into another file than the one they were computed from:
 // another program that changes that source while the write waits for the
 // lock on the target refuses the write under that lock, naming the source,
