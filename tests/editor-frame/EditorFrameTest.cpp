@@ -93,9 +93,9 @@ protected:
         return w;
     }
     // A window holding the species name, the case's row and what else its save needs.
-    EditorFrame& filledWindow(const EditorCase& c, const QString& name)
+    EditorFrame& filledWindow(const EditorCase& c, const QString& name) { return fill(c, newWindow(c, name)); }
+    static EditorFrame& fill(const EditorCase& c, EditorFrame& w)
     {
-        EditorFrame& w = newWindow(c, name);
         typeInto(species(w), "Sp");
         SpreadGridModel& m = *w.grdData()->model();
         for (int col = 1; col <= c.row.size(); ++col)
@@ -629,13 +629,7 @@ TEST_F(EditorFrameTest, AWindowOfFileNewOverAnOlderFileIsAskedOnlyAboutAnotherPr
             if (otherCommits)
                 otherConnection(file, QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES ('theirs')")
                                           .arg(c.headerTable, c.unitField));
-            EditorFrame& w = windowOfNewFile(c, file);
-            typeInto(species(w), "Sp");
-            SpreadGridModel& m = *w.grdData()->model();
-            for (int col = 1; col <= c.row.size(); ++col)
-                EXPECT_TRUE(m.setData(m.index(0, col - 1), c.row[col - 1], Qt::EditRole));
-            if (c.fill)
-                c.fill(w);
+            EditorFrame& w = fill(c, windowOfNewFile(c, file));
             responder->clear();
             responder->queueAnswer(MsgResult::No);
             EXPECT_EQ(w.SaveFile(), !otherCommits);
