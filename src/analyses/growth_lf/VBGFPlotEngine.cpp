@@ -102,8 +102,7 @@ int VBGFTickStep(int maxLen)
 
 QString VBGFLengthLabel(int length, const DataUnit& unit)
 {
-    const QString text =
-        unit.power == 0 ? QString::number(length) : FormatDecimals(unit.fromUnits(length), unit.extraDecimals());
+    const QString text = WholeUnitText(length, unit);
     return length < 10 ? QLatin1Char(' ') + text : text;
 }
 
