@@ -1,5 +1,6 @@
 #pragma once
-// The tick labels a window drew under the horizontal axis of its picture,
+// The tick labels a window drew under the horizontal axis of its picture (or
+// left of the vertical one),
 // read from the picture's own steps (PictureArea::snapshot): where along the
 // axis each stands and what it says. Header only: the programs that use it
 // link the graphics library.
@@ -23,5 +24,17 @@ inline std::vector<DrawnTickLabel> TickLabelsBelow(const PictureArea& picture, f
         if (step.kind == PictureStep::Kind::AlignedText && step.extra && step.v[1] == axisY &&
             step.alignment == (Qt::AlignHCenter | Qt::AlignTop))
             labels.push_back({step.v[0], step.extra->text});
+    return labels;
+}
+
+// The labels hung right-aligned left of an axis at axisX (PrintTickLabelLeft),
+// in the order they were drawn; x holds the tick's height.
+inline std::vector<DrawnTickLabel> TickLabelsLeft(const PictureArea& picture, float axisX)
+{
+    std::vector<DrawnTickLabel> labels;
+    for (const PictureStep& step : picture.snapshot().steps)
+        if (step.kind == PictureStep::Kind::AlignedText && step.extra && step.v[0] == axisX &&
+            step.alignment == (Qt::AlignRight | Qt::AlignVCenter))
+            labels.push_back({step.v[1], step.extra->text});
     return labels;
 }
