@@ -1,7 +1,8 @@
 // The boxes in which the growth windows name the grouped file they read: its
 // class interval and largest midlength as the file's classes name them, in
 // a file in metres (0.001 and 0.0515 m, not the 0.0010000000474974513 of a
-// 32-bit number widened to 64 bits) and in a file of whole units alike.
+// 32-bit number widened to 64 bits) and in the same file in millimetres
+// (1 and 51.5) alike.
 #include "MetreClasses.h"
 #include "TestEnvironment.h"
 
@@ -29,53 +30,25 @@ protected:
     ScopedScriptedResponder messages;
 };
 
-// Twelve classes of 2 mm from 41 mm, one sample.
-QString WriteMillimetreFile(const QString& folder)
+using Boxes = std::array<QLineEdit*, 2>; // class interval, largest midlength
+using OpenWindow = std::pair<std::unique_ptr<QWidget>, Boxes>;
+
+// A window opened on the active file, and its boxes 3 and 4 of the file.
+template <class Window, std::size_t N>
+OpenWindow Open(std::array<QLineEdit*, N> Window::*boxes)
 {
-    LFQHeader h;
-    h.SpeciesName = QStringLiteral("Selar");
-    h.OtherID = QStringLiteral("Trawl");
-    h.Unit = QStringLiteral("mm");
-    h.SmallestML = 41;
-    h.ClassInterval = 2;
-    h.NumClasses = 12;
-    h.NumSamples = 1;
-    Array2<double> f(1, 1, 1, 12, 0.0);
-    for (int c = 1; c <= 12; ++c)
-        f(1, c) = 10 + c % 5;
-    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, QStringLiteral("millimetres"));
-    QString error;
-    EXPECT_TRUE(WriteLFQFile(path, h, std::vector<SampleDate>{{2001, 5, 1}}, f, &error)) << error.toStdString();
-    return path;
+    auto w = std::make_unique<Window>();
+    const Boxes b{((*w).*boxes)[3], ((*w).*boxes)[4]};
+    return {std::move(w), b};
 }
 } // namespace
 
 TEST_F(FileHeaderBoxesTest, ClassIntervalAndLargestMidlengthAsTheClassesNameThem)
 {
-    using Boxes = std::array<QLineEdit*, 2>; // class interval, largest midlength
-    struct Window {
-        const char* name;
-        std::function<std::pair<std::unique_ptr<QWidget>, Boxes>()> open;
-    };
-    const Window windows[] = {
-        {"ELEFAN I",
-         [] {
-             auto w = std::make_unique<frmELEFAN1>();
-             const Boxes b{w->txtELEFAN1[3], w->txtELEFAN1[4]};
-             return std::pair<std::unique_ptr<QWidget>, Boxes>(std::move(w), b);
-         }},
-        {"Shepherd",
-         [] {
-             auto w = std::make_unique<frmShepherd>();
-             const Boxes b{w->txtShepherd[3], w->txtShepherd[4]};
-             return std::pair<std::unique_ptr<QWidget>, Boxes>(std::move(w), b);
-         }},
-        {"growth curves",
-         [] {
-             auto w = std::make_unique<frmVBGFPlot>();
-             const Boxes b{w->txtHeader[3], w->txtHeader[4]};
-             return std::pair<std::unique_ptr<QWidget>, Boxes>(std::move(w), b);
-         }},
+    const std::pair<const char*, std::function<OpenWindow()>> windows[] = {
+        {"ELEFAN I", [] { return Open(&frmELEFAN1::txtELEFAN1); }},
+        {"Shepherd", [] { return Open(&frmShepherd::txtShepherd); }},
+        {"growth curves", [] { return Open(&frmVBGFPlot::txtHeader); }},
     };
     struct File {
         QString path;
@@ -83,14 +56,14 @@ TEST_F(FileHeaderBoxesTest, ClassIntervalAndLargestMidlengthAsTheClassesNameThem
     };
     const File files[] = {
         {WriteMetreClassesFile(dir_.path()), "0.001", "0.0515"},
-        {WriteMillimetreFile(dir_.path()), "2", "63"},
+        {WriteMetreClassesFile(dir_.path(), QStringLiteral("millimetres"), {"mm", 1000}), "1", "51.5"},
     };
     for (const File& file : files)
-        for (const Window& window : windows) {
-            SCOPED_TRACE(std::string(window.name) + " on " + file.path.toStdString());
+        for (const auto& [name, open] : windows) {
+            SCOPED_TRACE(std::string(name) + " on " + file.path.toStdString());
             ResetSharedData();
             SetActiveFilePath(file.path);
-            const auto [w, boxes] = window.open();
+            const auto [w, boxes] = open();
             EXPECT_EQ(boxes[0]->text().toStdString(), file.interval);
             EXPECT_EQ(boxes[1]->text().toStdString(), file.largest);
         }

@@ -58,6 +58,18 @@ void choose(frmRegress& w, int function)
 }
 
 QString box(const frmRegress& w, int i) { return w.txtRegress[static_cast<std::size_t>(i)]->text(); }
+
+// The main window shown, the file opened in it as the active file and the
+// regression window opened from the menu on it; null when either fails.
+frmRegress* OpenRegression(frmMain& main, const QString& file)
+{
+    main.show();
+    TriggerChoosing(main.action("mnuFileOpen"), file);
+    if (ActiveFilePath() != file)
+        return nullptr;
+    main.action("RegressMenu")->trigger();
+    return main.findChild<frmRegress*>("frmRegress");
+}
 } // namespace
 
 TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
@@ -68,11 +80,7 @@ TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
         ScopedScriptedResponder responder;
         ScopedScriptedInputBox input;
         frmMain main;
-        main.show();
-        TriggerChoosing(main.action("mnuFileOpen"), file);
-        ASSERT_EQ(ActiveFilePath(), file);
-        main.action("RegressMenu")->trigger();
-        auto* w = main.findChild<frmRegress*>("frmRegress");
+        frmRegress* w = OpenRegression(main, file);
         ASSERT_NE(w, nullptr);
         // Function 1 at once, without a prompt.
         EXPECT_EQ(w->shownFunction(), 1);
@@ -269,11 +277,7 @@ TEST_F(OtherEditorTest, TheRegressionPlotsTickLabelsNameTheirTicksForDataBelowOn
                                     QStringLiteral("'Weight of Stolephorus', 'Length', 'Weight', ''"));
         ScopedScriptedResponder responder;
         frmMain main;
-        main.show();
-        TriggerChoosing(main.action("mnuFileOpen"), file);
-        ASSERT_EQ(ActiveFilePath(), file);
-        main.action("RegressMenu")->trigger();
-        auto* w = main.findChild<frmRegress*>("frmRegress");
+        frmRegress* w = OpenRegression(main, file);
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(box(*w, 0), "4") << responder->lastText().toStdString();
         // Each label reads back as its tick's value within half its last
