@@ -60,6 +60,11 @@ QString ClassLengthText(double length, double width, double firstMidlength)
     return NumberToText(RoundToDecimals(length, MidlengthDecimals(width, firstMidlength, 0)));
 }
 
+QString ClassIntervalText(double width, double firstMidlength)
+{
+    return ClassLengthText(width, width, firstMidlength);
+}
+
 QString ClassLabelPattern(double first, double step, int least)
 {
     return QStringLiteral("#0.") + QString(MidlengthDecimals(step, first, least), QLatin1Char('0'));

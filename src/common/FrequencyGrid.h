@@ -23,6 +23,10 @@ QString ClassLabelPattern(double first, double step, int least = 1);
 // classes apart: 0.0515, not the 0.051500000000000004 of the sum; 69 and
 // 69.5 as ever.
 QString ClassLengthText(double length, double width, double firstMidlength);
+// The class width as the classes name it (a difference of two midlengths,
+// it needs no more decimals than they do): 0.001 for a width kept as the
+// 0.0010000000474974513 of a 32-bit number; 2 and 0.25 as ever.
+QString ClassIntervalText(double width, double firstMidlength);
 // Header cell (col, 0) = FormatDate(year, month, day).
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,
                          std::int32_t day);

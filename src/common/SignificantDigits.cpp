@@ -22,6 +22,11 @@ QString FormatDecimals(double value, int decimals)
     return FormatNumber(value, DecimalsPattern(decimals));
 }
 
+QString WholeUnitText(int count, const DataUnit& unit)
+{
+    return unit.power == 0 ? QString::number(count) : FormatDecimals(unit.fromUnits(count), unit.extraDecimals());
+}
+
 QString FormatSignificant(double value, int decimals, int figures)
 {
     if (value == 0 || !std::isfinite(value))

@@ -18,8 +18,9 @@ std::vector<float> startingLengths(const ElefanData& d, int sample, float loo)
 {
     std::vector<float> lengths = StartingLengths(d, sample);
     const float half = d.classInterval / 2.0f;
+    const auto offset = static_cast<float>(CurveLengthOffset(d.classInterval));
     for (float b = d.smallestML - half; b < d.largestML + half; b += d.classInterval)
-        for (float l : {b - 0.005f, std::nextafter(b - 0.005f, 0.0f), b})
+        for (float l : {b - offset, std::nextafter(b - offset, 0.0f), b})
             lengths.push_back(l);
     lengths.push_back(std::nextafter(loo, 0.0f));
     return lengths;
@@ -29,19 +30,24 @@ std::vector<float> startingLengths(const ElefanData& d, int sample, float loo)
 TEST(ElefanBound, ExplainedSumStaysWithinTheBoundOfTheSamples)
 {
     // Files whose classes start well above 0 and at 0 (so the trace can end
-    // on a length of 0); Loo below, at and above the file's upper limit, and
-    // Loo whose 95 % is exactly a class limit (a length there still counts);
-    // slow and fast growth, with and without seasonality.
+    // on a length of 0), the last four in thousandths of their unit (classes
+    // of 0.0005 to 0.0025, which a curve's value passes by a smaller step);
+    // Loo below, at and above the file's upper limit, and Loo whose 95 % is
+    // exactly a class limit (a length there still counts); slow and fast
+    // growth, with and without seasonality.
     int bounded = 0, scored = 0, tighter = 0, atCap = 0;
-    for (std::uint32_t seed = 1; seed <= 10; ++seed) {
-        const ElefanData d = RandomElefanFile(seed, seed % 2 == 1);
+    for (std::uint32_t seed = 1; seed <= 14; ++seed) {
+        const bool thousandths = seed > 10;
+        const ElefanData file = RandomElefanFile(seed, seed % 2 == 1);
+        const ElefanData d = thousandths ? InThousandths(file) : file;
+        const float tenths = thousandths ? 10000.0f : 10.0f; // Loo is rounded to tenths of the unit of the classes
         const ElefanRestructured r = RestructureData(d);
         ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << seed;
         ElefanScorer scorer(d, r);
         const float upper = d.largestML + d.classInterval / 2.0f;
         std::vector<float> loos;
         for (float looFactor : {0.8f, 1.0f, 1.25f})
-            loos.push_back(std::round(upper * looFactor * 10.0f) / 10.0f);
+            loos.push_back(std::round(upper * looFactor * tenths) / tenths);
         for (float fraction : {1.0f, 0.8f}) {
             loos.push_back(LooWithCapOnClassLimit(d, fraction));
             ASSERT_GT(loos.back(), 0.0f) << "seed " << seed;

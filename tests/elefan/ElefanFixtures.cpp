@@ -26,6 +26,21 @@ ElefanData BuildElefanData(float sml, float ci, const std::vector<ElefanSampleDa
     return MakeElefanData(header, day, month, f);
 }
 
+ElefanData InThousandths(const ElefanData& d)
+{
+    std::vector<ElefanSampleDate> dates;
+    std::vector<std::vector<double>> frequencies;
+    for (int s = 1; s <= d.numSamples; ++s) {
+        dates.push_back({d.sampleDay(s), d.sampleMonth(s)});
+        std::vector<double> row;
+        for (int c = 1; c <= d.numClasses; ++c)
+            row.push_back(d.frequencies(s, c));
+        frequencies.push_back(row);
+    }
+    return BuildElefanData(static_cast<float>(d.smallestML / 1000.0), static_cast<float>(d.classInterval / 1000.0),
+                           dates, frequencies);
+}
+
 ElefanData GrowingStockData(int samples, int classes)
 {
     return GrowingStockData(samples, classes, StockShape{});
@@ -104,7 +119,7 @@ float ReferenceRnWithAnchor(const ElefanData& d, const ElefanRestructured& r, co
     const auto length = [&](float t) {
         const double l = cv.c == 0.0f ? ComputeVBGFLength(t, cv.loo, cv.k, t0)
                                       : ComputeSeasonalVBGFLength(t, cv.loo, cv.k, t0, cv.c, cv.wp);
-        const float v = static_cast<float>(static_cast<float>(l) + 0.005);
+        const float v = static_cast<float>(static_cast<float>(l) + CurveLengthOffset(d.classInterval));
         return v < 0.0f ? 0.0f : v;
     };
     const float half = d.classInterval / 2.0f;

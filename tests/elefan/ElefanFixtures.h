@@ -31,6 +31,10 @@ struct StockShape {
 };
 ElefanData GrowingStockData(int samples, int classes, const StockShape& shape);
 
+// The same samples with every length in thousandths of the unit: a file in
+// millimetres written in metres (classes of 2 become classes of 0.002).
+ElefanData InThousandths(const ElefanData& d);
+
 // A data set with its restructured frequencies, as the computations take them.
 struct ElefanStock {
     ElefanData data;

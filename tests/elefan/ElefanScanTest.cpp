@@ -389,24 +389,30 @@ TEST(ElefanKScan, FreeStartScanAgreesWithPlainScoresOnRandomFiles)
     // starting lengths lie at or above Loo, and the 95 % rule applies or
     // not), and Loo whose 95 % is exactly a class limit (looFactor 0: a length
     // there still counts, in the class above the limit); with and without
-    // seasonal growth; on one and on eight threads.
+    // seasonal growth; files in thousandths of their unit (in metres); on
+    // one and on eight threads.
     struct Case {
         std::uint32_t seed;
         float looFactor, c, wp;
-        bool fromZero = false; // the first class starts at 0
+        bool fromZero = false;    // the first class starts at 0
+        bool thousandths = false; // every length in thousandths of the unit (a file in metres)
     };
     const Case cases[] = {
         {1, 0.85f, 0, 0},     {2, 1.02f, 0.5f, 0.3f},  {3, 1.3f, 1.0f, 0.8f}, {4, 0.95f, 0.25f, 0.05f},
         {5, 1.0f, 0, 0},      {6, 0.7f, 0.75f, 0.55f}, {7, 1.1f, 0, 0},       {8, 1.0f, 0.6f, 0.2f},
         {9, 0.9f, 0.4f, 0.7f, true},
         {14, 0, 0, 0},        {15, 0, 0.5f, 0.3f},     {16, 0, 0, 0, true},   {17, 0, 1.0f, 0.6f},
+        {18, 1.02f, 0.5f, 0.3f, false, true}, {19, 0.9f, 0, 0, true, true}, {20, 0, 1.0f, 0.6f, false, true},
     };
     for (const Case& c : cases) {
-        const ElefanData d = RandomElefanFile(c.seed, c.fromZero);
+        const ElefanData file = RandomElefanFile(c.seed, c.fromZero);
+        const ElefanData d = c.thousandths ? InThousandths(file) : file;
         const ElefanRestructured r = RestructureData(d);
         ASSERT_TRUE(CheckElefanData(d, r).ok) << "seed " << c.seed;
         const float upper = d.largestML + d.classInterval / 2.0f;
-        const float loo = c.looFactor > 0 ? std::round(upper * c.looFactor * 10.0f) / 10.0f : LooWithCapOnClassLimit(d);
+        const float tenths = c.thousandths ? 10000.0f : 10.0f; // Loo is rounded to tenths of the unit of the classes
+        const float loo =
+            c.looFactor > 0 ? std::round(upper * c.looFactor * tenths) / tenths : LooWithCapOnClassLimit(d);
         ASSERT_GT(loo, 0.0f) << "seed " << c.seed;
         const KScanInput input{loo, c.c, c.wp, false, 0, 0};
         const Array2<float> plain = plainKScan(d, r, input);

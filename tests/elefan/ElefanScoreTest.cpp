@@ -77,6 +77,35 @@ TEST(ElefanScore, CurvePassesThroughTheStartingPoint)
     EXPECT_NEAR(scorer.ComputeCurveLength(0), 21.005f, 2e-5);
     // Lengths before the curve's origin are 0, never negative.
     EXPECT_EQ(scorer.ComputeCurveLength(-50), 0.0f);
+
+    // In metres (classes of 0.002 m) the curve is raised by half a unit of
+    // the lengths' last decimal, as in millimetres: 0.000005 m, not the 0.005 m
+    // (two and a half classes) of lengths with two decimals.
+    const ElefanData m = InThousandths(d);
+    const ElefanRestructured rm = RestructureData(m);
+    ElefanScorer metres(m, rm);
+    metres.ComputeRn({0.08f, 0.6f, 0, 0, 1, 0.021f});
+    EXPECT_NEAR(metres.ComputeCurveLength(t), 0.021005f, 2e-8);
+}
+
+TEST(ElefanScore, AFileInMetresScoresAsTheSameFileInMillimetres)
+{
+    // Classes of 2 mm from 3 mm, and of 0.002 m from 0.003 m: every curve,
+    // scaled, hits the same classes and scores the same.
+    const ElefanData mm = GrowingStockData(12, 35);
+    const ElefanData m = InThousandths(mm);
+    const ElefanRestructured rmm = RestructureData(mm), rm = RestructureData(m);
+    ElefanScorer inMm(mm, rmm), inM(m, rm);
+    for (float loo : {50.0f, 57.5f, 62.5f, 75.0f})
+        for (float k : {0.3f, 0.8f, 1.5f})
+            for (float c : {0.0f, 0.5f})
+                for (float start : {5.0f, 21.0f, 41.0f}) {
+                    const ElefanCurve curve{loo, k, c, 0.2f, 3, start};
+                    const ElefanCurve scaled{loo / 1000, k, c, 0.2f, 3, start / 1000};
+                    ASSERT_EQ(inM.ComputeRn(scaled), inMm.ComputeRn(curve))
+                        << loo << " " << k << " " << c << " " << start;
+                    ASSERT_EQ(inM.ExplainedSumOfPeaks(), inMm.ExplainedSumOfPeaks());
+                }
 }
 
 TEST(ElefanScore, PeaksCountOncePerSampleTroughsEveryTime)

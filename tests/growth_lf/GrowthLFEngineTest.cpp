@@ -2,8 +2,11 @@
 // plot scales of both plots, the extreme-value fit for the maximum length and
 // the growth performance indices.
 #include "analyses/growth_lf/ExtremeLengths.h"
+#include "analyses/growth_lf/ExtremeLengthsPlot.h"
 #include "analyses/growth_lf/GrowthIndices.h"
 #include "analyses/growth_lf/PowellWetherall.h"
+#include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 
 #include <gtest/gtest.h>
 
@@ -423,6 +426,49 @@ TEST(ExtremeValues, WorkedExampleOfFourSamples)
     EXPECT_GT(fit.curve.back().position, 540);
     EXPECT_LE(fit.curve[fit.curve.size() - 2].position, 540);
     EXPECT_EQ(fit.samplePosition[0], PlotPosition(-std::log(-std::log(0.2))));
+}
+
+// The four samples of the worked example in millimetres and in metres (classes
+// of 0.002 m): the same fit and curve, scaled, the curve stepping 0.0005 m as
+// the file in millimetres steps 0.5 mm; and an axis that counts the lengths'
+// own power of ten, so that the extremes lie up the plot, not in its bottom
+// hundredth under an axis of 4 m.
+TEST(ExtremeValues, AFileInMetresFitsAsTheSameFileInMillimetres)
+{
+    Array2<double> f(1, 4, 1, 9, 0.0);
+    const int largest[4] = {6, 8, 7, 9};
+    for (int s = 1; s <= 4; ++s)
+        for (int c = 1; c <= largest[s - 1]; ++c)
+            f(s, c) = 1;
+    struct Unit {
+        const char* name;
+        double perMm; // units of the file in a millimetre
+    };
+    std::vector<LmaxFit> fits;
+    for (const Unit& u : {Unit{"mm", 1}, Unit{"m", 0.001}}) {
+        SCOPED_TRACE(u.name);
+        const LmaxFit fit = FitExtremeValues(ComputeExtremeLengths(f, 30.5 * u.perMm, 2 * u.perMm));
+        ASSERT_EQ(fit.status, LmaxFit::Status::Ok);
+        const int top = LmaxAxisTop(fit);
+        for (const float extreme : fit.extremes) {
+            const double y = LmaxPlotY(extreme, top, fit.unit);
+            EXPECT_LT(y, 230 - 202.0 / 4) << extreme; // above the first quarter of the axis
+            EXPECT_GT(y, 28) << extreme;
+        }
+        // The top label names a length that reaches the curve's last upper limit, and not twice it.
+        const double topLength = ConvertTextToDouble(WholeUnitText(LmaxAxisLabels(top).back(), fit.unit));
+        EXPECT_GE(topLength, fit.curve.back().upper);
+        EXPECT_LT(topLength, 2 * fit.curve.back().upper);
+        fits.push_back(fit);
+    }
+    const LmaxFit &mm = fits[0], &m = fits[1];
+    EXPECT_NEAR(m.predictedLmax / 0.001, mm.predictedLmax, 1e-4);
+    EXPECT_NEAR(m.upperRange / 0.001, mm.upperRange, 1e-4);
+    ASSERT_EQ(m.curve.size(), mm.curve.size());
+    for (std::size_t k = 0; k + 1 < mm.curve.size(); ++k) {
+        EXPECT_NEAR(m.curve[k].predicted / 0.001, mm.curve[k].predicted, 1e-3) << k;
+        EXPECT_NEAR(m.curve[k].upper / 0.001, mm.curve[k].upper, 1e-3) << k;
+    }
 }
 
 // Extreme lengths far from 0 with a narrow range (5,000 mm in classes of

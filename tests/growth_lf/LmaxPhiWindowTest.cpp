@@ -248,6 +248,13 @@ TEST_F(LmaxWindowTest, ExtremeLengthsInMetresNameTheirClasses)
     ASSERT_TRUE(observed.endsWith(QStringLiteral(" m"))) << observed.toStdString();
     EXPECT_EQ(ClassNamedBy(observed.chopped(2), kMetreFirstMidlength, kMetreClassWidth), kMetreClasses)
         << observed.toStdString();
+    // The plot counts hundredths of a metre: the largest extreme lies up its
+    // axis, not on the axis's foot under a top of 4 m; and the curve,
+    // stepping 0.0005 m, lists its points.
+    const LmaxFit& fit = w->fit();
+    EXPECT_LT(LmaxPlotY(fit.observed(), LmaxAxisTop(fit), fit.unit), 230 - 202.0 / 4);
+    EXPECT_EQ(LmaxAxisLabels(LmaxAxisTop(fit)).back(), 12); // 0.12 m
+    EXPECT_GT(LmaxTableRows(fit).size(), 12u);
 
     ScopedScriptedPrintDialog printer;
     w->tabLmax->setCurrentIndex(frmLmax::kValuesTab);

@@ -211,6 +211,18 @@ TEST(VBGFCurve, WorkedAnchorAndLength)
     // One year older would be above the top: age of the last value plus one.
     const float lastAge = -std::log(1.0f - (cut.p(cut.count, 0) - 0.005f) / 100.0f) / 0.5f;
     EXPECT_GT(100.0f * (1.0f - std::exp(-0.5f * (lastAge + 1.0f))), topSmall);
+
+    // Classes of 2 mm and the same classes in metres: the curves in metres
+    // are those in millimetres scaled, not raised by 0.005 m (two and a half
+    // classes) as lengths of two decimals are.
+    const VBGFPlotData mm = MakePlotData(3, 2, {{1, 7, 2001}}, {std::vector<double>(40, 1.0)});
+    const VBGFPlotData m = MakePlotData(0.003f, 0.002f, {{1, 7, 2001}}, {std::vector<double>(40, 1.0)});
+    const VBGFCurvePoints inMm = ComputePoints(mm, {100, 0.5f, 0.5f, 0.3f, 1, 50});
+    const VBGFCurvePoints inM = ComputePoints(m, {0.1f, 0.5f, 0.5f, 0.3f, 1, 0.05f});
+    ASSERT_EQ(inM.count, inMm.count);
+    for (int c = 0; c <= 11; ++c)
+        for (int r = 0; r <= 36; ++r)
+            ASSERT_NEAR(1000 * inM.p(r, c), inMm.p(r, c), 1e-3) << "row " << r << " month " << c + 1;
 }
 
 TEST(VBGFCurve, YearClassAlignment)

@@ -470,15 +470,19 @@ private:
 // In a file in metres with classes of 0.001 m the modal lengths L(A) and
 // L(B) are shown with the decimals that tell the classes apart: each reads
 // back within a tenth of a class of the length fitted (two decimals showed
-// 0.02 and 0.03 m).
+// 0.02 and 0.03 m). The file's class interval and largest midlength, kept
+// as a program of 32-bit numbers left them, are shown as its classes name
+// them (0.001, not 0.0010000000474974513).
 TEST_F(GillnetWindowTest, TheModalLengthsOfAFileInMetresAreShownToATenthOfAClass)
 {
     const double ci = 0.001;
     const Array2<double> nets = NetCatches(GillnetModel::Normal, 0.0213, 0.0266, 0.004, 40, 0.0055, ci, 1e6);
-    files->queuePath(writeFile("metres", nets, 0.0055, ci));
+    files->queuePath(writeFile("metres", nets, static_cast<float>(0.0055), static_cast<float>(ci)));
     w = std::make_unique<frmGillNet>();
     w->show();
     click(frmGillNet::kOpen);
+    EXPECT_EQ(w->txtGillnet[3]->text().toStdString(), "0.001");
+    EXPECT_EQ(w->txtGillnet[4]->text().toStdString(), "0.0445");
     inputs(1, 2, "4", "5");
     click(frmGillNet::kCompute);
     ASSERT_TRUE(w->fitted()) << messages->lastText().toStdString();

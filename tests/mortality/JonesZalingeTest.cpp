@@ -34,6 +34,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <string>
 
 namespace {
 // A steady state seen through a Jones and van Zalinge plot: the catch of
@@ -112,10 +114,16 @@ TEST(JonesZalingeEngine, PointsFromThePooledCumulativeCatch)
     p = ComputeJonZalPoints(d, AllChosen(d, 20, CatchTransform::PercentOfTotal));
     EXPECT_NEAR(p.CC(1), 300, 1e-3);
     // The ticks of an axis.
-    const std::vector<float> ticks = JonZalTicks(4);
-    ASSERT_EQ(ticks.size(), 6u);
-    EXPECT_FLOAT_EQ(ticks[1], 0.8f);
-    EXPECT_FLOAT_EQ(ticks[5], 4);
+    struct Ticks {
+        float minimum, maximum, second, last;
+    };
+    for (const Ticks& t : {Ticks{0, 4, 0.8f, 4}, Ticks{-7, -1, -5.8f, -1}}) {
+        const std::vector<float> ticks = JonZalTicks(t.minimum, t.maximum);
+        ASSERT_EQ(ticks.size(), 6u);
+        EXPECT_FLOAT_EQ(ticks[0], t.minimum);
+        EXPECT_FLOAT_EQ(ticks[1], t.second);
+        EXPECT_FLOAT_EQ(ticks[5], t.last);
+    }
 }
 
 TEST(JonesZalingeEngine, RefusalsAndClassesWithoutCatch)
@@ -142,13 +150,14 @@ TEST(JonesZalingeEngine, RefusalsAndClassesWithoutCatch)
     CatchCurveData empty = SteadyJonZal(50, 2, 5, 11, 2);
     for (int j = 1; j <= 5; ++j)
         empty.frequencies(1, j) = 0;
-    const CatchCurveData tiny = SteadyJonZal(1.125, 2, 3, 1, 0.05);
+    // Classes of a quarter unit, every Loo - L below one unit: every x below 0.
+    const CatchCurveData tiny = SteadyJonZal(1.875, 2, 3, 1.25, 0.25);
     JonZalInput none = AllChosen(d, 50);
     none.chosen.assign(1, false);
     const Case cases[] = {
         {"no sample", d, none},
         {"no catch", empty, AllChosen(empty, 50)},
-        {"x below 0", tiny, AllChosen(tiny, 1.125f)},
+        {"x below 0", tiny, AllChosen(tiny, 1.875f)},
     };
     for (const Case& c : cases)
         EXPECT_FALSE(ComputeJonZalPoints(c.data, c.input).error.isEmpty()) << c.what;
@@ -403,8 +412,7 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
 // In a file in metres with classes of 0.001 m the printout names the
 // midlengths of the classes fitted with the decimals that tell them apart:
 // each names its own class (0.5145, not the 0.51 of 0.5125 to 0.5145). The
-// lengths lie over half a metre, as those of a large fish: the plot takes
-// ln(Loo - L) and refuses lengths that all lie within a unit below Loo.
+// lengths lie over half a metre, as those of a large fish.
 TEST_F(JonesZalingeWindowTest, ThePrintoutsMidlengthsNameTheirClassesInAFileInMetres)
 {
     if (!CanReadPdfText())
@@ -679,4 +687,106 @@ TEST_F(JonesZalingeWindowTest, PointsPickedInAMaximisedOrLargerWindowGiveTheResu
             EXPECT_EQ(results(), expected);
         });
     }
+}
+
+// The same twelve classes written in millimetres (2 mm wide), in metres
+// (0.002 m) and, as the guard, in centimetres with classes of 0.5 cm, each
+// plotted, picked and fitted as a user does. In metres every Loo - L lies
+// below one unit and every ln(Loo - L) below 0: the points lie on the plot
+// all the same, and the line through them has the slope of the line in
+// millimetres, its intercept raised by slope x ln 1000. The slope is checked
+// against a least-squares line computed here in double precision from the
+// frequencies. The file in centimetres keeps its axis from 0: its largest
+// class, 0.75 cm below Loo, lies left of it as before.
+TEST_F(JonesZalingeWindowTest, FilesInMetresPlotAndFitAsTheSameFileInMillimetres)
+{
+    struct Unit {
+        const char* unit;
+        double sml, ci; // smallest midlength and class interval
+        const char* loo;
+        int first, last; // the classes picked
+    };
+    const Unit units[] = {
+        {"mm", 151, 2, "180", 2, 10},
+        {"m", 0.151, 0.002, "0.18", 2, 10},
+        {"cm", 15.25, 0.5, "21.25", 2, 10},
+    };
+    constexpr int kClasses = 12;
+    struct Fit {
+        double slope = 0, intercept = 0;
+        QString z;
+    };
+    std::map<std::string, Fit> fits;
+    for (const Unit& u : units) {
+        SCOPED_TRACE(u.unit);
+        // Each class holds about half the fish at or above it, so that the
+        // points stand apart up the plot.
+        CatchCurveData d;
+        d.header.Unit = QString::fromLatin1(u.unit);
+        d.header.NumSamples = 1;
+        d.header.NumClasses = kClasses;
+        d.header.SmallestML = static_cast<float>(u.sml);
+        d.header.ClassInterval = static_cast<float>(u.ci);
+        d.header.LargestML = static_cast<float>(u.sml + (kClasses - 1) * u.ci);
+        d.frequencies.resize(1, 1, 1, kClasses, 0.0);
+        for (int c = 1; c <= kClasses; ++c)
+            d.frequencies(1, c) = std::round(std::ldexp(1.0, 16 - c) * (1 + 0.3 * std::sin(c)));
+        const QString file = writeFile(QStringLiteral("twelve_") + u.unit, d, {{2001, 5, 1}});
+        w = std::make_unique<frmJonesZalinge>();
+        w->show();
+        files->queuePath(file);
+        click(frmJonesZalinge::kOpen);
+        messages->clear();
+        plot(u.loo, "0.5");
+        ASSERT_TRUE(w->plotted()) << messages->lastText().toStdString();
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+        const JonZalPoints& p = w->points();
+        const bool wholeUnits = std::string(u.unit) == "cm";
+        if (wholeUnits) {
+            EXPECT_EQ(p.Xmin, 0);
+        }
+        for (int j = 1; j <= kClasses; ++j) {
+            ASSERT_TRUE(p.hasPoint(j));
+            EXPECT_GE(p.Y(j), 15) << j;
+            EXPECT_LE(p.Y(j), 85) << j;
+            if (wholeUnits && j == kClasses) {
+                EXPECT_LT(p.X(j), 20); // ln 0.75 < 0, off the axis that starts at 0
+                continue;
+            }
+            EXPECT_GE(p.X(j), 20) << j;
+            EXPECT_LE(p.X(j), 95) << j;
+        }
+        pick(u.first);
+        pick(u.last);
+        ASSERT_EQ(w->firstPicked(), u.first);
+        ASSERT_EQ(w->lastPicked(), u.last) << messages->lastText().toStdString();
+
+        // Least squares of ln CC on ln(Loo - L), in double, from the frequencies.
+        const double Loo = ConvertTextToDouble(QString::fromLatin1(u.loo));
+        double sx = 0, sy = 0, sxx = 0, sxy = 0;
+        const int n = u.last - u.first + 1;
+        for (int j = u.first; j <= u.last; ++j) {
+            double above = 0;
+            for (int c = j; c <= kClasses; ++c)
+                above += d.frequencies(1, c);
+            const double x = std::log(Loo - (u.sml - u.ci / 2 + (j - 1) * u.ci)), y = std::log(above);
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            sxy += x * y;
+        }
+        const double slope = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+        const double shownSlope = ConvertTextToDouble(w->txtRegression[5]->text());
+        EXPECT_NEAR(shownSlope, slope, 0.0005) << w->txtRegression[5]->text().toStdString();
+        EXPECT_EQ(w->txtJonZal[11]->text(), FormatNumber(0.5 * slope, "0.000"));
+        const JonZalFit fit = FitJonZal(p, u.first, u.last, 0.5f);
+        EXPECT_NEAR(fit.stats(3), slope, 1e-5 * slope);
+        fits[u.unit] = {fit.stats(3), fit.stats(2), w->txtJonZal[11]->text()};
+    }
+    // Metres and millimetres: the same slope and Z; the intercept shifted by slope x ln 1000.
+    const Fit &mm = fits["mm"], &m = fits["m"];
+    EXPECT_NEAR(m.slope, mm.slope, 2e-6 * mm.slope); // 32-bit lengths and logarithms
+    EXPECT_EQ(m.z, mm.z);
+    EXPECT_NEAR(m.intercept, mm.intercept + mm.slope * std::log(1000.0), 1e-4 * std::fabs(mm.intercept));
 }

@@ -1,8 +1,12 @@
 // The logit plot: its engine (logits, scales, labels, fit, line ends, the
 // ogive and L25/L50/L75) and the window driven with clicks on its points.
+#include "DrawnTickLabels.h"
+#include "MetreClasses.h"
+
 #include "analyses/mortality/Logits.h"
 #include "analyses/mortality/frmLogits.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/NumericInput.h"
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
@@ -265,6 +269,36 @@ TEST_F(LogitWindowTest, ClicksChooseThePointsAndProceedHandsBackTheOgive)
     EXPECT_NEAR(CurrentL50, 20.0, 1e-3);
     EXPECT_NEAR(result.FittedProbMid(7), 0.5, 1e-4); // class 7 is 20 cm
     EXPECT_TRUE(w.isNull() || !w->isVisible());
+}
+
+// The length axis is labelled with the midlengths as the classes name them:
+// in metres with classes of 0.001 m each label names its own class with at
+// most three decimals (0.015, not the 0.014999999664723873 of a 32-bit
+// number widened to 64 bits); whole millimetres keep their whole numbers.
+// The slope of the same ogive is 1000 times steeper per metre than per
+// millimetre and its intercept the same.
+TEST_F(LogitWindowTest, TheLengthLabelsNameTheirClassesInAnyUnit)
+{
+    struct Case {
+        const char* unit;
+        double sml, ci, b;
+        int decimals; // the most a label carries
+    };
+    for (const Case& c : {Case{"mm", 14, 1, 0.5, 0}, Case{"m", 0.014, 0.001, 500, 3}}) {
+        SCOPED_TRACE(c.unit);
+        open(MakeRecord(Ogive(-10, c.b, 8, c.sml, c.ci), c.sml, c.ci));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->txtLogits[0]->text().toStdString(), "-10.00");
+        EXPECT_NEAR(ConvertTextToDouble(w->txtLogits[1]->text()), c.b, 1e-4 * c.b);
+        const std::vector<DrawnTickLabel> labels = TickLabelsBelow(*w->picLogits, 85);
+        ASSERT_GE(labels.size(), 2u);
+        for (const DrawnTickLabel& label : labels) {
+            EXPECT_NE(ClassNamedBy(label.text, c.sml, c.ci), 0) << label.text.toStdString();
+            const qsizetype point = label.text.indexOf(QLatin1Char('.'));
+            EXPECT_LE(point < 0 ? 0 : label.text.size() - point - 1, c.decimals) << label.text.toStdString();
+        }
+        delete w.data();
+    }
 }
 
 TEST_F(LogitWindowTest, ANonPositiveSlopeDisablesProceedAndCancelLeavesTheCaller)

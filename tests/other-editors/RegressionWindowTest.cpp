@@ -2,10 +2,12 @@
 // Analysis with an XY file active, each function chosen in the list, the
 // constant prompts answered, refused and cancelled, printing to PDF and
 // saving the plot as a bitmap.
+#include "DrawnTickLabels.h"
 #include "FileContents.h"
 #include "OtherEditorFixture.h"
 
 #include "common/EditorRegistry.h"
+#include "common/NumericInput.h"
 #include "core/FileDialogService.h"
 #include "core/InputBoxService.h"
 #include "core/MessageService.h"
@@ -30,13 +32,16 @@
 #include <QSignalBlocker>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
-QString makeXY(const QString& file, const QString& values)
+QString makeXY(const QString& file, const QString& values,
+              const QString& header = QStringLiteral("'Growth of Upeneus', 'Age (years)', 'Length (cm)', ''"))
 {
     QFile::copy(TemplatePath("XYF"), file);
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     Database db(file);
-    db.execute("INSERT INTO \"XYF\" VALUES ('Growth of Upeneus', 'Age (years)', 'Length (cm)', '')");
+    db.execute("INSERT INTO \"XYF\" VALUES (" + header + ")");
     db.execute("INSERT INTO \"XYF_Measures\" VALUES " + values);
     return file;
 }
@@ -53,6 +58,18 @@ void choose(frmRegress& w, int function)
 }
 
 QString box(const frmRegress& w, int i) { return w.txtRegress[static_cast<std::size_t>(i)]->text(); }
+
+// The main window shown, the file opened in it as the active file and the
+// regression window opened from the menu on it; null when either fails.
+frmRegress* OpenRegression(frmMain& main, const QString& file)
+{
+    main.show();
+    TriggerChoosing(main.action("mnuFileOpen"), file);
+    if (ActiveFilePath() != file)
+        return nullptr;
+    main.action("RegressMenu")->trigger();
+    return main.findChild<frmRegress*>("frmRegress");
+}
 } // namespace
 
 TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
@@ -63,11 +80,7 @@ TEST_F(OtherEditorTest, TheRegressionWindowFitsTheActiveXYFileUnderEachFunction)
         ScopedScriptedResponder responder;
         ScopedScriptedInputBox input;
         frmMain main;
-        main.show();
-        TriggerChoosing(main.action("mnuFileOpen"), file);
-        ASSERT_EQ(ActiveFilePath(), file);
-        main.action("RegressMenu")->trigger();
-        auto* w = main.findChild<frmRegress*>("frmRegress");
+        frmRegress* w = OpenRegression(main, file);
         ASSERT_NE(w, nullptr);
         // Function 1 at once, without a prompt.
         EXPECT_EQ(w->shownFunction(), 1);
@@ -240,4 +253,58 @@ TEST_F(OtherEditorTest, ThePlotSavedAsABitmapOverTheXYFileOpenInItsEditorAsksTha
     // No building file is left beside it.
     for (const QString& name : QDir(QFileInfo(file).absolutePath()).entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(name.contains(".tanvo-")) << name.toStdString();
+}
+
+// Tick labels of data below one unit (lengths in metres, weights in
+// kilograms) carry the decimals of the data's own power of ten, so that each
+// names its tick (0.013, 0.026, not 0.0 for all four); data of whole units
+// keep one decimal.
+TEST_F(OtherEditorTest, TheRegressionPlotsTickLabelsNameTheirTicksForDataBelowOneUnit)
+{
+    ScopedEditorFactories editors({"XYF"}, RegisterOtherEditors);
+    struct Case {
+        const char* name;
+        QString values;
+        int xDecimals, yDecimals;
+    };
+    const Case cases[] = {
+        {"metres", "(0.0125, 0.0021), (0.0225, 0.0118), (0.0325, 0.0349), (0.0515, 0.138)", 3, 2},
+        {"centimetres", "(1.25, 2.1), (2.25, 11.8), (3.25, 34.9), (5.15, 138)", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeXY(path(QString::fromLatin1(c.name) + ".xyf"), c.values,
+                                    QStringLiteral("'Weight of Stolephorus', 'Length', 'Weight', ''"));
+        ScopedScriptedResponder responder;
+        frmMain main;
+        frmRegress* w = OpenRegression(main, file);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(box(*w, 0), "4") << responder->lastText().toStdString();
+        // Each label reads back as its tick's value within half its last
+        // decimal: the place it stands at, along an axis from 0 to the largest value.
+        struct Axis {
+            const char* name;
+            std::vector<DrawnTickLabel> labels;
+            double largest;
+            int decimals;
+            double origin, length; // where the axis starts and how long it is, in picture units
+            bool down;
+        };
+        const Axis axes[] = {
+            {"x", TickLabelsBelow(*w->picRegress, 85), c.name[0] == 'm' ? 0.0515 : 5.15, c.xDecimals, 20, 65, false},
+            {"y", TickLabelsLeft(*w->picRegress, 20), c.name[0] == 'm' ? 0.138 : 138, c.yDecimals, 85, 70, true},
+        };
+        for (const Axis& a : axes) {
+            SCOPED_TRACE(a.name);
+            ASSERT_GE(a.labels.size(), 5u);
+            for (const DrawnTickLabel& label : a.labels) {
+                const double at = (a.down ? a.origin - label.x : label.x - a.origin) / a.length * a.largest;
+                EXPECT_NEAR(ConvertTextToDouble(label.text), at, 0.5 * std::pow(10.0, -a.decimals) * 1.001)
+                    << label.text.toStdString();
+                const QString decimals = label.text.section(QLatin1Char('.'), 1);
+                EXPECT_EQ(decimals.size(), a.decimals) << label.text.toStdString();
+            }
+        }
+        QTest::mouseClick(w->cmdRegress[1], Qt::LeftButton);
+    }
 }

@@ -26,16 +26,23 @@ inline constexpr int kMetreClasses = 40;
 // the time a fish spends in it. Three samples (15/1, 15/4 and 15/7/2001)
 // share it 5:3:2, their largest fish one, two and three classes apart (the
 // second ends two classes, the third four classes short of the last).
-inline QString WriteMetreClassesFile(const QString& folder, const QString& name = QStringLiteral("metres"))
+// The same fish are written in another unit when one is given, its lengths
+// times perMetre (1000 for millimetres).
+struct LengthUnit {
+    const char* name;
+    double perMetre;
+};
+inline QString WriteMetreClassesFile(const QString& folder, const QString& name = QStringLiteral("metres"),
+                                     const LengthUnit& unit = {"m", 1})
 {
     const double Loo = 0.06, K = 0.5, Z = 1.5;
     const auto age = [&](double length) { return -std::log(1 - length / Loo) / K; };
     LFQHeader h;
     h.SpeciesName = QStringLiteral("Stolephorus");
     h.OtherID = QStringLiteral("Lift net");
-    h.Unit = QStringLiteral("m");
-    h.SmallestML = static_cast<float>(kMetreFirstMidlength);
-    h.ClassInterval = static_cast<float>(kMetreClassWidth);
+    h.Unit = QString::fromLatin1(unit.name);
+    h.SmallestML = static_cast<float>(kMetreFirstMidlength * unit.perMetre);
+    h.ClassInterval = static_cast<float>(kMetreClassWidth * unit.perMetre);
     h.NumClasses = kMetreClasses;
     h.NumSamples = 3;
     const double share[3] = {0.5, 0.3, 0.2};

@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/ElefanData.h"
 
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +55,12 @@ ElefanCheck ElefanCheck::Fail(const QString& text, const QString& title)
     check.message.text = text;
     check.message.buttons = MsgButtons::OK;
     return check;
+}
+
+double CurveLengthOffset(double classInterval)
+{
+    const int finer = FinerClassDecimals(classInterval);
+    return finer == 0 ? 0.005 : 0.005 / std::pow(10.0, finer);
 }
 
 ElefanDefaults ReadDefaultsELEFAN(float lmax)

@@ -59,6 +59,15 @@ struct ElefanDefaults {
 };
 ElefanDefaults ReadDefaultsELEFAN(float lmax);
 
+// What a growth curve's length is raised by before the class it falls in is
+// found (ELEFAN I's trace, the growth-curve plot): half a unit of the second
+// decimal, 0.005, as the lengths of classes of a quarter unit or wider carry
+// two decimals; for finer classes half a unit of the last of the decimals
+// they carry (FinerClassDecimals more: 0.000005 m for classes of 0.001 or
+// 0.002 m), so that data in metres are traced as the same data in
+// millimetres and the curve is not raised by several classes.
+double CurveLengthOffset(double classInterval);
+
 // The shortest general text that reads back as the same single-precision
 // number (63, 66.15), as the windows show a Loo or a starting length.
 QString ShortestSingleText(float value);

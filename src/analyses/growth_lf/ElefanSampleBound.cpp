@@ -14,12 +14,12 @@ double floatSpacing(double x)
     return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()) - f);
 }
 
-// The traced length of a curve value: rounded to single, plus 0.005 rounded
-// again, never below 0 (as the score traces it).
-float tracedLength(double value)
+// The traced length of a curve value: rounded to single, plus the offset
+// (0.005) rounded again, never below 0 (as the score traces it).
+float tracedLength(double value, double offset)
 {
     float length = static_cast<float>(value);
-    length = static_cast<float>(static_cast<double>(length) + 0.005);
+    length = static_cast<float>(static_cast<double>(length) + offset);
     return length < 0.0f ? 0.0f : length;
 }
 } // namespace
@@ -60,8 +60,8 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
     levels_.clear();
     double levelSlack = 0.0;
     const auto addLevel = [&](float level) {
-        const double value = static_cast<double>(level) - 0.005;
-        const double fuzz = 2.0 * floatSpacing(std::fabs(static_cast<double>(level)) + 0.01) + 4.0e-15 * loo;
+        const double value = static_cast<double>(level) - in.offset;
+        const double fuzz = 2.0 * floatSpacing(std::fabs(static_cast<double>(level)) + 2 * in.offset) + 4.0e-15 * loo;
         if (!(value + fuzz < loo))
             return;
         levels_.push_back({std::log(1.0 - value / loo), level});
@@ -110,7 +110,7 @@ ElefanSampleBound ElefanSampleBounder::Bound(const ElefanSampleBoundInput& in, s
                          : i == m ? levels_[static_cast<std::size_t>(m - 1)].exponent + 1.0
                                   : 0.5 * (levels_[static_cast<std::size_t>(i - 1)].exponent +
                                            levels_[static_cast<std::size_t>(i)].exponent);
-        outcome_[static_cast<std::size_t>(2 * i)] = outcomeAt(tracedLength(loo * (1.0 - std::exp(e))), false);
+        outcome_[static_cast<std::size_t>(2 * i)] = outcomeAt(tracedLength(loo * (1.0 - std::exp(e)), in.offset), false);
         if (i < m)
             outcome_[static_cast<std::size_t>(2 * i + 1)] = outcomeAt(levels_[static_cast<std::size_t>(i)].length, false);
     }

@@ -40,7 +40,7 @@ bool surelyAtMost(double most, float limit)
 } // namespace
 
 ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& restructured)
-    : data_(&data), restructured_(&restructured)
+    : data_(&data), lengthOffset_(CurveLengthOffset(data.classInterval)), restructured_(&restructured)
 {
     const int ns = data.numSamples;
     const int nc = data.numClasses;
@@ -136,7 +136,7 @@ float ElefanScorer::ComputeCurveLength(float time) const
     // (identical to ComputeSeasonalVBGFLength).
     const double l = curve_.c == 0.0f ? ComputeVBGFLength(time, curve_.loo, curve_.k, anchor_) : seasonal_.length(time);
     float length = static_cast<float>(l);
-    length = static_cast<float>(static_cast<double>(length) + 0.005);
+    length = static_cast<float>(static_cast<double>(length) + lengthOffset_);
     return length < 0.0f ? 0.0f : length;
 }
 
@@ -158,12 +158,12 @@ float ElefanScorer::ComputeCurveLength(float time) const
     return seasonal_.exponentWithSine(time, seasonSine(time));
 }
 
-[[gnu::always_inline]] inline float ElefanScorer::lengthFromValue(double value)
+[[gnu::always_inline]] inline float ElefanScorer::lengthFromValue(double value) const
 {
-    // Rounded to single, plus 0.005 rounded again; never below 0. Each step
-    // keeps the order of its argument.
+    // Rounded to single, plus the offset (0.005) rounded again; never below
+    // 0. Each step keeps the order of its argument.
     float length = static_cast<float>(value);
-    length = static_cast<float>(static_cast<double>(length) + 0.005);
+    length = static_cast<float>(static_cast<double>(length) + lengthOffset_);
     return length < 0.0f ? 0.0f : length;
 }
 
@@ -407,7 +407,7 @@ bool ElefanScorer::boundYearsAhead()
 {
     // Forward years of sample s: from the year the backward trace ends,
     // after the curve is surely at or below the sample's lower limit (and
-    // below 0.005), to the year from which it is surely beyond its exit.
+    // below the offset), to the year from which it is surely beyond its exit.
     // The curve's exponent is at least -K (t - t0) - |a| + a sin(2 pi (t0 - ts)).
     const int n = data_->numSamples;
     const double low = -std::fabs(seasonal_.amplitude()) + seasonal_.originTerm();
@@ -457,10 +457,11 @@ void ElefanScorer::prepareLoo(float looValue)
 {
     preparedLoo_ = looValue;
     const double loo = looValue;
+    const double offset = lengthOffset_; // 0.005, or less for finer classes
     capAt95_ = !(fileUpper_ <= looValue);
     cap95_ = static_cast<float>(0.95 * loo);
     const auto logTerm = [&](float level) {
-        const double floor = std::max(static_cast<double>(level), 0.0) + 0.001 + 1.0e-6 * loo;
+        const double floor = std::max(static_cast<double>(level), 0.0) + offset / 5 + 1.0e-6 * loo;
         return floor < loo ? std::log(1.0 - floor / loo) : std::numeric_limits<double>::quiet_NaN();
     };
     for (int s = 1; s <= data_->numSamples; ++s) {
@@ -471,7 +472,7 @@ void ElefanScorer::prepareLoo(float looValue)
         exitLog_[static_cast<std::size_t>(s)] = logTerm(exit);
         // Lengths at or below this level are at or below the lower limit
         // (or, for a limit below 0, at 0) after their rounding.
-        const double level = (lo_(s) > 0.0f ? static_cast<double>(lo_(s)) : -0.01) - 0.01 - 1.0e-6 * loo;
+        const double level = (lo_(s) > 0.0f ? static_cast<double>(lo_(s)) : -2 * offset) - 2 * offset - 1.0e-6 * loo;
         belowLog_[static_cast<std::size_t>(s)] =
             level < loo ? std::log(1.0 - level / loo) : std::numeric_limits<double>::quiet_NaN();
         sampleTopLog_[static_cast<std::size_t>(s)] = belowTopLog(capAt95_ ? std::min(hi_(s), cap95_) : hi_(s));
@@ -483,12 +484,13 @@ void ElefanScorer::prepareLoo(float looValue)
 double ElefanScorer::belowTopLog(float level) const
 {
     // A curve value this far below the level traces (rounded to single, plus
-    // 0.005, rounded again; each exponent and power within 1e-14 of its
+    // the offset, rounded again; each exponent and power within 1e-14 of its
     // value) to a length below it: ln(1 - that value / Loo). +infinity (no
     // time) when the value is not above 0, -infinity (every time) when it is
     // not below Loo.
     const double loo = preparedLoo_;
-    const double value = static_cast<double>(level) - 0.005 - 2.0e-6 * (std::fabs(static_cast<double>(level)) + loo);
+    const double value =
+        static_cast<double>(level) - lengthOffset_ - 2.0e-6 * (std::fabs(static_cast<double>(level)) + loo);
     if (!(value > 0.0))
         return std::numeric_limits<double>::infinity();
     if (!(value < loo))
@@ -632,6 +634,7 @@ std::shared_ptr<const ElefanCurveBounds> ElefanScorer::buildBounds(const ElefanC
     in.lastClass = data_->numClasses + 2;
     in.capAt95 = !(fileUpper_ <= curve.loo);
     in.cap95 = static_cast<float>(0.95 * static_cast<double>(curve.loo));
+    in.offset = lengthOffset_;
     for (int s = n; s >= 1; --s) {
         const std::size_t i = static_cast<std::size_t>(s);
         const std::size_t row = i * static_cast<std::size_t>(stride_);

@@ -126,7 +126,7 @@ private:
     // sine taken from the table of traced times; the traced length from
     // exp(exponent) and both together (ComputeCurveLength to the bit).
     double exponent(float time, bool seasonal);
-    static float lengthFromValue(double value);
+    float lengthFromValue(double value) const;
     float curveLength(float time, bool seasonal, double& power, double& exponentAtTime);
     double seasonSine(float time);
     // Years the forward trace chains exp(exponent) by products before it
@@ -144,6 +144,7 @@ private:
     void prepareLoo(float loo);
 
     const ElefanData* data_;
+    double lengthOffset_ = 0; // CurveLengthOffset of the file's classes
     const ElefanRestructured* restructured_;
     int stride_ = 0;                // classes 0..NC+2 of one sample in values_ and runs_
     std::vector<float> values_;     // RestructuredFrequencies, row after row

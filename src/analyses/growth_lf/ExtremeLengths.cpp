@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/ExtremeLengths.h"
 
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +20,7 @@ bool LmaxCurvePoint::finite() const
 ExtremeLengths ComputeExtremeLengths(const Array2<double>& f, double sml, double ci)
 {
     ExtremeLengths e;
+    e.classInterval = ci;
     for (int s = f.rowLo(); s <= f.rowHi(); ++s) {
         int largest = 0;
         for (int c = f.colLo(); c <= f.colHi(); ++c)
@@ -84,12 +86,14 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
     // The curve runs in steps of 0.5 from the smallest extreme to the reduced
     // variate 6.9: lengths so large that those steps would be beyond counting
     // (or lost to rounding) cannot be fitted either.
-    const double steps = (b + kLastReducedVariate * a - fit.extremes.front()) / 0.5;
+    fit.unit = DataUnitOf(fit.observed());
+    const double step = 0.5 / std::pow(10.0, FinerClassDecimals(extremes.classInterval));
+    const double steps = (b + kLastReducedVariate * a - fit.extremes.front()) / step;
     if (!(fit.scale > 0) || !std::isfinite(fit.scale) || !(steps < kMaxLmaxCurvePoints)) {
         fit.status = LmaxFit::Status::CalculationError;
         return fit;
     }
-    for (double L = fit.extremes.front();; L += 0.5) {
+    for (double L = fit.extremes.front();; L += step) {
         const double y = (L - b) / a;
         const double P = std::exp(-std::exp(-y));
         const double g = std::exp(-y - std::exp(-y));
@@ -122,8 +126,8 @@ int LmaxAxisTop(const LmaxFit& fit)
     // The last upper limit rounded up: its whole part alone could leave the
     // axis under it (48.3 under a top of 48).
     if (!fit.curve.empty() && std::isfinite(fit.curve.back().upper))
-        top = std::ceil(fit.curve.back().upper);
-    top = std::max(top, static_cast<double>(fit.observed()));
+        top = std::ceil(fit.unit.toUnits(fit.curve.back().upper));
+    top = std::max(top, fit.unit.toUnits(fit.observed()));
     const int whole = static_cast<int>(std::ceil(top));
     return (whole + 3) / 4 * 4;
 }

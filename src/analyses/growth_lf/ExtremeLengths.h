@@ -9,6 +9,7 @@
 // Plain computation on the window's copy of the file. Lengths are in the
 // file's unit; samples without fish take no part.
 #include "numerics/BoundedArray.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -18,6 +19,7 @@
 struct ExtremeLengths {
     std::vector<float> lengths; // ascending, one per sample with fish
     int leftOut = 0;            // samples without any fish
+    double classInterval = 0;   // of the file; classes below a quarter unit make the curve's steps finer
 };
 // The midlength of the largest class with a positive frequency of every
 // sample of the (sample, class) frequencies.
@@ -43,6 +45,10 @@ struct LmaxFit {
     std::vector<double> sampleCumProb;  // i / (n + 1)
     std::vector<double> samplePosition; // plot position of each extreme
     float scale = 0, location = 0;      // Gumbel a and b
+    // The unit the length axis counts: the file's unit, or the largest
+    // extreme's own power of ten when it lies below one unit (hundredths for
+    // fish of 0.05 m).
+    DataUnit unit;
     // Points 1 .. count; the last (beyond the 0.999 line) has no predicted length.
     std::vector<LmaxCurvePoint> curve;
     float predictedLmax = 0, lowerRange = 0, upperRange = 0;
@@ -53,14 +59,17 @@ struct LmaxFit {
 // vary); a scale that is not a positive finite number for extremes that do
 // differ, or a curve of more than kMaxLmaxCurvePoints points: CalculationError.
 // The curve runs in steps of 0.5 from the smallest extreme until its reduced
-// variate passes 6.9.
+// variate passes 6.9; for classes finer than a quarter unit in steps as much
+// smaller as their lengths carry more decimals (FinerClassDecimals: 0.0005 m
+// for classes of 0.001 or 0.002 m, the steps of the same file in millimetres).
 inline constexpr double kMaxLmaxCurvePoints = 1e6;
 LmaxFit FitExtremeValues(const ExtremeLengths& extremes);
 
-// Top of the length axis: the last upper limit rounded up to a whole length,
-// raised to the largest extreme, then to a multiple of 4.
+// Top of the length axis, counted in the fit's unit: the last upper limit
+// rounded up to a whole length, raised to the largest extreme, then to a
+// multiple of 4.
 int LmaxAxisTop(const LmaxFit& fit);
-// The labelled lengths: 0, top / 4, top / 2, 3 top / 4 and top.
+// The labelled lengths, in the fit's unit: 0, top / 4, top / 2, 3 top / 4 and top.
 std::vector<int> LmaxAxisLabels(int top);
 
 // The rows of the values grid: "Extreme lengths" / "Cumulative probabilities",

@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/ExtremeLengthsPlot.h"
 
 #include "graphics/DrawingSurface.h"
+#include "common/SignificantDigits.h"
 #include "graphics/GraphDrawing.h"
 
 #include <cmath>
@@ -29,7 +30,7 @@ void Curve(DrawingSurface& s, const LmaxFit& fit, int top, Value value, double t
         const LmaxCurvePoint& p = fit.curve[k];
         if (!p.finite())
             continue;
-        const double x = LmaxPlotX(p.position), y = LmaxPlotY(value(p), top);
+        const double x = LmaxPlotX(p.position), y = LmaxPlotY(value(p), top, fit.unit);
         if (!std::isfinite(y) || x <= 60 || x >= 430 || y >= 230 || y <= topLimit)
             continue;
         if (last)
@@ -47,9 +48,9 @@ double LmaxPlotX(double position)
     return 60.0 + (350.0 / 540.0) * position;
 }
 
-double LmaxPlotY(double length, int top)
+double LmaxPlotY(double length, int top, const DataUnit& unit)
 {
-    return 230.0 - length * 202.0 / (top > 0 ? top : 4);
+    return 230.0 - unit.toUnits(length) * 202.0 / (top > 0 ? top : 4);
 }
 
 void DrawLmaxPlot(DrawingSurface& s, const LmaxFit& fit, const QString& unit)
@@ -77,15 +78,18 @@ void DrawLmaxPlot(DrawingSurface& s, const LmaxFit& fit, const QString& unit)
     PrintAt(s, QStringLiteral("Cumulative probability"), 180, 255);
     const int top = LmaxAxisTop(fit);
     for (const int j : LmaxAxisLabels(top)) {
-        const float y = static_cast<float>(LmaxPlotY(j, top));
+        const float y = static_cast<float>(LmaxPlotY(fit.unit.fromUnits(j), top, fit.unit));
         s.drawLine(60, y, 430, y, kGridLine);
         s.drawLine(60, y, 85, y, kGridStub);
-        PrintAt(s, QString::number(j), 38, j == 0 ? y - 8 : y - 6);
+        // Lengths below one unit ("0.06") run further left, clear of the axis.
+        const QString label = WholeUnitText(j, fit.unit);
+        const double x = fit.unit.power == 0 ? 38 : 38 - 4.0 * static_cast<double>(label.size() - 2);
+        PrintAt(s, label, x, j == 0 ? y - 8 : y - 6);
     }
     PrintRotatedText(s, QStringLiteral("Extreme lengths (%1)").arg(unit), 900, 8, 10, 180);
     for (std::size_t i = 0; i < fit.extremes.size() && i < fit.samplePosition.size(); ++i) {
         const float x = static_cast<float>(LmaxPlotX(fit.samplePosition[i]));
-        const float y = static_cast<float>(LmaxPlotY(fit.extremes[i], top));
+        const float y = static_cast<float>(LmaxPlotY(fit.extremes[i], top, fit.unit));
         s.drawCircle(x, y, 1, kColorYellow);
         s.drawCircle(x, y, 2, kColorRed);
         s.drawCircle(x, y, 3, kBlue);
@@ -98,7 +102,7 @@ void DrawLmaxPlot(DrawingSurface& s, const LmaxFit& fit, const QString& unit)
     const float x0 = static_cast<float>(LmaxPlotX(fit.samplePosition.back()));
     s.drawStyle = 2; // dotted
     for (const float v : {fit.lowerRange, fit.upperRange}) {
-        const float y = static_cast<float>(LmaxPlotY(v, top));
+        const float y = static_cast<float>(LmaxPlotY(v, top, fit.unit));
         s.drawLine(60, y, x0, y, kBlue);
     }
     s.drawLine(x0, 230, x0, 15, kBlue);

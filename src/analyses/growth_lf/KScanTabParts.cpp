@@ -54,7 +54,7 @@ void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes)
     const LFQHeader& header = ActiveDataHeader;
     boxes[1]->setText(header.SpeciesName);
     boxes[2]->setText(header.OtherID);
-    boxes[3]->setText(NumberToText(header.ClassInterval));
+    boxes[3]->setText(ClassIntervalText(header.ClassInterval, header.SmallestML));
     boxes[4]->setText(ClassLengthText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval,
                                       header.ClassInterval, header.SmallestML));
     boxes[5]->setText(header.Unit);

@@ -102,8 +102,7 @@ int VBGFTickStep(int maxLen)
 
 QString VBGFLengthLabel(int length, const DataUnit& unit)
 {
-    const QString text =
-        unit.power == 0 ? QString::number(length) : FormatDecimals(unit.fromUnits(length), unit.extraDecimals());
+    const QString text = WholeUnitText(length, unit);
     return length < 10 ? QLatin1Char(' ') + text : text;
 }
 
@@ -271,14 +270,14 @@ double SeasonSine(const VBGFCurveParams& p, float t)
 }
 } // namespace
 
-float ComputeL(const VBGFCurveParams& p, float t0, float t)
+float ComputeL(const VBGFCurveParams& p, float t0, float t, float offset)
 {
     const double k = p.k;
     double exponent = -k * static_cast<double>(t - t0);
     if (p.c != 0.0f)
         exponent = -(k * static_cast<double>(t - t0) + (static_cast<double>(p.c) * k / kTwoPi) * SeasonSine(p, t));
     float l = static_cast<float>(static_cast<double>(p.loo) * (1.0 - std::exp(exponent)));
-    l = l + 0.005f;
+    l = l + offset;
     return l < 0.0f ? 0.0f : l;
 }
 
@@ -299,16 +298,17 @@ VBGFCurvePoints ComputePoints(const VBGFPlotData& data, const VBGFCurveParams& p
     const float tss = static_cast<float>(data.day(ss) + VBGFMonthStart(data.month(ss))) / 365.0f;
     pts.t0 = ComputeT0(params, params.sl, tss);
     const float top = data.largestML + data.classInterval / 2.0f;
+    const float offset = static_cast<float>(CurveLengthOffset(data.classInterval));
     float tm = 15.0f / 365.0f;
     for (int c = 0; c <= 11; ++c) {
         float t = tm;
-        while (ComputeL(params, pts.t0, t) > 0.0f)
+        while (ComputeL(params, pts.t0, t, offset) > 0.0f)
             t = t - 1.0f;
-        pts.p(0, c) = ComputeL(params, pts.t0, t);
+        pts.p(0, c) = ComputeL(params, pts.t0, t, offset);
         int row = 0;
         while (row < 34) {
             t = t + 1.0f;
-            const float l = ComputeL(params, pts.t0, t);
+            const float l = ComputeL(params, pts.t0, t, offset);
             if (l > top)
                 break;
             pts.p(++row, c) = l;

@@ -107,8 +107,9 @@ struct VBGFCurveParams {
 };
 
 // Length at time t (years from 1 January) for the curve anchored at t0,
-// plus 0.005 and never below 0.
-float ComputeL(const VBGFCurveParams& p, float t0, float t);
+// plus the offset (CurveLengthOffset of the file's classes: 0.005 for
+// classes of a quarter unit or wider) and never below 0.
+float ComputeL(const VBGFCurveParams& p, float t0, float t, float offset = 0.005f);
 // Anchor time of the curve that has length L at time t.
 float ComputeT0(const VBGFCurveParams& p, float length, float t);
 

@@ -237,7 +237,7 @@ void frmVBGFPlot::Initialize(const QString& path)
     const LFQHeader& h = data_->header;
     txtHeader[1]->setText(h.SpeciesName);
     txtHeader[2]->setText(h.OtherID);
-    txtHeader[3]->setText(NumberToText(h.ClassInterval));
+    txtHeader[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
     txtHeader[4]->setText(
         ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
     txtHeader[5]->setText(h.Unit);

@@ -1,5 +1,6 @@
 #include "analyses/mortality/JonesZalinge.h"
 
+#include "datafiles/LengthClasses.h"
 #include "numerics/CatchSamples.h"
 #include "numerics/Regression.h"
 
@@ -29,7 +30,7 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
         running += p.C(j);
         p.CC(j) = running;
     }
-    float xMax = -9999, yMax = -9999;
+    float xMax = -9999, yMax = -9999, xMin = 0;
     for (int j = 1; j <= n; ++j) {
         const double lower = sml - ci / 2 + (j - 1) * ci;
         p.x(j) = static_cast<float>(std::log(static_cast<double>(in.Loo) - lower));
@@ -38,6 +39,8 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
             p.y(j) = static_cast<float>(std::log(static_cast<double>(p.CC(j))));
             xMax = std::max(xMax, p.x(j));
             yMax = std::max(yMax, p.y(j));
+            if (std::isfinite(p.x(j)))
+                xMin = std::min(xMin, p.x(j));
         }
     }
     if (n < 1 || !(p.CC(1) > 0)) {
@@ -45,16 +48,21 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
         p.errorTitle = QStringLiteral("Invalid Input...");
         return p;
     }
+    // Classes of a quarter unit or wider: the axis starts at 0, and points
+    // below 0 lie off it. Finer classes hold lengths below one unit, whose
+    // logarithms the axis reaches down to.
+    if (FinerClassDecimals(ci) > 0)
+        p.Xmin = std::floor(xMin);
     p.Xmax = std::floor(xMax) + 1;
     p.Ymax = std::floor(yMax) + 1;
-    if (!(p.Xmax > 0) || !(p.Ymax > 0)) {
+    if (!(p.Xmax > p.Xmin) || !(p.Ymax > 0)) {
         p.error = QStringLiteral("The points lie below the axes (every ln(Loo - L) or every ln(cumulative catch) is "
                                  "below 0), so they cannot be plotted. Please check the input and the "
                                  "transformation.");
         p.errorTitle = QStringLiteral("Invalid Input...");
         return p;
     }
-    p.Xscale = 75 / p.Xmax;
+    p.Xscale = 75 / (p.Xmax - p.Xmin);
     p.Yscale = 70 / p.Ymax;
     return p;
 }
@@ -93,11 +101,11 @@ QString ClassesWithinLooNote(int kept, int classes)
              kept + 1 == classes ? QStringLiteral("is") : QStringLiteral("are"));
 }
 
-std::vector<float> JonZalTicks(float maximum)
+std::vector<float> JonZalTicks(float minimum, float maximum)
 {
     std::vector<float> ticks;
     for (int k = 0; k <= 5; ++k)
-        ticks.push_back(maximum * static_cast<float>(k) / 5);
+        ticks.push_back(minimum + (maximum - minimum) * static_cast<float>(k) / 5);
     return ticks;
 }
 

@@ -6,7 +6,14 @@
 // selected classes. Z = K·b with the 95 % limits of the slope times K.
 //
 // Plot coordinates are in the user scale 0 .. 100 of the graph: the axes
-// meet at (20, 85), x runs to 95 and y up to 15.
+// meet at (20, 85), x runs to 95 and y up to 15. Both axes start at 0 and end
+// at the whole number above the largest value, as for lengths in whole units;
+// in a file whose classes are finer than a quarter of its unit (lengths in
+// metres, classes of 0.001 m) Loo - L lies below one unit and its logarithm
+// below 0, and the x axis then starts at the whole number at or below the
+// smallest ln(Loo - L), so that every point lies on the plot. The logarithm
+// of the same lengths in millimetres is larger by ln 1000: the points move
+// along x as a whole, and the slope Z/K stays the same.
 #include "analyses/mortality/CatchCurve.h"
 #include "numerics/ArrayHelpers.h"
 
@@ -27,17 +34,21 @@ struct JonZalPoints {
     Array1<float> C, CC;        // pooled and cumulative catch, 1 .. n
     Array1<float> x, y;         // ln(Loo - L(j)) and ln CC(j), 1 .. n
     Array1<char> hasPoint;      // CC(j) > 0
+    float Xmin = 0;             // where the x axis starts: 0, or below 0 for lengths below one unit
     float Xmax = 0, Ymax = 0, Xscale = 0, Yscale = 0;
     QString error;              // not empty when no plot can be drawn; then errorTitle
     QString errorTitle;
 
-    float X(int j) const { return 20 + Xscale * x(j); }
-    float Y(int j) const { return 85 - Yscale * y(j); }
+    // Plot coordinates of a value pair, and of the point of class j.
+    float XAt(float u) const { return 20 + Xscale * (u - Xmin); }
+    float YAt(float v) const { return 85 - Yscale * v; }
+    float X(int j) const { return XAt(x(j)); }
+    float Y(int j) const { return YAt(y(j)); }
 };
 
 // The points of every class of the copied file. Refused with a message when
 // no sample is chosen, the chosen catch is 0, or an axis maximum is not
-// above 0.
+// above where the axis starts.
 JonZalPoints ComputeJonZalPoints(const CatchCurveData& data, const JonZalInput& input);
 
 // When Loo does not reach the upper limit of the file's largest class, the
@@ -59,8 +70,8 @@ int ClassesWithinLoo(double smallestMidlength, double classInterval, int classes
 // 37 reach beyond Loo and are left out.").
 QString ClassesWithinLooNote(int kept, int classes);
 
-// Ticks 0, max/5, ..., max of an axis.
-std::vector<float> JonZalTicks(float maximum);
+// Ticks min, min + (max - min)/5, ..., max of an axis (0, max/5, ... from 0).
+std::vector<float> JonZalTicks(float minimum, float maximum);
 
 // The first class with a point strictly within 1 plot unit of (x, y); 0 when none.
 int JonZalPointAt(const JonZalPoints& p, float x, float y);

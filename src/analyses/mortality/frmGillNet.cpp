@@ -149,8 +149,8 @@ void frmGillNet::Initialize(const QString& path)
     txtGillnet[0]->setText(path);
     txtGillnet[1]->setText(h.SpeciesName);
     txtGillnet[2]->setText(h.OtherID);
-    txtGillnet[3]->setText(NumberToText(h.ClassInterval));
-    txtGillnet[4]->setText(NumberToText(h.LargestML));
+    txtGillnet[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
+    txtGillnet[4]->setText(ClassLengthText(h.LargestML, h.ClassInterval, h.SmallestML));
     txtGillnet[5]->setText(h.Unit);
     for (QComboBox* list : cmbGillnet)
         FillSampleNumbers(*list, data_->frequencies.rows());
@@ -267,7 +267,9 @@ void frmGillNet::printReport()
         // What L(A), L(B) and the curves follow from: the classes both nets
         // caught, the line fitted to ln(C(B)/C(A)) and the spread it gives.
         const bool normal = model_ == GillnetModel::Normal;
-        report->addValue(QStringLiteral("Class size:"), NumberToText(data_->header.ClassInterval) + QLatin1Char(' ') + unit);
+        report->addValue(QStringLiteral("Class size:"),
+                         ClassIntervalText(data_->header.ClassInterval, data_->header.SmallestML) + QLatin1Char(' ') +
+                             unit);
         report->addValue(QStringLiteral("Classes caught by both nets:"), QString::number(fit_.N));
         report->addValue(normal ? QStringLiteral("ln(C(B)/C(A)) = a + b L, a:") : QStringLiteral("ln(C(B)/C(A)) = a + b ln L, a:"),
                          SingleToText(fit_.a));

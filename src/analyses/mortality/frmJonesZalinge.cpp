@@ -343,13 +343,13 @@ void frmJonesZalinge::drawGraph()
     PrintRotatedText(s, QStringLiteral("Jones and van Zalinge Plot"), 0, 10, 25, 3);
     PrintRotatedText(s, QStringLiteral("log(Cum. Catch)"), 900, 8, 5, 55);
     PrintRotatedText(s, QStringLiteral("log(Loo - L)"), 0, 8, 55, 92);
-    for (const float v : JonZalTicks(points_.Ymax)) {
-        const float Y = 85 - points_.Yscale * v;
+    for (const float v : JonZalTicks(0, points_.Ymax)) {
+        const float Y = points_.YAt(v);
         PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 20, Y);
         s.drawLine(20, Y, 22, Y, kColorBlack);
     }
-    for (const float v : JonZalTicks(points_.Xmax)) {
-        const float X = 20 + points_.Xscale * v;
+    for (const float v : JonZalTicks(points_.Xmin, points_.Xmax)) {
+        const float X = points_.XAt(v);
         PrintTickLabelBelow(s, FormatNumber(v, QStringLiteral("0.0")), 8, X, 85);
         s.drawLine(X, 85, X, 83, kColorBlack);
     }
@@ -433,7 +433,7 @@ void frmJonesZalinge::regress()
     const float a = R(2), b = R(3);
     const auto at = [&](int j) {
         const float x = points_.x(j);
-        return std::pair<float, float>(20 + points_.Xscale * x, 85 - points_.Yscale * (a + b * x));
+        return std::pair<float, float>(points_.XAt(x), points_.YAt(a + b * x));
     };
     const auto [x1, y1] = at(f.lineFrom);
     const auto [x2, y2] = at(f.lineTo);

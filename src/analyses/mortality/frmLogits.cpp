@@ -2,6 +2,7 @@
 
 #include "common/ActionRefusal.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/FrequencyGrid.h"
 #include "common/HelpKey.h"
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
@@ -143,7 +144,8 @@ void frmLogits::drawBase()
         const float x = static_cast<float>(plot_.X(i));
         s.drawLine(x, 85, x, 83, kColorBlack);
         if ((i - plot_.u) % step == 0)
-            PrintTickLabelBelow(s, NumberToText(static_cast<float>(record_.midLength(i))), 8, x, 85);
+            PrintTickLabelBelow(s, ClassLengthText(record_.midLength(i), record_.classInterval, record_.smallestML), 8,
+                                x, 85);
     }
     picLogits->markBase();
 }

@@ -98,8 +98,7 @@ float LinkPlot::Y(float length) const
 
 QString LinkTickLabel(const LinkPlot& plot, int value)
 {
-    return (value < 10 ? QStringLiteral(" ") : QString()) +
-           FormatDecimals(plot.unit.fromUnits(value), plot.unit.extraDecimals());
+    return (value < 10 ? QStringLiteral(" ") : QString()) + WholeUnitText(value, plot.unit);
 }
 
 int LinkLengthDecimals(const std::vector<LinkMean>& means)

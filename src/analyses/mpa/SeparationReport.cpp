@@ -22,7 +22,7 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
     boxes[0]->setText(path);
     boxes[1]->setText(h.SpeciesName);
     boxes[2]->setText(h.OtherID);
-    boxes[3]->setText(QString::number(h.ClassInterval));
+    boxes[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
     boxes[4]->setText(
         ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
     boxes[5]->setText(h.Unit);
@@ -42,7 +42,8 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
     report->addValue(QStringLiteral("Other identifier:"), header.OtherID);
     report->addValue(QStringLiteral("Number of classes:"), QString::number(header.NumClasses));
     report->addValue(QStringLiteral("Unit of measurement:"), header.Unit);
-    report->addValue(QStringLiteral("Class interval:"), file ? NumberToText(header.ClassInterval) : QString());
+    report->addValue(QStringLiteral("Class interval:"),
+                     file ? ClassIntervalText(header.ClassInterval, header.SmallestML) : QString());
     // The groups below are those of one sample of the file.
     QString sampleText;
     if (file && sample >= 1 && sample <= file->samples()) {

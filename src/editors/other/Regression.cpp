@@ -4,6 +4,7 @@
 #include "common/SignificantDigits.h"
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
+#include "numerics/DataUnit.h"
 #include "numerics/Regression.h"
 #include "storage/Database.h"
 
@@ -261,6 +262,8 @@ std::optional<QString> PlanRegressionPlot(const XYPoints& points, const Regressi
     p.ymax = ymax;
     p.sx = 65 / (xmax - xmin);
     p.sy = 70 / (ymax - ymin);
+    p.xDecimals = 1 + DataUnitOf(xmax - xmin).extraDecimals();
+    p.yDecimals = 1 + DataUnitOf(ymax - ymin).extraDecimals();
 
     const float dy = static_cast<float>((ymax - ymin) / 4);
     // A step too small to move a 32-bit counter would never end the loops.

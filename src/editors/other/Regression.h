@@ -60,6 +60,10 @@ struct RegressionPlot {
         double value, at; // at: across for x ticks, down for y ticks
     };
     std::vector<Tick> xTicks, yTicks; // the last of each is the maximum
+    // Decimals of the tick labels: one, or for a range below one unit as
+    // many more as its own power of ten has (3 for lengths of 0.0125 to
+    // 0.0515 m, whose quarters one decimal would all show as 0.0).
+    int xDecimals = 1, yDecimals = 1;
     std::vector<QPointF> points;
     std::vector<QLineF> curve;
     double xLabelLeft = 50;

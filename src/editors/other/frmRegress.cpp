@@ -217,13 +217,14 @@ void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)
     PrintRotatedText(p, QStringLiteral("Function: ") + cmbRegress->itemText(shownFunction() - 1), 0, 10, 5, 6);
     PrintRotatedText(p, points.yLabel, 900, 8, 5, 55);
     PrintRotatedText(p, points.xLabel, 0, 8, plot.xLabelLeft, 92);
+    const auto pattern = [](int decimals) { return QStringLiteral("#0.") + QString(decimals, QLatin1Char('0')); };
     for (const auto& t : plot.yTicks) {
-        PrintTickLabelLeft(p, FormatNumber(t.value, QStringLiteral("#0.0")), 8, 20, static_cast<float>(t.at));
+        PrintTickLabelLeft(p, FormatNumber(t.value, pattern(plot.yDecimals)), 8, 20, static_cast<float>(t.at));
         p.drawLine(20, static_cast<float>(t.at), 22, static_cast<float>(t.at), kColorBlack);
     }
     for (const auto& t : plot.xTicks) {
         p.drawLine(static_cast<float>(t.at), 85, static_cast<float>(t.at), 83, kColorBlack);
-        PrintTickLabelBelow(p, FormatNumber(t.value, QStringLiteral("#0.0")), 8, static_cast<float>(t.at), 85);
+        PrintTickLabelBelow(p, FormatNumber(t.value, pattern(plot.xDecimals)), 8, static_cast<float>(t.at), 85);
     }
     p.fillStyle = 0;
     p.fillColor = kColorYellow;

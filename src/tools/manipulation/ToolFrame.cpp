@@ -1,6 +1,7 @@
 #include "tools/manipulation/ToolFrame.h"
 
 #include "common/DestinationFile.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/OpenEditorWrites.h"
 #include "common/ReadOut.h"
@@ -285,7 +286,8 @@ bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources
         ShowMessage(QStringLiteral("The frequency of sample %1 in the class of midlength %2 would be %3, outside what "
                                    "a length-frequency file holds (0 to %4). Nothing was written.")
                         .arg(bad->first)
-                        .arg(NumberToText(data.midlength(bad->second)),
+                        .arg(ClassLengthText(data.midlength(bad->second), data.header.ClassInterval,
+                                             data.header.SmallestML),
                              NumberToText(data.freq(bad->first, bad->second)), NumberToText(kMaxFrequency)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;

@@ -155,8 +155,9 @@ void frmSampleWt::Initialize(const QString& path)
     if (data_) {
         sources_->record(sourceRead(path));
         const LFQHeader& h = data_->header;
-        txtSample[3]->setText(NumberToText(h.ClassInterval));
-        txtSample[4]->setText(NumberToText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML));
+        txtSample[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
+        txtSample[4]->setText(
+            ClassLengthText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
         txtSample[5]->setText(h.Unit);
     }
     InitSpreads();
