@@ -231,24 +231,35 @@ QStringList Records(const QString& file, const QString& sql)
 }
 
 // What a target holds after a killed Save As: its old bytes, or, read
-// through a copy (so that nothing beside it is settled), the new content
-// when isNew says so.
-Held HeldByCopy(const QString& file, const QByteArray& old, const std::function<bool(const QString& copy)>& isNew)
+// through a copy (so that nothing beside it is settled; with its log, in
+// write-ahead-log mode), the new content when isNew says so, or the old when
+// isOld does (a file in that mode whose log holds no commit of the save).
+Held HeldByCopy(const QString& file, const QByteArray& old, const std::function<bool(const QString& copy)>& isNew,
+                const std::function<bool(const QString& copy)>& isOld = {})
 {
-    if (FileBytes(file) == old)
+    const QString log = file + QStringLiteral("-wal");
+    if (FileBytes(file) == old && QFileInfo(log).size() <= 0)
         return Held::Old;
     const QString copy = file + QStringLiteral(".look");
-    QFile::remove(copy);
+    const QStringList copies = {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")};
+    for (const QString& f : copies)
+        QFile::remove(f);
     QFile::copy(file, copy);
+    if (QFileInfo(log).size() > 0)
+        QFile::copy(log, copies[1]);
     Held held = Held::Other;
     try {
         if (Database(copy, Database::Mode::ReadOnly).scalar(QStringLiteral("PRAGMA integrity_check")).toString() ==
-                QLatin1String("ok") &&
-            isNew(copy))
-            held = Held::New;
+            QLatin1String("ok")) {
+            if (isNew(copy))
+                held = Held::New;
+            else if (isOld && isOld(copy))
+                held = Held::Old;
+        }
     } catch (const DatabaseError&) {
     }
-    QFile::remove(copy);
+    for (const QString& f : copies)
+        QFile::remove(f);
     return held;
 }
 
@@ -356,7 +367,25 @@ TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
     };
     xy.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
 
-    for (KilledSaveCase* c : {&scenario, &xy}) {
+    // The same over an older file in write-ahead-log mode: the save's
+    // transaction in the file commits into its log.
+    KilledSaveCase xyLog = xy;
+    xyLog.name = "XY editor's Save As, write-ahead-log mode";
+    xyLog.old = [&](const QString& folder) {
+        xy.old(folder);
+        Alter(QDir(folder).filePath(QStringLiteral("saved.XYF")), {QStringLiteral("PRAGMA journal_mode = WAL")});
+    };
+    xyLog.held = [&](const QString& file, const QByteArray& old) {
+        const auto holds = [&](const char* title, const QStringList& measures) {
+            return [=](const QString& copy) {
+                return Records(copy, QStringLiteral("SELECT \"Graph_Title\" FROM \"XYF\"")) == QStringList{title} &&
+                       Records(copy, points) == measures;
+            };
+        };
+        return HeldByCopy(file, old, holds("first", {"1 10", "2 25"}), holds("saved", {"1 10", "2 20"}));
+    };
+
+    for (KilledSaveCase* c : {&scenario, &xy, &xyLog}) {
         SCOPED_TRACE(c->name);
         killAtEveryStep(*c);
     }
