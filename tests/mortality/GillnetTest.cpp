@@ -377,6 +377,8 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
         QRegularExpression(QStringLiteral("Spread s \\(cm\\):\\s+(\\S+)")).match(text);
     ASSERT_TRUE(spread.hasMatch()) << text.toStdString();
     EXPECT_NEAR(spread.captured(1).toDouble(), 4, 0.05);
+    // With the figures of a result, not every digit of a double.
+    EXPECT_LE(spread.captured(1).size(), 6) << spread.captured(1).toStdString();
     for (const QString& pattern : {QStringLiteral("Classes caught by both nets:\\s+%1\\b").arg(w->fit().N),
                                    QStringLiteral("ln\\(C\\(B\\)/C\\(A\\)\\) = a \\+ b L, a:\\s+\\S+"),
                                    QStringLiteral("Class size:\\s+1 cm")})

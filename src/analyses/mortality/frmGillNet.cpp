@@ -5,6 +5,7 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/DestinationFile.h"
 #include "common/FrequencyGrid.h"
+#include "common/SignificantDigits.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "core/FileDialogService.h"
@@ -276,7 +277,7 @@ void frmGillNet::printReport()
         report->addValue(QStringLiteral("b:"), SingleToText(fit_.b));
         report->addValue(normal ? QStringLiteral("Spread s (") + unit + QStringLiteral("):")
                                 : QStringLiteral("Spread s (of ln L):"),
-                         NumberToText(fit_.s));
+                         FormatSignificant(fit_.s, 2));
     }
     OutputPlot(*picGillnet[1], std::move(report));
 }
