@@ -78,6 +78,11 @@ int ComputedLengthDecimals(double classWidth, int decimals)
     return decimals + FinerClassDecimals(classWidth);
 }
 
+double ForClassesOf(double classWidth, double length)
+{
+    return length / std::pow(10.0, FinerClassDecimals(classWidth));
+}
+
 int PrintedMidlengthDecimals(double classWidth, double firstMidlength, int least)
 {
     return FinerClassDecimals(classWidth) == 0 ? least : MidlengthDecimals(classWidth, firstMidlength, least);

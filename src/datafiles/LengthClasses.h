@@ -41,6 +41,11 @@ int FinerClassDecimals(double classWidth);
 // The decimals of a length computed from classes of the width: `decimals`,
 // as a file of whole units shows it (2 for "0.00"), plus FinerClassDecimals.
 int ComputedLengthDecimals(double classWidth, int decimals = 2);
+// A length set for classes of a quarter unit or wider (a step of 0.5, half
+// a unit of the second decimal) as it is for classes of the width: a tenth
+// of it for each decimal FinerClassDecimals adds (0.0005 and 0.000005 m for
+// classes of 0.001 m); the length itself for classes the editors make.
+double ForClassesOf(double classWidth, double length);
 // The decimals of a midlength or class limit in a printout or an export:
 // `least` for classes of a quarter unit or wider, as ever; for narrower
 // classes the MidlengthDecimals that tell them apart.

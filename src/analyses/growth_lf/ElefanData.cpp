@@ -57,11 +57,7 @@ ElefanCheck ElefanCheck::Fail(const QString& text, const QString& title)
     return check;
 }
 
-double CurveLengthOffset(double classInterval)
-{
-    const int finer = FinerClassDecimals(classInterval);
-    return finer == 0 ? 0.005 : 0.005 / std::pow(10.0, finer);
-}
+double CurveLengthOffset(double classInterval) { return ForClassesOf(classInterval, 0.005); }
 
 ElefanDefaults ReadDefaultsELEFAN(float lmax)
 {

@@ -87,7 +87,7 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
     // variate 6.9: lengths so large that those steps would be beyond counting
     // (or lost to rounding) cannot be fitted either.
     fit.unit = DataUnitOf(fit.observed());
-    const double step = 0.5 / std::pow(10.0, FinerClassDecimals(extremes.classInterval));
+    const double step = ForClassesOf(extremes.classInterval, 0.5);
     const double steps = (b + kLastReducedVariate * a - fit.extremes.front()) / step;
     if (!(fit.scale > 0) || !std::isfinite(fit.scale) || !(steps < kMaxLmaxCurvePoints)) {
         fit.status = LmaxFit::Status::CalculationError;
