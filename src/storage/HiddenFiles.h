@@ -14,7 +14,7 @@
 //                         the database engine's journals of a building file.
 //   .T.tanvo-set-XXXXXX   the record of a save of several files (written as
 //                         .T.tanvo-set-XXXXXX~ and renamed when complete).
-//   .tanvo-replace-lock   the folder's replace lock (FolderReplaceLock),
+//   .tanvo-replace-lock   the folder's replace lock,
 //                         there only while a process holds it or was killed
 //                         holding it.
 //
@@ -86,39 +86,6 @@ private:
 // holds: its folder was settled by the save that made it, and it has
 // nothing of its own beside it to settle.
 bool IsBuildingFileOfThisProcess(const QString& path);
-
-// Held by every process of the program around the last check that a name
-// is free and the rename that takes it, on a file system that can neither
-// rename without replacing nor give a file a second name: so that no other
-// process of the program takes the name between the two. It is the
-// program's own lock on a lock file in the folder (.tanvo-replace-lock),
-// made when needed and removed by its holder, so that a folder that may not
-// be listed is locked too. It waits while another process holds it, for a
-// minute at most. Where it cannot be taken (a write-protected folder, a file
-// system without such locks, something else under the lock file's name, a
-// holder that does not let go: ETIMEDOUT), held() is false and error() says
-// why: the caller renames nothing. Nested holds on one thread are one.
-class FolderReplaceLock {
-public:
-    explicit FolderReplaceLock(const QString& folder);
-    ~FolderReplaceLock();
-    FolderReplaceLock(const FolderReplaceLock&) = delete;
-    FolderReplaceLock& operator=(const FolderReplaceLock&) = delete;
-    bool held() const { return held_; }
-    // The system's error number when it is not held; ENXIO when something
-    // that is not a plain file lies under the lock file's name; ETIMEDOUT
-    // when another held it for the longest wait; ECANCELED when the user
-    // cancelled the wait.
-    int error() const { return error_; }
-
-private:
-    QString lockFile() const;
-
-    QString folder_;
-    int fd_ = -1;
-    bool held_ = false;
-    int error_ = 0;
-};
 
 // True when the names in folder can be listed (the records of a save of
 // several files are found only so).
