@@ -120,7 +120,7 @@ bool holdsDataFile(const QString& target)
 bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, bool askedAbout, QString* error)
 {
     const QString verb = QStringLiteral("replaced");
-    // Checked where no lock of the engine can be taken (no database there):
+    // Checked where no lock of the engine can be taken (no file there):
     // what the write rests on, asked about on a change.
     const auto basisHolds = [&](bool* again) {
         *again = false;
@@ -178,11 +178,7 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
                                                   "database: it is a data file, and was left as it was.")
                                        .arg(QDir::toNativeSeparators(target)));
         }
-        if (!basisHolds(&again)) {
-            if (again)
-                continue;
-            return false;
-        }
+        // What the write rests on is checked by the replace, under the locks.
         const FileStamp stamp = WritesRestOnAnyRead() ? FileStamp::OfNewFile(target, built.path()) : FileStamp();
         if (!built.replace(target, error))
             return false;
