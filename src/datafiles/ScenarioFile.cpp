@@ -48,6 +48,14 @@ std::vector<ScenarioEntry> ReadList(Database& db, const QString& table, const QS
 void WriteList(Database& db, const QString& table, const QString& nameField, const QString& pairField,
                const std::vector<ScenarioEntry>& list)
 {
+    // The names the list holds now, as the pair tables match them.
+    std::vector<QString> before;
+    {
+        Statement names = db.prepare(QStringLiteral("SELECT DISTINCT rtrim(%1) FROM %2")
+                                         .arg(QuoteIdentifier(nameField), QuoteIdentifier(table)));
+        while (names.step())
+            before.push_back(names.text(0));
+    }
     db.execute(QStringLiteral("DELETE FROM %1").arg(QuoteIdentifier(table)));
     Statement insert = db.prepare(QStringLiteral("INSERT INTO %1 (\"Filename\", %2) VALUES (?, ?)")
                                       .arg(QuoteIdentifier(table), QuoteIdentifier(nameField)));
@@ -59,11 +67,22 @@ void WriteList(Database& db, const QString& table, const QString& nameField, con
     }
     // A species (fleet) that left the list takes its selection and catch
     // records with it: nothing could show, edit or remove them any more,
-    // and a later species of the same name would inherit them.
-    for (const char* pairs : {"Selection", "Catches"})
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE rtrim(%2) NOT IN (SELECT rtrim(%3) FROM %4)")
-                       .arg(QuoteIdentifier(QLatin1String(pairs)), QuoteIdentifier(pairField),
-                            QuoteIdentifier(nameField), QuoteIdentifier(table)));
+    // and a later species of the same name would inherit them. Records of a
+    // name the list did not hold are none of its entries' and stay: the
+    // editor shows them once an entry of that name is added.
+    Statement listed = db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE rtrim(%2) = ? LIMIT 1")
+                                      .arg(QuoteIdentifier(table), QuoteIdentifier(nameField)));
+    for (const QString& name : before) {
+        listed.bind(1, name);
+        const bool stays = listed.step();
+        listed.reset();
+        if (stays)
+            continue;
+        for (const char* pairs : {"Selection", "Catches"})
+            db.execute(QStringLiteral("DELETE FROM %1 WHERE rtrim(%2) = ?")
+                           .arg(QuoteIdentifier(QLatin1String(pairs)), QuoteIdentifier(pairField)),
+                       {name});
+    }
 }
 
 const QString kPairCondition = QStringLiteral("rtrim(\"Fleet\") = ? AND rtrim(\"Species\") = ?");
@@ -192,14 +211,15 @@ bool SameList(Database& db, const QString& table, const QString& nameField, cons
 bool SameSelection(Database& db, const QString& f, const QString& s, const SelectionRecord& selection)
 {
     Statement st = db.prepare(QStringLiteral("SELECT \"L50\", \"L75\", \"R75\", \"R50\", rowid FROM \"Selection\" WHERE ") +
-                              kPairCondition);
+                              kPairCondition + QStringLiteral(" ORDER BY rowid LIMIT 1"));
     st.bind(1, f);
     st.bind(2, s);
     const bool negligible = selection.negligibleDeselection();
-    const bool same = st.step() && SameNumber(st, 0, selection.L50) && SameNumber(st, 1, selection.L75) &&
-                      SameNumber(st, 2, negligible ? 99998.0 : selection.R75) &&
-                      SameNumber(st, 3, negligible ? 99999.0 : selection.R50);
-    return same && !st.step(); // a second record would go with the write
+    // The pair's first record is the one every reader takes: a second one,
+    // which no window shows, is no difference and stays.
+    return st.step() && SameNumber(st, 0, selection.L50) && SameNumber(st, 1, selection.L75) &&
+           SameNumber(st, 2, negligible ? 99998.0 : selection.R75) &&
+           SameNumber(st, 3, negligible ? 99999.0 : selection.R50);
 }
 
 bool NoSelection(Database& db, const QString& f, const QString& s)

@@ -9,6 +9,7 @@
 #include "core/SettingsStore.h"
 #include "graphics/GraphRecords.h"
 #include "shell/Artwork.h"
+#include "shell/ChildFrame.h"
 #include "shell/DefectReport.h"
 #include "shell/MainGeometry.h"
 #include "shell/MenuState.h"
@@ -491,7 +492,10 @@ QMdiSubWindow* frmMain::addChild(QWidget* widget)
 {
     // A window keeps the size it gave itself; the frame would shrink it to its size hint.
     const QSize wanted = widget->testAttribute(Qt::WA_Resized) ? widget->size() : widget->sizeHint();
-    QMdiSubWindow* sub = mdiArea_->addSubWindow(widget);
+    // A frame whose title-bar buttons act on their first press.
+    auto* sub = new ChildFrame;
+    sub->setWidget(widget);
+    mdiArea_->addSubWindow(sub);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     if (!widget->testAttribute(Qt::WA_SetWindowIcon))
         sub->setWindowIcon(ProgramIcon());

@@ -337,3 +337,47 @@ TEST(VBGFCurve, ChecksInOrderWithTheirMessages)
         }
     }
 }
+
+// A sample early in January of the first year lies nearer the length axis
+// than its widest bar is long: every bar is shortened in the same
+// proportion, so that none crosses the axis, the widest to the left of that
+// sample ends at it, and each bar stays in proportion to its value. Scrolled
+// (one view a year) and all on one view, raw and restructured.
+TEST(VBGFPlotGeometry, BarsStayRightOfTheLengthAxis)
+{
+    // Sample 1 holds the largest value, raw and restructured.
+    const VBGFPlotData d = MakePlotData(1, 1, {{1, 1, 2001}, {15, 6, 2001}, {10, 1, 2002}},
+                                        {{0, 1, 3, 30, 3, 1, 0, 0}, {0, 0, 2, 3, 4, 3, 2, 0}, {0, 0, 1, 2, 3, 2, 1, 0}});
+    for (const bool all : {false, true})
+        for (const bool restructured : {false, true}) {
+            SCOPED_TRACE(std::string(all ? "one view" : "scrolled") + (restructured ? ", restructured" : ", raw"));
+            const VBGFPlotGeometry g = MakeVBGFPlotGeometry(d, all);
+            const Array2<float> r = RestructureVBGFPlotData(d);
+            const auto value = [&](const VBGFBar& b) {
+                return restructured ? r(b.cls, b.sample) : static_cast<float>(d.frequencies(b.sample, b.cls));
+            };
+            const std::vector<VBGFBar> bars = VBGFBars(d, g, restructured, true);
+            ASSERT_FALSE(bars.empty());
+            float top = 0, firstTop = 0;
+            for (const VBGFBar& b : bars) {
+                top = std::max(top, std::fabs(value(b)));
+                if (b.sample == 1)
+                    firstTop = std::max(firstTop, value(b));
+            }
+            ASSERT_EQ(firstTop, top);
+            // The room left of sample 1 (1 January) is 3 % of a view and a
+            // day: less than the 8 % (5 %) its widest bar would span.
+            const float room = g.x(1) - g.lengthAxisX();
+            ASSERT_LT(room, (restructured ? 5.0f : 8.0f) / g.span);
+            float leftmost = 100, perFish = 0;
+            for (const VBGFBar& b : bars) {
+                leftmost = std::min({leftmost, b.x1, b.x2});
+                const float length = b.x1 - b.x2; // to the left: positive
+                if (perFish == 0 && value(b) != 0)
+                    perFish = length / value(b);
+                EXPECT_NEAR(length, perFish * value(b), 1e-4f) << b.sample << " " << b.cls;
+            }
+            EXPECT_NEAR(leftmost, g.lengthAxisX(), 1e-4f);
+            EXPECT_GE(leftmost, g.lengthAxisX() - 1e-5f);
+        }
+}

@@ -2,6 +2,8 @@
 // read at load, the toggles, the scripted colour dialog, scrolling, curves on
 // and off, printing and the refusals; and ELEFAN I's hand-over to it.
 #include "LargerWindows.h"
+#include "MetreClasses.h"
+#include "TickLabelInk.h"
 #include "TestEnvironment.h"
 #include "WindowWaits.h"
 
@@ -17,6 +19,7 @@
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "storage/Database.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -27,6 +30,8 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 // Classes of 2 cm from midlength 12 to 50 cm, samples on the given dates.
@@ -334,4 +339,41 @@ TEST_F(VBGFPlotWindowTest, ElefanHandsItsValuesToThePlot)
     ASSERT_TRUE(w);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(w->txtVBGFPlot[static_cast<std::size_t>(i)]->text(), elefan.txtELEFAN1[static_cast<std::size_t>(6 + i)]->text()) << i;
+}
+
+// The length axis and its labels look the same whatever the dates of the
+// samples, in every unit: a histogram of a sample early in January, which
+// lies nearest the axis, stays clear of them. The file is compared with its
+// twin whose samples lie three months later (the same years and lengths,
+// so the same axes), left of the axis line.
+TEST_F(VBGFPlotWindowTest, TheLengthAxisLabelsStayClearOfTheHistograms)
+{
+    const struct {
+        const char* name;
+        std::function<QString(const QString& name)> write;
+    } files[] = {
+        {"cm", [this](const QString& name) {
+             return WritePlotFile(dir_.path(), name, {{2001, 1, 2}, {2001, 5, 20}, {2002, 1, 10}});
+         }},
+        {"m", [this](const QString& name) { return WriteMetreClassesFile(dir_.path(), name); }},
+        {"mm", [this](const QString& name) { return WriteMetreClassesFile(dir_.path(), name, {"mm", 1000}); }},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        const QString early = f.write(QStringLiteral("early_") + QLatin1String(f.name));
+        const QString later = f.write(QStringLiteral("later_") + QLatin1String(f.name));
+        Database(later).execute(QStringLiteral("UPDATE \"Sample_LF\" SET \"Sampling_Month\" = \"Sampling_Month\" + 3"));
+        QImage pictures[2];
+        for (int i = 0; i < 2; ++i) {
+            SetActiveFilePath(i == 0 ? early : later);
+            open();
+            ASSERT_TRUE(w->HasData()) << messages->lastText().toStdString();
+            pictures[i] = w->histogramPicture();
+        }
+        ASSERT_EQ(pictures[0].size(), pictures[1].size());
+        const double axis = w->geometry().lengthAxisX() * pictures[0].width() / 100.0;
+        const QRect labels(0, 0, static_cast<int>(axis) - 1, pictures[0].height());
+        ASSERT_FALSE(InkedBox(pictures[1], labels).isEmpty()) << "no labels drawn";
+        EXPECT_TRUE(pictures[0].copy(labels) == pictures[1].copy(labels));
+    }
 }

@@ -390,13 +390,11 @@ TEST_F(WritesOverReadsTest, AfterYesAScenarioHoldsWhatItsEditorShowsPartByPart)
 }
 
 // The scenario editor writes the pair it shows as it shows it: a pair shown
-// without a selection record (and so without catches) is written without
-// them. Records of the pair that another program added while the window
-// showed none are removed by the save after Yes to "changed by another
-// program"; catches that the file held for the pair without a selection
-// record when the window read it are removed by a plain save. The other pair
-// keeps its records, and the window shows the file as it is.
-TEST_F(WritesOverReadsTest, AScenarioPairShownWithoutASelectionIsSavedWithout)
+// without records, with the starting grid, is written without them. Records
+// of the pair that another program added while the window showed none are
+// removed by the save after Yes to "changed by another program"; the other
+// pair keeps its records, and the window shows the file as it is.
+TEST_F(WritesOverReadsTest, AScenarioPairShownWithoutRecordsIsSavedWithout)
 {
     ScopedScriptedResponder messages;
     // The pair's records as stored, in order: selection records, then catch rows.
@@ -415,59 +413,107 @@ TEST_F(WritesOverReadsTest, AScenarioPairShownWithoutASelectionIsSavedWithout)
             }
         return records;
     };
-    const std::string theirs = "INSERT INTO \"Selection\" VALUES ('Trawl', 'Sardine', 11, 12, 13, 14);"
-                               "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 12.5, 9);"
-                               "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 17.5, 8);";
-    const struct Case {
-        const char* name;
-        QStringList before;  // left by the file's Sardine records before the window reads it
-        bool anotherProgram; // another program adds Sardine's records once the window shows none
-        bool asked;
-    } cases[] = {
-        {"records added by another program, Yes",
-         {QStringLiteral("DELETE FROM \"Selection\" WHERE \"Species\" = 'Sardine'"),
-          QStringLiteral("DELETE FROM \"Catches\" WHERE \"Species\" = 'Sardine'")},
-         true,
-         true},
-        {"catches stored without a selection record, a plain save",
-         {QStringLiteral("DELETE FROM \"Selection\" WHERE \"Species\" = 'Sardine'")},
-         false,
-         false},
+    // Sardine and Anchovy caught by Trawl, Sardine's records removed.
+    const QString file = WriteTwoSpeciesScenario(dir_.path());
+    Alter(file, {QStringLiteral("DELETE FROM \"Selection\" WHERE \"Species\" = 'Sardine'"),
+                 QStringLiteral("DELETE FROM \"Catches\" WHERE \"Species\" = 'Sardine'")});
+    const QStringList anchovy = pairRecords(file, QStringLiteral("Anchovy"));
+    ASSERT_EQ(anchovy.size(), 7);
+    frmScenario w;
+    ASSERT_NO_FATAL_FAILURE(OpenScenarioShown(w, file));
+    // Sardine by Trawl chosen with the keyboard.
+    ShowScenarioPage(w, 1);
+    w.cmbSCE[0]->setFocus();
+    QTest::keyClick(w.cmbSCE[0], Qt::Key_Down);
+    ASSERT_EQ(ScenarioListName(w.cmbSCE[0]->currentText()), "Sardine");
+    ASSERT_EQ(ScenarioListName(w.cmbSCE[1]->currentText()), "Trawl");
+    ASSERT_EQ(w.txtSCE[2]->text(), "0.00"); // no selection shown
+    {
+        OtherProgram other(file);
+        ASSERT_EQ(other.run("INSERT INTO \"Selection\" VALUES ('Trawl', 'Sardine', 11, 12, 13, 14);"
+                            "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 12.5, 9);"
+                            "INSERT INTO \"Catches\" VALUES ('Trawl', 'Sardine', 17.5, 8);"),
+                  SQLITE_OK);
+    }
+    messages->clear();
+    messages->queueAnswer(MsgResult::Yes);
+    EXPECT_TRUE(w.SaveFile()) << messages->lastText().toStdString();
+    EXPECT_EQ(std::count_if(messages->messages().begin(), messages->messages().end(),
+                            [](const MessageRecord& m) { return m.title == QLatin1String("File Changed"); }),
+              1);
+    EXPECT_EQ(pairRecords(file, QStringLiteral("Sardine")).join(QStringLiteral("; ")).toStdString(), "");
+    EXPECT_EQ(pairRecords(file, QStringLiteral("Anchovy")), anchovy);
+    EXPECT_EQ(ReadScenario(file).species.size(), 2u);
+    EXPECT_EQ(w.txtSCE[2]->text(), "0.00");
+}
+
+// Catches stored with "Save Catch Array" before any selection was typed, in
+// either journal mode: the pair reopened shows them, not the starting grid
+// of 1s; the toolbar's Save with nothing edited keeps them, and "Save File"
+// with a selection typed stores it beside them.
+TEST_F(WritesOverReadsTest, CatchesStoredBeforeAnySelectionAreShownAndKeptBySaves)
+{
+    ScopedScriptedResponder messages;
+    const QStringList typed = {QStringLiteral("4"),  QStringLiteral("9.5"), QStringLiteral("12"),
+                               QStringLiteral("7"),  QStringLiteral("3"),   QStringLiteral("0.25")};
+    // The pair's catches as stored, "length: catch" each, in order.
+    const auto storedCatches = [](const QString& file) {
+        QStringList rows;
+        for (const CatchRecord& c : ReadScenarioCatches(file, QStringLiteral("Trawl"), QStringLiteral("Sardine")))
+            rows << QStringLiteral("%1: %2").arg(c.lengthGroup).arg(c.catchValue);
+        return rows.join(QStringLiteral("; ")).toStdString();
     };
-    int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString folder = path(QStringLiteral("pair%1").arg(++n));
+    const std::string expected = "12.5: 4; 17.5: 9.5; 22.5: 12; 27.5: 7; 32.5: 3; 37.5: 0.25";
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        const QString folder = path(logMode ? QStringLiteral("log") : QStringLiteral("rollback"));
         ASSERT_TRUE(QDir().mkpath(folder));
-        // Sardine and Anchovy caught by Trawl.
-        const QString file = WriteTwoSpeciesScenario(folder);
-        Alter(file, c.before);
-        const QStringList anchovy = pairRecords(file, QStringLiteral("Anchovy"));
-        ASSERT_EQ(anchovy.size(), 7);
+        // Sardine caught by Trawl, the pair without records.
+        const QString file = WriteOnePairScenario(folder);
+        Alter(file, {QStringLiteral("DELETE FROM \"Selection\""), QStringLiteral("DELETE FROM \"Catches\"")});
+        if (logMode)
+            UseLog(file);
+        {
+            frmScenario w;
+            ASSERT_NO_FATAL_FAILURE(OpenScenarioShown(w, file));
+            ShowScenarioPage(w, 1);
+            ASSERT_EQ(w.grdData()->MaxRows(), 6);
+            ASSERT_EQ(w.grdData()->Text(2, 1), "1"); // the starting grid
+            for (int r = 1; r <= 6; ++r)
+                ASSERT_TRUE(TypeCell(*w.grdData(), 2, r, typed[r - 1]));
+            messages->clear();
+            QTest::mouseClick(w.cmdSave[0], Qt::LeftButton);
+            ASSERT_EQ(messages->lastText(), "Catches were saved successfully.");
+        }
+        ASSERT_EQ(storedCatches(file), expected);
+        ASSERT_FALSE(ReadScenarioSelection(file, QStringLiteral("Trawl"), QStringLiteral("Sardine")).has_value());
+
         frmScenario w;
         ASSERT_NO_FATAL_FAILURE(OpenScenarioShown(w, file));
-        // Sardine by Trawl chosen with the keyboard.
         ShowScenarioPage(w, 1);
-        w.cmbSCE[0]->setFocus();
-        QTest::keyClick(w.cmbSCE[0], Qt::Key_Down);
-        ASSERT_EQ(ScenarioListName(w.cmbSCE[0]->currentText()), "Sardine");
-        ASSERT_EQ(ScenarioListName(w.cmbSCE[1]->currentText()), "Trawl");
-        ASSERT_EQ(w.txtSCE[2]->text(), "0.00"); // no selection shown
-        if (c.anotherProgram) {
-            OtherProgram other(file);
-            ASSERT_EQ(other.run(theirs), SQLITE_OK);
-        }
-        messages->clear();
-        messages->queueAnswer(MsgResult::Yes);
-        EXPECT_TRUE(w.SaveFile()) << messages->lastText().toStdString();
-        const auto asked =
-            std::count_if(messages->messages().begin(), messages->messages().end(),
-                          [](const MessageRecord& m) { return m.title == QLatin1String("File Changed"); });
-        EXPECT_EQ(asked, c.asked ? 1 : 0);
-        EXPECT_EQ(pairRecords(file, QStringLiteral("Sardine")).join(QStringLiteral("; ")).toStdString(), "");
-        EXPECT_EQ(pairRecords(file, QStringLiteral("Anchovy")), anchovy);
-        EXPECT_EQ(ReadScenario(file).species.size(), 2u);
         EXPECT_EQ(w.txtSCE[2]->text(), "0.00");
+        ASSERT_EQ(w.grdData()->MaxRows(), 6);
+        for (int r = 1; r <= 6; ++r)
+            EXPECT_EQ(w.grdData()->Text(2, r).toDouble(), typed[r - 1].toDouble()) << r;
+        EXPECT_FALSE(w.HasUnsavedChanges());
+
+        // The toolbar's Save, nothing edited.
+        messages->clear();
+        EXPECT_TRUE(w.SaveFile()) << messages->lastText().toStdString();
+        EXPECT_FALSE(messages->saw(QStringLiteral("changed by another program")));
+        EXPECT_EQ(storedCatches(file), expected);
+
+        // A selection typed, and "Save File".
+        const char* lengths[4] = {"15", "20", "30", "40"};
+        for (int i = 0; i < 4; ++i)
+            TypeOver(w.txtSCE[static_cast<std::size_t>(i + 2)], QLatin1String(lengths[i]));
+        messages->clear();
+        QTest::mouseClick(w.cmdSave[1], Qt::LeftButton);
+        EXPECT_EQ(messages->lastText(), "File saved successfully.");
+        EXPECT_EQ(ScenarioDifference(file, ShownBy(w)).toStdString(), "");
+        EXPECT_EQ(storedCatches(file), expected);
+        EXPECT_EQ(Value(file, QStringLiteral("PRAGMA journal_mode")),
+                  logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
     }
 }
 

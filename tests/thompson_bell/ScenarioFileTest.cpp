@@ -223,3 +223,51 @@ TEST_F(ScenarioFileTest, ASaveOfTheStoredValuesLeavesTheFileUntouchedAndAChanged
         ASSERT_TRUE(SaveScenarioChanges(path, all));
     }
 }
+
+// A save removes no record that the editor could not show: a second
+// selection record of a pair (the readers take the first) stays through a
+// save of the first as stored, and the records of a fleet the list never
+// held stay through a rewrite of the list, while a fleet that leaves the
+// list takes its own records with it.
+TEST_F(ScenarioFileTest, ASaveRemovesNoRecordTheEditorCouldNotShow)
+{
+    const QString path = scenario();
+    PutScenarioSpecies(path, {{QStringLiteral("Sardine"), QStringLiteral("/d/s.spc")}});
+    PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/d/t.flt")},
+                             {QStringLiteral("Seine"), QStringLiteral("/d/n.flt")}});
+    const SelectionRecord first{15, 20, 30, 40};
+    for (const char* fleet : {"Trawl", "Seine"})
+        PutScenarioPair(path, QLatin1String(fleet), QStringLiteral("Sardine"), first, {{12.5, 1}, {17.5, 2}});
+    {
+        Database db(path);
+        db.execute(QStringLiteral("INSERT INTO \"Selection\" VALUES ('Trawl', 'Sardine', 11, 12, 13, 14)"));
+        db.execute(QStringLiteral("INSERT INTO \"Selection\" VALUES ('Gillnet', 'Sardine', 16, 21, 31, 41)"));
+        db.execute(QStringLiteral("INSERT INTO \"Catches\" VALUES ('Gillnet', 'Sardine', 12.5, 5)"));
+    }
+    const auto records = [&path](const char* table, const char* fleet) {
+        return Database(path, Database::Mode::ReadOnly)
+            .scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE \"Fleet\" = ?").arg(QLatin1String(table)),
+                    {QLatin1String(fleet)})
+            .toInt();
+    };
+
+    // The pair as the editor shows it, its first selection record.
+    const QByteArray before = Bytes(path);
+    ScenarioChanges shown;
+    shown.fleet = QStringLiteral("Trawl");
+    shown.pairSpecies = QStringLiteral("Sardine");
+    shown.selection = first;
+    shown.catches = std::vector<CatchRecord>{{12.5, 1}, {17.5, 2}};
+    EXPECT_FALSE(SaveScenarioChanges(path, shown));
+    EXPECT_TRUE(Bytes(path) == before) << "the file was written";
+    EXPECT_EQ(records("Selection", "Trawl"), 2);
+
+    // Seine leaves the fleet list; Gillnet was never on it.
+    PutScenarioFleets(path, {{QStringLiteral("Trawl"), QStringLiteral("/e/t.flt")}});
+    EXPECT_EQ(records("Selection", "Seine"), 0);
+    EXPECT_EQ(records("Catches", "Seine"), 0);
+    EXPECT_EQ(records("Selection", "Gillnet"), 1);
+    EXPECT_EQ(records("Catches", "Gillnet"), 1);
+    EXPECT_EQ(records("Selection", "Trawl"), 2);
+    EXPECT_EQ(records("Catches", "Trawl"), 2);
+}

@@ -158,7 +158,17 @@ std::vector<VBGFBar> VBGFBars(const VBGFPlotData& data, const VBGFPlotGeometry& 
             top = std::max(top, std::fabs(value(s, c)));
     if (!(top > 0.0f) || !std::isfinite(top))
         return bars; // no fish: axes only
-    const float scale = ((restructured ? 5.0f : 8.0f) / g.span) / top;
+    float scale = ((restructured ? 5.0f : 8.0f) / g.span) / top;
+    // The histograms keep their shapes and stay comparable: one scale for
+    // all, small enough that no bar reaches over the length axis.
+    for (int s = 1; s <= n; ++s) {
+        const float room = g.x(static_cast<float>(VBGFSampleDay(data, s))) - g.lengthAxisX();
+        float widest = 0; // of the bars to the left of the sample line
+        for (int c = 1; c <= nc; ++c)
+            widest = std::max(widest, value(s, c));
+        if (room > 0.0f && scale * widest > room)
+            scale = room / widest;
+    }
     const float half = data.classInterval / 2.0f;
     for (int s = 1; s <= n; ++s) {
         const float xs = g.x(static_cast<float>(VBGFSampleDay(data, s)));

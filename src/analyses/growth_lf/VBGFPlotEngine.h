@@ -64,6 +64,8 @@ struct VBGFPlotGeometry {
     int tickStep = 1;
     float dayScale = 0;      // 86 / (nYears 365)
     float x(float day) const { return dayScale * day + 12.0f / span; }
+    // The length axis, its labels left of it.
+    float lengthAxisX() const { return 9.0f / span; }
     float y(float length) const { return 85.0f - lengthScale * static_cast<float>(unit.toUnits(length)); }
 };
 VBGFPlotGeometry MakeVBGFPlotGeometry(const VBGFPlotData& data, bool displayAll);
@@ -80,7 +82,10 @@ struct VBGFBar {
 };
 // Bars of raw frequencies (largest spans 8 % of a view) or of restructured
 // ones (largest spans 5 %: peaks left of the sample line and filled, troughs
-// right of it and outlined). No bars when the largest value is 0.
+// right of it and outlined). No bars when the largest value is 0. Bars never
+// cross the length axis into its labels: where a sample lies too near it
+// (early in January of the first year) every bar is shortened in the same
+// proportion, the widest bar to the left of that sample ending at the axis.
 std::vector<VBGFBar> VBGFBars(const VBGFPlotData& data, const VBGFPlotGeometry& g, bool restructured, bool solid);
 
 // Restructured frequencies R(class, sample), classes 0..NC+2 by samples 0..N:

@@ -302,11 +302,12 @@ void frmVBGFPlot::PlotHisto(bool fit)
     const float inView = 1.0f / static_cast<float>(views);
     PrintRotatedText(pic, QStringLiteral("Length (") + d.header.Unit + QStringLiteral(")"), 900, 10,
                      static_cast<float>(VBGFLengthTitleX(nYears)) * inView, 55);
-    pic.drawLine(9 * inView, 85, 9 * inView, 5);
+    const float axis = g.lengthAxisX();
+    pic.drawLine(axis, 85, axis, 5);
     for (int l = 0; l <= g.maxLen; l += g.tickStep) {
         const float y = g.y(static_cast<float>(g.unit.fromUnits(l)));
-        pic.drawLine(9 * inView, y, 10 * inView, y, 15);
-        PrintTickLabelLeft(pic, VBGFLengthLabel(l, g.unit), 8, 9 * inView, y);
+        pic.drawLine(axis, y, 10 * inView, y, 15);
+        PrintTickLabelLeft(pic, VBGFLengthLabel(l, g.unit), 8, axis, y);
     }
     // Time axis with months and years.
     const int firstYear = VBGFPlotFirstYear(d);

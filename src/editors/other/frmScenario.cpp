@@ -667,9 +667,10 @@ void frmScenario::loadPair()
     std::optional<SelectionRecord> record;
     std::vector<CatchRecord> catches;
     try {
+        // The pair's catches are shown whether or not it has a selection
+        // record: "Save Catch Array" stores them before any is typed.
         record = ReadScenarioSelection(Caption(), pairFleet(), pairSpecies());
-        if (record)
-            catches = ReadScenarioCatches(Caption(), pairFleet(), pairSpecies());
+        catches = ReadScenarioCatches(Caption(), pairFleet(), pairSpecies());
     } catch (const DatabaseError& e) {
         ShowMessage(RefusalOfRead(Caption(), e), MsgButtons::OK, MsgIcon::Exclamation,
                     QStringLiteral("Invalid Data"));
@@ -699,7 +700,7 @@ void frmScenario::loadPair()
     };
     SpreadGridModel& m = *grdData()->model();
     PairCatchGroups sorted;
-    if (record && !catches.empty()) {
+    if (!catches.empty()) {
         sorted = SortCatchesIntoGroups(h, catches);
         // Rows that name no group at all: the table's groups, to be filled in.
         const int n = sorted.catches.empty() ? h.noGroups : int(sorted.catches.size());
@@ -732,10 +733,9 @@ void frmScenario::loadPair()
         f.decimals = static_cast<std::int8_t>(decimals);
     });
     shownPair_ = {cmbSCE[0]->currentIndex(), cmbSCE[1]->currentIndex()};
-    // The pair as the window shows it: a pair without a selection record
-    // shows no catches of the file, only the starting grid, which is not
-    // stored. Written as shown, it has neither.
-    heldPair_ = HeldPair{pairFleet(), pairSpecies(), record, record ? catches : std::vector<CatchRecord>{}};
+    // The pair as the window shows it: its selection record, if any, and its
+    // catches; the starting grid of a pair without catches is not stored.
+    heldPair_ = HeldPair{pairFleet(), pairSpecies(), record, catches};
     selectionChanged_ = catchesChanged_ = false;
     loadingPair_ = false;
     QString note;

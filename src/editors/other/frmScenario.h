@@ -135,8 +135,8 @@ private:
     // What the window holds of the file, as last read or written: the
     // header and both lists (a window that has read nothing shows an empty
     // title and no remarks), and the selection record and catches of the
-    // pair shown, where it read or wrote them (a pair shown without a
-    // selection record holds none, and no catches).
+    // pair shown, where it read or wrote them (a pair shown with the
+    // starting grid holds no catches).
     ScenarioContents held_{{QStringLiteral("<No Title>"), QStringLiteral("")}, {}, {}};
     struct HeldPair {
         QString fleet;
