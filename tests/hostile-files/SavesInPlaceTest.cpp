@@ -120,28 +120,26 @@ TEST_F(SavesInPlaceTest, AnotherProgramsIdleConnectionReadsEverySaveAndWritesAft
             ASSERT_TRUE(editor->SaveFile()) << messages->lastText().toStdString();
             EXPECT_FALSE(messages->saw(QStringLiteral("changed by another program")));
 
-            EXPECT_EQ(other.value(saved), "the window's");
-            EXPECT_EQ(other.run(theirs), SQLITE_OK);
-            EXPECT_EQ(Scalar(file, QString::fromStdString(saved)), QStringLiteral("the window's"));
-            EXPECT_EQ(Scalar(file, theirsRead), QStringLiteral("theirs"));
-            EXPECT_EQ(InodeOf(file), inode);
-            EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA journal_mode")),
-                      logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
+            // The other program reads what was written, its next write
+            // commits after it, and the file is the same file, in its mode.
+            const auto readThenWrittenAfter = [&](const std::string& written) {
+                EXPECT_EQ(other.value(saved), written);
+                EXPECT_EQ(other.run(theirs), SQLITE_OK);
+                EXPECT_EQ(Scalar(file, QString::fromStdString(saved)), QString::fromStdString(written));
+                EXPECT_EQ(Scalar(file, theirsRead), QStringLiteral("theirs"));
+                EXPECT_EQ(InodeOf(file), inode);
+                EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA journal_mode")),
+                          logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
+            };
+            readThenWrittenAfter("the window's");
             if (grouped) {
-                // A copy of another file over it: the same, the other's
-                // connection still open.
+                // A copy of another file over it, the other's connection still open.
                 const QString another = WriteLfq(folder, QStringLiteral("another"));
                 Alter(another, {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'copied'")});
                 RecordReplaceConsent(file);
                 QString error;
                 ASSERT_TRUE(CopyFileReplacing(another, file, &error)) << error.toStdString();
-                EXPECT_EQ(other.value(saved), "copied");
-                EXPECT_EQ(other.run(theirs), SQLITE_OK);
-                EXPECT_EQ(Scalar(file, QString::fromStdString(saved)), QStringLiteral("copied"));
-                EXPECT_EQ(Scalar(file, theirsRead), QStringLiteral("theirs"));
-                EXPECT_EQ(InodeOf(file), inode);
-                EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA journal_mode")),
-                          logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
+                readThenWrittenAfter("copied");
             }
             EXPECT_EQ(HiddenFilesIn(folder), QStringList());
         }
