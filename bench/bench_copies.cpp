@@ -2,14 +2,20 @@
 // in place, alone in its folder and among 2,000 other files: each action
 // lists the folder for the program's hidden files, and should do so once.
 // And a change in place of a file of a million records, which should cost
-// what the change costs, not what the file weighs.
+// what the change costs, not what the file weighs, also in write-ahead-log
+// mode beside another program's read; and a copy over an existing data
+// file, which should cost about what a copy to a new name costs.
 // A fixed number of actions each, so that the whole program's time compares
 // too.
-#include "datafiles/FileTemplates.h"
+#include "GroupedBenchFiles.h"
+
+#include "core/ReplaceConsent.h"
 #include "storage/Database.h"
 #include "storage/FileStamp.h"
 #include "storage/ReadBasis.h"
 #include "storage/TemplateFileSave.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -20,28 +26,15 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-// A small grouped file in a folder with `others` other files beside it.
-QString smallFileAmong(const QString& folder, int others)
-{
-    const QString path = QDir(folder).filePath(QStringLiteral("catch.LFQ"));
-    CopyTemplate(QStringLiteral("LFQ"), path);
-    {
-        Database db(path);
-        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Bench', '', 'cm', 'TL', 5, 1, '')"));
-    }
-    for (int k = 0; k < others; ++k) {
-        QFile other(QDir(folder).filePath(QStringLiteral("other%1.txt").arg(k)));
-        other.open(QIODevice::WriteOnly);
-    }
-    return path;
-}
-
 void copyFile(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -54,24 +47,6 @@ void copyFile(benchmark::State& state)
         if (!CopyFileReplacing(source, target, &error) || !QFile::remove(target))
             state.SkipWithError("the copy failed");
     }
-}
-
-// The small file grown to `records` frequency records (1,000 samples of
-// records / 1,000 classes each).
-QString largeFile(const QString& folder, int records)
-{
-    const QString path = smallFileAmong(folder, 0);
-    Database db(path);
-    Transaction transaction(db);
-    // In statements of 100,000 records, each well inside the steps the
-    // engine allows one statement.
-    constexpr int kChunk = 100000;
-    for (int from = 0; from < records; from += kChunk)
-        db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?2) "
-                                  "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 1000, 5 + i % 1000, i % 97 FROM r"),
-                   {from, std::min(from + kChunk, records)});
-    transaction.commit();
-    return path;
 }
 
 void changeInPlace(benchmark::State& state, const QString& file)
@@ -110,33 +85,11 @@ static void BM_ChangeLargeFileInPlace(benchmark::State& state)
 }
 BENCHMARK(BM_ChangeLargeFileInPlace)->Arg(1000000)->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// A change of one row in place on behalf of a window that read the file (as
-// Sample Weights and the scenario editor write): the check of what the
-// window read under the engine's lock, the change, and the stamp of what it
-// wrote, which the next change rests on. It should cost what the change
-// costs whatever the file weighs: a file of 72,000 records (about 1 MB),
-// and of 6,450,000 (about 100 MB; ..._LargeFile, left out of the quick run);
-// and whoever writes it: the second argument 1 makes the changes as another
-// user allowed to write the file (mode 0666 in a folder anyone may write, as
-// a shared team folder), which the benchmark, run as root, becomes for them.
-static void changeForAWindow(benchmark::State& state)
+// One-row changes in place of file on behalf of a window that read it, the
+// check of what it read under the engine's lock, the change, and the stamp
+// of what it wrote, which the next change rests on, each iteration.
+static void changesForAWindow(benchmark::State& state, const QString& file)
 {
-    QTemporaryDir dir;
-    const QString file = largeFile(dir.path(), static_cast<int>(state.range(0)));
-    const bool otherUser = state.range(1) != 0;
-    constexpr uid_t kNobody = 65534;
-    if (otherUser) {
-        if (::geteuid() != 0 || ::chmod(QFile::encodeName(dir.path()).constData(), 0777) != 0 ||
-            ::chmod(QFile::encodeName(file).constData(), 0666) != 0 || ::seteuid(kNobody) != 0) {
-            state.SkipWithError("another user can be acted as only by root");
-            return;
-        }
-    }
-    // Root again once done, whatever happened (the folder is removed as root).
-    const auto asBefore = qScopeGuard([&] {
-        if (otherUser && ::seteuid(0) != 0)
-            std::abort();
-    });
     // The window's read, and a first change, not timed: the file was built
     // just now, within a clock tick of the read, which the first check reads
     // whole to tell from another program's write.
@@ -166,6 +119,36 @@ static void changeForAWindow(benchmark::State& state)
     }
     state.counters["MB"] = double(QFileInfo(file).size()) / 1e6;
 }
+
+// A change of one row in place on behalf of a window that read the file (as
+// Sample Weights and the scenario editor write): the check of what the
+// window read under the engine's lock, the change, and the stamp of what it
+// wrote, which the next change rests on. It should cost what the change
+// costs whatever the file weighs: a file of 72,000 records (about 1 MB),
+// and of 6,450,000 (about 100 MB; ..._LargeFile, left out of the quick run);
+// and whoever writes it: the second argument 1 makes the changes as another
+// user allowed to write the file (mode 0666 in a folder anyone may write, as
+// a shared team folder), which the benchmark, run as root, becomes for them.
+static void changeForAWindow(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = largeFile(dir.path(), static_cast<int>(state.range(0)));
+    const bool otherUser = state.range(1) != 0;
+    constexpr uid_t kNobody = 65534;
+    if (otherUser) {
+        if (::geteuid() != 0 || ::chmod(QFile::encodeName(dir.path()).constData(), 0777) != 0 ||
+            ::chmod(QFile::encodeName(file).constData(), 0666) != 0 || ::seteuid(kNobody) != 0) {
+            state.SkipWithError("another user can be acted as only by root");
+            return;
+        }
+    }
+    // Root again once done, whatever happened (the folder is removed as root).
+    const auto asBefore = qScopeGuard([&] {
+        if (otherUser && ::seteuid(0) != 0)
+            std::abort();
+    });
+    changesForAWindow(state, file);
+}
 static void BM_ChangeForAWindow(benchmark::State& state) { changeForAWindow(state); }
 BENCHMARK(BM_ChangeForAWindow)
     ->ArgNames({"records", "other_user"})
@@ -180,3 +163,122 @@ BENCHMARK(BM_ChangeForAWindow_LargeFile)
     ->Args({6450000, 1})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+// Another program holding a read transaction open on file: a child process
+// with a connection of the engine of its own, reading until it is ended.
+class ReaderOfAnotherProgram {
+public:
+    explicit ReaderOfAnotherProgram(const QString& file)
+    {
+        int ready[2], stop[2];
+        if (::pipe(ready) != 0 || ::pipe(stop) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]); // its end is seen once the parent's is closed
+            sqlite3* db = nullptr;
+            char began = 0;
+            if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+                sqlite3_exec(db, "BEGIN; SELECT count(*) FROM \"Grouped_LF\"", nullptr, nullptr, nullptr) == SQLITE_OK)
+                began = 1;
+            if (::write(ready[1], &began, 1) != 1)
+                ::_exit(1);
+            char end = 0;
+            while (::read(stop[0], &end, 1) < 0 && errno == EINTR) {
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        stop_ = stop[1];
+        char began = 0;
+        reading_ = pid_ > 0 && ::read(ready[0], &began, 1) == 1 && began == 1;
+        ::close(ready[0]);
+    }
+    ~ReaderOfAnotherProgram()
+    {
+        if (stop_ >= 0)
+            ::close(stop_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    bool reading() const { return reading_; }
+
+private:
+    pid_t pid_ = -1;
+    int stop_ = -1;
+    bool reading_ = false;
+};
+} // namespace
+
+// A one-row change for a window, as above, of a file of about 46 MB in
+// write-ahead-log mode, alone (second argument 0) and while another program
+// holds a read transaction open on it (1), so that the log cannot be
+// checked into the file after the change.
+static void BM_ChangeForAWindowInLogMode_LargeFile(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = largeFile(dir.path(), static_cast<int>(state.range(0)));
+    {
+        Database db(file);
+        db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+    }
+    std::optional<ReaderOfAnotherProgram> reader;
+    if (state.range(1) != 0 && !reader.emplace(file).reading()) {
+        state.SkipWithError("the other program could not read the file");
+        return;
+    }
+    changesForAWindow(state, file);
+}
+BENCHMARK(BM_ChangeForAWindowInLogMode_LargeFile)
+    ->ArgNames({"records", "reader"})
+    ->Args({2970000, 0})
+    ->Args({2970000, 1})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+
+namespace {
+// Copies of one of two files of `records` records (the same size, other
+// frequencies), in turn, to a target: over an existing data file of that
+// size (the user agreed to replace it), or to a new name.
+void copies(benchmark::State& state, bool overExisting)
+{
+    QTemporaryDir dir;
+    const int records = static_cast<int>(state.range(0));
+    const QString sources[2] = {largeFile(dir.path(), records, QStringLiteral("one.LFQ"), 0),
+                                largeFile(dir.path(), records, QStringLiteral("two.LFQ"), 1)};
+    const QString target = QDir(dir.path()).filePath(QStringLiteral("target.LFQ"));
+    if (overExisting)
+        largeFile(dir.path(), records, QStringLiteral("target.LFQ"), 2);
+    int n = 0;
+    for (auto _ : state) {
+        if (overExisting) {
+            RecordReplaceConsent(target);
+        } else {
+            state.PauseTiming();
+            QFile::remove(target);
+            state.ResumeTiming();
+        }
+        QString error;
+        if (!CopyFileReplacing(sources[n++ % 2], target, &error)) {
+            state.SkipWithError("the copy failed");
+            return;
+        }
+    }
+    state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+}
+} // namespace
+
+// A copy over an existing data file (Save As of an editor that copies its
+// file, Bhattacharya's copy of a means file) of about 1, 10 and 110 MB
+// (..._LargeFile), beside a copy of the same file to a new name.
+static void BM_CopyOverExistingFile(benchmark::State& state) { copies(state, true); }
+static void BM_CopyToNewName(benchmark::State& state) { copies(state, false); }
+static void BM_CopyOverExistingFile_LargeFile(benchmark::State& state) { copies(state, true); }
+static void BM_CopyToNewName_LargeFile(benchmark::State& state) { copies(state, false); }
+BENCHMARK(BM_CopyOverExistingFile)->Arg(72000)->Arg(720000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToNewName)->Arg(72000)->Arg(720000)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOverExistingFile_LargeFile)->Arg(7100000)->Iterations(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyToNewName_LargeFile)->Arg(7100000)->Iterations(4)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/EngineFailures.h"
+#include "storage/EngineHeaders.h"
 #include "storage/JournalBeside.h"
 #include "storage/JournalSettle.h"
 #include "storage/LockWait.h"
@@ -207,6 +208,23 @@ bool BuiltBeside::start(const QString& target, const QString& source, bool sync,
     return true;
 }
 
+void BuiltBeside::takePageSizeOf(const QString& target)
+{
+    const auto pageSizeOf = [](const QString& file, Links links) {
+        return ParseDatabaseHeader(FirstBytesOf(file, kDatabaseHeaderBytes, links), kDatabaseHeaderBytes).pageSize;
+    };
+    const std::uint32_t wanted = pageSizeOf(target, Links::Followed), built = pageSizeOf(path(), Links::NotFollowed);
+    if (wanted == 0 || built == 0 || wanted == built)
+        return;
+    // Where it cannot be, the rows are written instead (CopyPagesInPlace).
+    try {
+        Database db(path());
+        db.execute(QStringLiteral("PRAGMA page_size = %1").arg(wanted));
+        db.execute(QStringLiteral("VACUUM"));
+    } catch (const DatabaseError&) {
+    }
+}
+
 bool BuiltBeside::sync(const QString& target, QString* error) const
 {
     if (::fsync(file_.handle()) != 0 && errno != EINVAL)
@@ -216,6 +234,10 @@ bool BuiltBeside::sync(const QString& target, QString* error) const
 
 bool BuiltBeside::takeNewName(const QString& target, int* err)
 {
+    if (::fsync(file_.handle()) != 0 && errno != EINVAL) {
+        *err = errno;
+        return false;
+    }
     if (!file_.renameToNewName(target, err))
         return false;
     NoteSaveStep(SaveStep::Replaced, target);
@@ -224,6 +246,8 @@ bool BuiltBeside::takeNewName(const QString& target, int* err)
 
 bool BuiltBeside::replace(const QString& target, QString* error)
 {
+    if (!sync(target, error))
+        return false;
     const auto rename = [&] {
         int err = 0;
         return file_.renameOver(target, &err) ? 0 : err;

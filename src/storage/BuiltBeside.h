@@ -3,6 +3,13 @@
 // own (HiddenFiles.h: locked while it is built, removed unless it took the
 // target's place or was kept): the new content of a save, or the copy of a
 // file to be copied, from which the target is written.
+//
+// The engine writes a building file without a journal on the disk and
+// without syncs (Database.h): until it is complete it is nobody's file (a
+// kill leaves it for the next save to remove), and a file whose pages go
+// into an existing target is only read by the target's own transaction,
+// which puts them on the disk itself. Only a file that is to take a name,
+// or that a set's record is to name, is put on the disk first.
 #include "storage/HiddenFiles.h"
 
 #include <QString>
@@ -24,6 +31,10 @@ public:
                const QString& busyVerb = QString());
 
     const QString& path() const { return file_.path(); }
+    // A file built from a template for an existing database whose pages are
+    // of another size is given that size (before anything is written into
+    // it), so that its pages can go into that file as they are.
+    void takePageSizeOf(const QString& target);
     // False when the source of a copy holds no database of the engine (it
     // was copied as it lies).
     bool holdsDatabase() const { return holdsDatabase_; }
@@ -31,12 +42,14 @@ public:
     // Puts what was written into the file, by any path, on the disk.
     bool sync(const QString& target, QString* error) const;
 
-    // Takes target's name, a name no file has (it never replaces one);
+    // Puts the file on the disk, then takes target's name, a name no file
+    // has (it never replaces one);
     // false, with EEXIST when a file has come under the name, or the
     // system's error number, in err.
     bool takeNewName(const QString& target, int* err);
 
-    // Replaces target, a file that holds no database of the engine, or one
+    // Puts the file on the disk, then replaces target, a file that holds no
+    // database of the engine, or one
     // that is no data file (an export's), in one step; a database there is
     // replaced under the engine's write lock (ReplaceUnderLocks.h).
     bool replace(const QString& target, QString* error);

@@ -42,6 +42,8 @@ void Database::open(const QString& path, Mode mode, Settling settling, const QSt
         connect(path, mode, settle(path, attempt == 0 ? settling : Settling::First), action);
         try {
             refuseForeignSchema();
+            if (mode == Mode::ReadWrite && IsBuildingFileOfThisProcess(path))
+                writeWithoutSyncs();
             return;
         } catch (const FileBusyError&) {
             const bool hotJournal = sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK;
@@ -61,4 +63,12 @@ void Database::open(const QString& path, Mode mode, Settling settling, const QSt
             throw;
         }
     }
+}
+
+void Database::writeWithoutSyncs()
+{
+    execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    int rc = SQLITE_OK;
+    if (!InLogModeAfter(handle(), "PRAGMA journal_mode", &rc) && rc == SQLITE_OK)
+        execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
 }

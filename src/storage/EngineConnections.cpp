@@ -2,6 +2,7 @@
 
 #include "storage/FileLocks.h"
 #include "storage/LockWait.h"
+#include "storage/OwnWrites.h"
 
 #include <sqlite3.h>
 
@@ -248,7 +249,9 @@ int EngineConnection::open(const QString& path, int flags, OpenFailure* failure)
         sqlite3* db = nullptr;
         // An absolute path is never taken for a URI; the flag lets the
         // connection attach files read-only by theirs (attach).
-        rc = sqlite3_open_v2(name.constData(), &db, name.startsWith('/') ? flags | SQLITE_OPEN_URI : flags, nullptr);
+        // Through the layer that notes what the connection writes (OwnWrites.h).
+        rc = sqlite3_open_v2(name.constData(), &db, name.startsWith('/') ? flags | SQLITE_OPEN_URI : flags,
+                             OwnWritesLayer());
         if (rc != SQLITE_OK) {
             if (failure) // no handle at all when the engine ran out of memory
                 *failure = {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_system_errno(db) : 0};

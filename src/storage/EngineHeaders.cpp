@@ -116,20 +116,17 @@ std::vector<std::uint32_t> PagesInLog(const JournalBytes& bytesAt, qint64 logSiz
     return pages;
 }
 
-namespace {
 // A journal is a run of segments, each a header padded to the sector size,
 // followed by its records (page number, the page, a checksum); a record
-// count of 0 or 0xffffffff means "up to the end of the journal". open: the
-// last segment may be one whose header's magic and count are not written yet.
-JournalPages readJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize, bool open)
+// count of 0 or 0xffffffff means "up to the end of the journal".
+JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
 {
     JournalPages found;
     const qint64 recordSize = qint64(pageSize) + 8;
     qint64 offset = 0;
     while (offset + kJournalHeaderBytes <= journalSize) {
         const QByteArray header = bytesAt(offset, kJournalHeaderBytes);
-        if (header.size() < kJournalHeaderBytes ||
-            !(startsWithJournalMagic(header) || (open && header.left(12) == QByteArray(12, '\0'))))
+        if (header.size() < kJournalHeaderBytes || !startsWithJournalMagic(header))
             break;
         const std::uint32_t sector = bigEndian32(header, 20);
         if (sector < std::uint32_t(kJournalHeaderBytes) || sector > 65536 || JournalPageSize(header) != pageSize)
@@ -156,17 +153,6 @@ JournalPages readJournalPages(const JournalBytes& bytesAt, qint64 journalSize, s
     if (found.pageOne.size() != qint64(pageSize))
         found.pageOne.clear();
     return found;
-}
-} // namespace
-
-JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
-{
-    return readJournalPages(bytesAt, journalSize, pageSize, false);
-}
-
-JournalPages ReadOpenJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
-{
-    return readJournalPages(bytesAt, journalSize, pageSize, true);
 }
 
 // The engine copies a page into the journal before it first changes it, and

@@ -56,11 +56,6 @@ struct JournalPages {
 using JournalBytes = std::function<QByteArray(qint64 offset, qint64 count)>;
 // The pages of a journal of journalSize bytes whose pages are pageSize bytes.
 JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize);
-// The same of the journal of a write transaction still open: the engine
-// writes the magic and the record count of a segment's header only as it
-// syncs the journal (at the commit, or before it spills pages), so the last
-// segment's header has neither yet, and its records run to the end.
-JournalPages ReadOpenJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize);
 
 // Whether a hot journal can be the one of a database file as it is now: No,
 // or yes by the page counts alone, or by its copy of the first page too:

@@ -6,11 +6,13 @@
 
 #include <QCryptographicHash>
 #include <QHashFunctions>
+#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <unordered_map>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,12 +112,50 @@ bool openLog(const QString& path, PlainFile& log, qint64& size)
     return !there.plain || there.size <= 0;
 }
 
-// The log beside the file at path into size and blocks.
-bool hashLog(const QString& path, qint64& size, QList<quint64>& blocks)
+// The commits of a log of a database of pages of pageSize bytes: where each
+// page's last committed frame lies (the offset of its page) and the size of
+// the database in pages at the last commit.
+struct LogCommits {
+    std::uint32_t pageCount = 0;
+    std::unordered_map<std::uint32_t, qint64> pageAt;
+};
+
+// What the log held open, of size bytes, holds: Pages, its commits into
+// commits; NoCommit, a log with nothing committed (the file alone holds the
+// database); NotItsLog, no log of pages of pageSize bytes.
+enum class LogHolds { Pages, NoCommit, NotItsLog };
+LogHolds readLogCommits(const PlainFile& log, qint64 size, std::uint32_t pageSize, LogCommits& commits)
 {
-    PlainFile log;
-    blocks.clear();
-    return openLog(path, log, size) && hashWhole(log, size, kLogBlock, false, blocks);
+    if (size <= 0)
+        return LogHolds::NoCommit;
+    const QByteArray header = log.bytesAt(0, kLogHeaderBytes);
+    if (!IsLogHeader(header) || LogPageSize(header) != pageSize)
+        return LogHolds::NotItsLog;
+    const auto bytesAt = [&](qint64 offset, qint64 count) { return log.bytesAt(offset, count); };
+    const LogCommit last = LastCommitInLog(bytesAt, size, header);
+    if (last.frame < 0)
+        return LogHolds::NoCommit;
+    const std::vector<std::uint32_t> pages = PagesInLog(bytesAt, size, header);
+    commits.pageCount = qFromBigEndian<std::uint32_t>(last.frameHeader.constData() + 4);
+    const qint64 frameSize = kLogFrameHeaderBytes + qint64(pageSize);
+    for (std::size_t frame = 0; frame < pages.size(); ++frame)
+        commits.pageAt[pages[frame]] = kLogHeaderBytes + qint64(frame) * frameSize + kLogFrameHeaderBytes;
+    return LogHolds::Pages;
+}
+
+// The hash of the page numbered from 0 as the engine reads it: from the
+// log's commits, else from the file; false when it cannot be read.
+bool hashPage(const PlainFile& file, qint64 fileSize, const PlainFile& log, const LogCommits& commits,
+              std::uint32_t pageSize, qsizetype page, quint64& hash)
+{
+    const auto frame = commits.pageAt.find(std::uint32_t(page + 1));
+    const QByteArray bytes = frame != commits.pageAt.end() ? log.bytesAt(frame->second, pageSize)
+                                                           : BytesAt(file.fd(), qint64(page) * pageSize,
+                                                                     std::min<qint64>(pageSize, fileSize - qint64(page) * pageSize));
+    if (bytes.isEmpty() || (frame != commits.pageAt.end() && bytes.size() != qsizetype(pageSize)))
+        return false;
+    hash = page == 0 ? hashOfFirstPage(bytes.constData(), bytes.size()) : hashOf(bytes.constData(), bytes.size());
+    return true;
 }
 } // namespace
 
@@ -127,22 +167,58 @@ FilePages FilePages::Read(const QString& path)
     if (read.fileSize_ < 0)
         return {};
     read.pageSize_ = pageSizeOf(file, read.fileSize_);
-    if (!hashWhole(file, read.fileSize_, read.pageSize_, true, read.pages_) ||
-        !hashLog(path, read.logSize_, read.log_))
+    if (!hashWhole(file, read.fileSize_, read.pageSize_, true, read.pages_))
         return {};
+    PlainFile log;
+    qint64 logSize = 0;
+    if (!openLog(path, log, logSize))
+        return {};
+    LogCommits commits;
+    switch (readLogCommits(log, logSize, read.pageSize_, commits)) {
+    case LogHolds::NoCommit: break;
+    case LogHolds::NotItsLog:
+        read.logSize_ = logSize;
+        if (!hashWhole(log, logSize, kLogBlock, false, read.log_))
+            return {};
+        break;
+    case LogHolds::Pages:
+        // The pages as the last commit in the log has them.
+        read.withLog_ = true;
+        read.pages_.resize(commits.pageCount);
+        read.fileSize_ = qint64(commits.pageCount) * read.pageSize_;
+        for (const auto& [number, at] : commits.pageAt) {
+            if (number == 0 || number > commits.pageCount)
+                continue;
+            const QByteArray bytes = log.bytesAt(at, read.pageSize_);
+            if (bytes.size() != qsizetype(read.pageSize_))
+                return {};
+            read.pages_[number - 1] =
+                number == 1 ? hashOfFirstPage(bytes.constData(), bytes.size()) : hashOf(bytes.constData(), bytes.size());
+        }
+        break;
+    }
     read.known_ = true;
     return read;
 }
 
 FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint32_t>& written) const
 {
-    if (!known_)
+    if (!known_ || !log_.isEmpty())
         return Read(path);
     const PlainFile file(path, O_RDONLY, Links::Followed);
     const qint64 size = sizeOf(file);
     if (size < 0 || pageSizeOf(file, size) != pageSize_)
         return Read(path);
-    const qsizetype count = pagesIn(size, pageSize_);
+    PlainFile log;
+    qint64 logSize = 0;
+    LogCommits commits;
+    if (!openLog(path, log, logSize))
+        return {};
+    const LogHolds inLog = readLogCommits(log, logSize, pageSize_, commits);
+    if (inLog == LogHolds::NotItsLog)
+        return Read(path);
+    const bool withLog = inLog == LogHolds::Pages;
+    const qsizetype count = withLog ? qsizetype(commits.pageCount) : pagesIn(size, pageSize_);
     // The pages written, and every one from the old end on (a partial last
     // page of the old file among them).
     std::vector<qsizetype> again;
@@ -158,8 +234,15 @@ FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint
     if (qsizetype(again.size()) * 2 > count)
         return Read(path);
     FilePages next = *this;
-    next.fileSize_ = size;
+    next.withLog_ = withLog;
+    next.fileSize_ = withLog ? qint64(count) * pageSize_ : size;
     next.pages_.resize(count);
+    if (withLog) {
+        for (const qsizetype page : again)
+            if (!hashPage(file, size, log, commits, pageSize_, page, next.pages_[page]))
+                return {};
+        return next;
+    }
     for (std::size_t i = 0; i < again.size();) {
         std::size_t end = i + 1;
         while (end < again.size() && again[end] == again[end - 1] + 1)
@@ -171,8 +254,6 @@ FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint
             return {};
         i = end;
     }
-    if (!hashLog(path, next.logSize_, next.log_))
-        return {};
     return next;
 }
 
@@ -180,18 +261,17 @@ bool FilePages::heldBy(const QString& path) const
 {
     if (!known_)
         return false;
+    // With a log of commits, before or now, the pages as the engine reads them.
+    if (withLog_ || !log_.isEmpty() || IdentityOf(LogOf(path), Links::Followed).size > 0) {
+        const FilePages now = Read(path);
+        return now.known_ && now.pageSize_ == pageSize_ && now.fileSize_ == fileSize_ && now.pages_ == pages_ &&
+               now.logSize_ == logSize_ && now.log_ == log_;
+    }
     const PlainFile file(path, O_RDONLY, Links::Followed);
     if (sizeOf(file) != fileSize_)
         return false;
-    const auto same = [](const QList<quint64>& kept) {
-        return [&kept](qsizetype page, quint64 hash) { return kept[page] == hash; };
-    };
-    if (!forEachPage(file, fileSize_, pageSize_, 0, pages_.size(), true, same(pages_)))
-        return false;
-    PlainFile log;
-    qint64 logSize = 0;
-    return openLog(path, log, logSize) && logSize == logSize_ &&
-           forEachPage(log, logSize, kLogBlock, 0, log_.size(), false, same(log_));
+    return forEachPage(file, fileSize_, pageSize_, 0, pages_.size(), true,
+                       [&](qsizetype page, quint64 hash) { return pages_[page] == hash; });
 }
 
 QByteArray FilePages::digest() const

@@ -1,7 +1,14 @@
 #pragma once
 // The bytes of a data file kept as a hash of each of its pages (of a
 // database its pages as the engine writes them; of any other file blocks of
-// 4 KB), and of the write-ahead log beside it in blocks of 64 KB.
+// 4 KB). Of a database in write-ahead-log mode whose log holds commits, the
+// pages are those the engine reads: each page as the last commit in the log
+// has it, else as the file has it, up to the size that commit gives the
+// database (SQLite file format: a frame's header names its page and, where
+// the frame ends a commit, the database's size in pages), so that a
+// checkpoint, which copies pages from the log into the file and empties
+// the log, changes none of them. A log beside the file that is no log of
+// its pages is kept in blocks of 64 KB.
 //
 // A page list serves where one digest of the whole file could not: the
 // stamp of a commit of the program's own is the list of the file before it
@@ -30,10 +37,11 @@ public:
     // known when the file, or a log with content beside it, cannot be read.
     static FilePages Read(const QString& path);
     // The pages of the file at path which held these, once a write changed
-    // the pages numbered in written (from 1, as the engine numbers them) and
-    // nothing else below the file's old end: those read again, and whatever
-    // lies beyond the old end now; the log read whole. Where these are not
-    // known, the page size moved or most pages changed, the file read whole.
+    // the pages numbered in written (from 1, as the engine numbers them:
+    // those written into the file and those of the frames written into its
+    // log) and nothing else below the old end: those read again, and
+    // whatever lies beyond the old end now. Where these are not known, the
+    // page size moved or most pages changed, the file read whole.
     FilePages afterWrite(const QString& path, const std::vector<std::uint32_t>& written) const;
 
     bool isKnown() const { return known_; }
@@ -48,10 +56,15 @@ public:
 private:
     bool known_ = false;
     std::uint32_t pageSize_ = 0;
+    // Of the pages as the engine reads them with the log's commits: their
+    // count times the page size.
     qint64 fileSize_ = 0;
     QList<quint64> pages_;
+    // A log beside the file that is no log of its pages, in blocks.
     qint64 logSize_ = 0;
     QList<quint64> log_;
+    // The pages include the log's commits.
+    bool withLog_ = false;
 };
 
 // How many pages and log blocks this process has hashed so far: the work a

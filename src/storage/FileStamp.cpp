@@ -351,8 +351,7 @@ FileStamp FileStamp::OfOwnCommit(const QString& path, const FileStamp* before,
     stamp.path_ = path;
     const std::int64_t clock = coarseNowNs();
     Version version;
-    // A commit after the program's own lies in the log.
-    if (!readVersion(path, version, 3) || version.log.size > 0)
+    if (!readVersion(path, version, 3))
         return OfWrittenContent(path, {});
     FilePages pages = before && written ? before->bytes_.afterWrite(path, *written) : FilePages::Read(path);
     Version after;
@@ -497,8 +496,10 @@ bool FileStamp::bytesCurrent() const
     if (trusted_ && now == version_)
         return bytesHeld_ = true;
     // Moved, or not to be trusted: the pages decide, where they are known,
-    // whatever the times, the mode or the owner say.
-    if (!bytes_.isKnown() || now.file.size != version_.file.size || now.log.size != version_.log.size)
+    // whatever the times, the mode or the owner say (of a file with a log,
+    // as the engine reads them, which a checkpoint does not change).
+    if (!bytes_.isKnown() ||
+        (version_.log.size == 0 && now.log.size == 0 && now.file.size != version_.file.size))
         return false;
     Version after;
     if (!bytes_.heldBy(path_) || !readVersion(path_, after) || !(after == now))

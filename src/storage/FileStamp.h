@@ -34,18 +34,18 @@
 // never current.
 //
 // A database in write-ahead-log mode keeps its latest commits in its log
-// (path + "-wal") until they are checked into the file: the log's bytes are
-// part of the content, and its size and times part of the version (an
-// absent log and an empty one are the same).
+// (path + "-wal") until they are checked into the file: its size, times and
+// last commit are part of the version (an absent log and an empty one are
+// the same), and the pages are those the engine reads with the log's
+// commits (FilePages.h), which a checkpoint leaves as they were.
 //
 // Of a file in write-ahead-log mode the stamp may also keep the content as
 // the engine reads it (ContentDigest: the schema and every row of every
 // table, in stored order), taken inside the read transaction of the read
-// itself, or by the stamp just after its bytes. Where the bytes differ, that
-// content decides: the engine checks the log into the file at the close of
-// a connection that may write (of this program or another), which moves
-// bytes and changes no row, and a write that rests on what was read
-// (ReadBasis.h) must not take that for another program's commit. Of a file
+// itself, or by the stamp just after its bytes. Where the pages differ, that
+// content decides: a rewrite of every page that changes no row (VACUUM)
+// must not be taken for another program's change by a write that rests on
+// what was read (ReadBasis.h). Of a file
 // in the rollback mode its bytes are its content (reading every row would
 // cost many times what the bytes cost), and none is kept.
 //
@@ -123,12 +123,11 @@ public:
     static FileStamp OfNewFile(const QString& path, const QString& building);
     // Of the file at path that this program has just committed to, taken
     // where no other program can have committed since (under the read lock
-    // that follows the commit), with nothing in its log: its version, and
-    // its pages as before holds them (the stamp the write rested on, whose
-    // bytes the file held when it was checked under the write lock) with the
-    // pages numbered in written read again (those the commit wrote, and any
-    // beyond the file's old end); without either, read whole. Of a file whose
-    // log holds a commit, of a content not known (isKnown false). The times
+    // that follows the commit): its version, and its pages as before holds
+    // them (the stamp the write rested on, whose bytes the file held when it
+    // was checked under the write lock) with the pages numbered in written
+    // read again (those the connection wrote into the file and into its
+    // log, and any beyond the old end); without either, read whole. The times
     // of a commit made just now cannot be trusted yet: trustOnceTheClockPassed().
     static FileStamp OfOwnCommit(const QString& path, const FileStamp* before,
                                  const std::vector<std::uint32_t>* written);
@@ -171,6 +170,9 @@ public:
     // (empty when the version or the bytes decided, or when the engine could
     // not read it).
     bool holdsThrough(sqlite3* db, QByteArray* current = nullptr) const;
+    // Whether the file holds what the stamp was taken of by its version or
+    // its bytes, its content not read (a check where it may not be).
+    bool holdsByBytes() const { return bytesCurrent(); }
     // The same stamp at another path, where a copy of the file has just
     // been made: while the file still holds what the stamp was taken of, the
     // copy is taken as it lies (a copy through the engine's backup lays its

@@ -2,10 +2,16 @@
 
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
+#include "storage/EngineHeaders.h"
 #include "storage/OwnCommitStamp.h"
 #include "storage/ReadBasis.h"
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <optional>
 
 namespace {
 enum class Turn { Done, Failed, NoDatabase, Changed, Moved, SourceBusy };
@@ -19,15 +25,21 @@ bool noDataFile(const DatabaseError& e)
     return e.kind() == Kind::NotADatabase || e.kind() == Kind::Damaged;
 }
 
-Turn writeOnce(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
-               const std::function<void(Database&)>& change, QString* error)
+// Opens db on target as a write opens it: what a killed write left is
+// settled first (the engine's own journal of a change killed half-way among
+// it); a writer at work is waited for by the transaction, as the engine
+// waits. Done when it is open; else Failed or NoDatabase, error saying why.
+Turn openTarget(Database& db, const QString& target, const QString& verb, QString* error)
 {
-    Database db;
     try {
-        // What a killed write left is settled first (the engine's own
-        // journal of a change killed half-way among it); a writer at work
-        // is waited for by the transaction, as the engine waits.
         db.open(target, Database::Mode::ReadWrite, Database::Settling::Journal, verb);
+        // The change stays in the engine's cache until its commit, which
+        // writes the file's first page before any other: a kill leaves a
+        // journal that changed nothing, or one whose write the file's first
+        // page shows, which the next settle judges the file's own
+        // (JournalBeside.h) and undoes without a copy to go back to.
+        db.execute(QStringLiteral("PRAGMA cache_spill = OFF"));
+        return Turn::Done;
     } catch (const ForeignJournalError& e) {
         FailWith(error, e.message());
         return Turn::Failed;
@@ -35,15 +47,43 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
         FailWith(error, e.message());
         return noDataFile(e) ? Turn::NoDatabase : Turn::Failed;
     }
+}
+
+// A file a write left mostly free (a save of far fewer rows than the file
+// held) is made compact by the engine in place, on the same connection, in
+// a transaction of its own: the file keeps its identity and gives back what
+// it no longer uses, as a fresh file of the same content would be. Where
+// another program reads the file the engine's lock is not waited for, and
+// the file stays as it is.
+void compactIfMostlyFree(Database& db)
+{
+    // Fewer free pages than this are not worth a rewrite of the file.
+    constexpr qint64 kFewPages = 16;
+    try {
+        const qint64 free = db.scalar(QStringLiteral("PRAGMA main.freelist_count")).toLongLong();
+        const qint64 all = db.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong();
+        if (free < kFewPages || free * 2 < all)
+            return;
+        db.waitForLocks(false);
+        db.execute(QStringLiteral("VACUUM"));
+    } catch (const DatabaseError&) {
+    }
+    db.waitForLocks(true);
+}
+
+Turn writeOnce(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
+               const std::function<void(Database&)>& change, QString* error)
+{
+    Database db;
+    if (const Turn opened = openTarget(db, target, verb, error); opened != Turn::Done)
+        return opened;
     try {
         for (const AttachedFile& file : attached)
             db.attach(file.path, file.schema, false);
-        // The change stays in the engine's cache until its commit, which
-        // writes the file's first page before any other: a kill leaves a
-        // journal that changed nothing, or one whose write the file's first
-        // page shows, which the next settle judges the file's own
-        // (JournalBeside.h) and undoes without a copy to go back to.
-        db.execute(QStringLiteral("PRAGMA cache_spill = OFF"));
+        // What the write leaves the file holding, for the next write to rest on.
+        std::optional<OwnCommitStamp> stamp;
+        if (WritesRestOnAnyRead())
+            stamp.emplace(db, target);
         Transaction transaction(db);
         // The file locked is the one at the name: another program that put
         // another file there while this one waited for the lock has put
@@ -58,16 +98,14 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
         case ReadBasisCheck::Changed: return Turn::Changed; // asked once the lock is let go
         case ReadBasisCheck::SourceBusy: return Turn::SourceBusy; // waited for once the lock is let go
         }
+        if (stamp)
+            stamp->restOnCheck();
         change(db);
         NoteSaveStep(SaveStep::Committing, target);
-        if (!WritesRestOnAnyRead()) {
-            transaction.commit();
-            return Turn::Done;
-        }
-        // What the write leaves the file holding, for the next write to rest on.
-        const OwnCommitStamp stamp(db, target);
         transaction.commit();
-        NoteWritten(stamp.afterCommit(db));
+        compactIfMostlyFree(db);
+        if (stamp)
+            NoteWritten(stamp->afterCommit(db));
         return Turn::Done;
     } catch (const ForeignJournalError& e) {
         FailWith(error, e.message());
@@ -83,7 +121,78 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
     }
     return Turn::Failed;
 }
+
+// Whether the engine's copy of source into target keeps what a write into
+// target must keep: the page size and reserved bytes (the copy would change
+// them or refuse), the text encoding (SQLite file format, header bytes 20
+// and 56-59), and target's journal mode (bytes 18-19: a copy into a file in
+// the rollback mode takes the source's first page as it is, a copy into one
+// in write-ahead-log mode keeps that mode).
+bool copyKeepsTarget(const QString& target, const QString& source)
+{
+    const QByteArray into = FirstBytesOf(target, kDatabaseHeaderBytes, Links::Followed);
+    const QByteArray from = FirstBytesOf(source, kDatabaseHeaderBytes, Links::Followed);
+    if (into.size() < kDatabaseHeaderBytes || from.size() < kDatabaseHeaderBytes)
+        return false;
+    const DatabaseHeader a = ParseDatabaseHeader(into, kDatabaseHeaderBytes), b = ParseDatabaseHeader(from, kDatabaseHeaderBytes);
+    return a.pageSize != 0 && a.pageSize == b.pageSize && into[20] == from[20] && into.mid(56, 4) == from.mid(56, 4) &&
+           (a.writeAheadLog || !b.writeAheadLog);
+}
 } // namespace
+
+InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error)
+{
+    if (!copyKeepsTarget(target, source))
+        return InPlaceResult::NotCopied;
+    Database db;
+    switch (openTarget(db, target, verb, error)) {
+    case Turn::Done: break;
+    case Turn::NoDatabase: return InPlaceResult::NoDatabase;
+    default: return InPlaceResult::Failed;
+    }
+    EngineConnection from;
+    if (from.open(source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+        return InPlaceResult::NotCopied;
+    // The whole copy stays in the engine's cache until its commit (no page
+    // spilled before the first): a cache of its size, taken at once.
+    try {
+        db.execute(QStringLiteral("PRAGMA cache_size = -%1")
+                       .arg(std::max<qint64>(2048, IdentityOf(source, Links::NotFollowed).size / 1024 * 5 / 4)));
+    } catch (const DatabaseError&) {
+        return InPlaceResult::NotCopied;
+    }
+    std::optional<OwnCommitStamp> stamp;
+    if (WritesRestOnAnyRead())
+        stamp.emplace(db, target);
+    sqlite3_backup* backup = sqlite3_backup_init(db.handle(), "main", from.handle(), "main");
+    if (!backup)
+        return InPlaceResult::NotCopied;
+    // The first step copies nothing and takes the write lock on target,
+    // kept until the copy ends (at once or not at all: the rows' write
+    // waits as the engine waits, and names who held it). Under it no other
+    // program commits, and nothing is asked of target's connection.
+    db.waitForLocks(false);
+    const bool locked = sqlite3_backup_step(backup, 0) == SQLITE_OK;
+    if (!locked || !IsFileAt(db.file(), target) || !ReadBasisHeldByBytes(target)) {
+        sqlite3_backup_finish(backup); // rolls back: nothing was written
+        return InPlaceResult::NotCopied;
+    }
+    if (stamp)
+        stamp->restOnCheck();
+    NoteSaveStep(SaveStep::Committing, target);
+    // Every page, then the commit, in one step.
+    const int copied = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    // A copy that failed was rolled back by its end: the rows' write then
+    // meets what stopped it (a full disk, a failing one) and says so.
+    if (copied != SQLITE_DONE || finished != SQLITE_OK)
+        return InPlaceResult::NotCopied;
+    from.close();
+    db.waitForLocks(true);
+    if (stamp)
+        NoteWritten(stamp->afterCommit(db));
+    return InPlaceResult::Done;
+}
 
 InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
                            const std::function<void(Database&)>& change, QString* error)

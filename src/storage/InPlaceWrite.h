@@ -36,6 +36,7 @@ enum class InPlaceResult {
     Failed,     // error says why; the file is as it was
     NoDatabase, // the engine finds no database in the file, or one it will not open as a data file (error says
                 // why): nothing was written, and nothing of the engine's is there to write into
+    NotCopied,  // CopyPagesInPlace only: nothing was written, the pages could not be copied as they are
 };
 
 // Writes change into the file at target (an absolute path, links resolved)
@@ -47,3 +48,20 @@ enum class InPlaceResult {
 // write fails with its message).
 InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
                            const std::function<void(Database&)>& change, QString* error);
+
+// Puts what the database file at source holds (the program's own file,
+// complete and closed by its writer) into the existing data file at target
+// page by page, through the engine's copy of a database (its backup) into
+// a connection of target's own, in one write transaction: the file keeps its
+// identity, another program's open connection stays valid, every page is
+// written once beside what the engine's journal needs, and the file is left
+// the size of what it holds. The first step of the copy takes the engine's
+// write lock on target and keeps it until the copy ends; under it the file
+// is checked to be the one at the name and what the write rests on to hold
+// by its version or its bytes (ReadBasis.h). NotCopied, nothing written,
+// where anything does not fit: the page size, reserved bytes, text encoding
+// or journal mode of the two differ in a way the copy would carry over, the
+// lock is not had at once, the check needs the file's content or finds a
+// change: the caller then writes the rows (WriteInPlace with
+// ReplaceContent), which waits, asks and refuses as a save does.
+InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error);

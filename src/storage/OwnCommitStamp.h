@@ -1,44 +1,49 @@
 #pragma once
 // The stamp of what the program's own commit leaves in a data file, for the
 // next write that rests on it (ReadBasis.h): taken from what the commit
-// wrote, in two steps around the commit of a write transaction of the
-// engine, so that a later check costs what changed since, not the size of
+// wrote, so that a later check costs what changed since, not the size of
 // the file, and the program's own write is never taken for another
 // program's.
 //
 // The pages of the file are those of the stamp the write rested on (its
 // bytes found in the file by the check under the write lock) with the pages
-// the commit wrote read again: in the rollback mode the journal names,
-// right before the commit, every page the transaction changed (the engine
-// copies a page there before it first changes it), and the pages beyond the
-// file's old end are new; in write-ahead-log mode the frames of the log name
-// them until the checkpoint that follows the commit writes them into the
-// file. Where the check decided by the file's content, the user agreed to
-// write over a change, or the journal cannot be read, the file is read
-// whole. Only the main database of the connection is concerned: another
-// file attached to it is neither read nor checked into.
+// the connection wrote since read again: known from the writes themselves
+// (OwnWrites.h), those written into the file (a page taken from the free
+// list, moved by auto-vacuum or copied from the log by a checkpoint as much
+// as one the journal names) and those of the frames written into its log,
+// where the engine reads them until a checkpoint copies them into the file.
+// Where the check decided by the file's content, the user agreed to write
+// over a change, or the writes are not known, the file is read whole. Only
+// the main database of the connection is concerned: another file attached
+// to it is neither read nor checked into.
 #include "storage/FileStamp.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <optional>
-#include <vector>
 
 class SettledDatabase;
 
 class OwnCommitStamp {
 public:
-    // Inside the write transaction on db, once every change is made and
-    // right before its commit: what the commit will write (the journal mode,
-    // the engine's data version, the pages the journal names).
+    // On db, the connection that is to write, before its first change: the
+    // engine's data version (which a commit of another connection moves),
+    // and the connection's writes noted from now on.
     OwnCommitStamp(SettledDatabase& db, const QString& target);
 
-    // Right after the commit, on the same connection: the stamp of the file
+    // Under the write lock, once the check of what the write rests on
+    // (CheckReadBasis) has found it held: the stamp the pages start from.
+    void restOnCheck();
+
+    // Right after the commit (and whatever the connection wrote after it,
+    // such as a compaction), on the same connection: the stamp of the file
     // holding that commit; of a content not known when another connection
-    // committed in between or the file could not be read. Waits, holding no
-    // lock, for the file system's clock to pass the commit's times (a tick
-    // of a few milliseconds), so that the next check can trust them.
+    // committed in between or the file could not be read. A file in
+    // write-ahead-log mode first has its log checked into it and emptied
+    // where nothing is in the way (nothing waits). Waits, holding no lock,
+    // for the file system's clock to pass the commit's times (a tick of a
+    // few milliseconds), so that the next check can trust them.
     FileStamp afterCommit(SettledDatabase& db) const;
 
 private:
@@ -48,6 +53,4 @@ private:
     bool known_ = false;
     // The stamp the write rested on, as the check found the file holding it.
     std::optional<FileStamp> before_;
-    // In the rollback mode, the pages the journal names.
-    std::optional<std::vector<std::uint32_t>> journalPages_;
 };

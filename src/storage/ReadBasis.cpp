@@ -97,6 +97,25 @@ struct ReadBasisAccess {
         return ReadBasisCheck::Changed;
     }
 
+    static bool heldByBytes(const QString& target)
+    {
+        for (const WritesRestOnSources* s = currentSources; s; s = s->previous_)
+            for (const FileStamp& source : s->sources_) {
+                if (source.path().isEmpty())
+                    continue;
+                if (IsSameFile(source.path(), target)) {
+                    if (!source.holdsByBytes())
+                        return false;
+                    continue;
+                }
+                const ReadsWaitForNoLock noWait;
+                if (!source.isCurrent())
+                    return false;
+            }
+        const WritesRestOnRead* basis = of(target);
+        return !basis || (!basis->hasAgreed_ && basis->read_.holdsByBytes());
+    }
+
     static bool mayWriteOver(const QString& target, const QString& verb, QString* error)
     {
         WritesRestOnRead* basis = of(target);
@@ -163,6 +182,8 @@ ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error
 {
     return ReadBasisAccess::check(target, db, error);
 }
+
+bool ReadBasisHeldByBytes(const QString& target) { return ReadBasisAccess::heldByBytes(target); }
 
 bool WaitForBusySource(QString* error)
 {

@@ -121,6 +121,13 @@ enum class ReadBasisCheck {
                 // let go, the source waited for (WaitForBusySource), and the write started again
 };
 ReadBasisCheck CheckReadBasis(const QString& target, sqlite3* db, QString* error);
+// The same check where target's content may not be read through the
+// connection that holds its lock (the engine's copy of a database holds
+// it): true when every write resting on a read of target holds by the
+// file's version or its bytes, and every source of the results written
+// still holds what it was read with (another file read waiting for no
+// lock). False decides nothing: CheckReadBasis is then to decide.
+bool ReadBasisHeldByBytes(const QString& target);
 // After SourceBusy, outside every lock: waits for the source as the engine
 // waits; false, with the reason, when it could still not be read.
 bool WaitForBusySource(QString* error);

@@ -164,12 +164,17 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
             askedAbout = true;
         }
         if (built.holdsDatabase()) {
+            // Its pages where they can be copied as they are, else its rows.
             QString reason;
-            switch (WriteInPlace(target, verb, {{built.path(), QStringLiteral("incoming")}},
-                                 [](Database& db) { ReplaceContent(db, QStringLiteral("main"), QStringLiteral("incoming")); },
-                                 &reason)) {
+            InPlaceResult result = CopyPagesInPlace(target, built.path(), verb, &reason);
+            if (result == InPlaceResult::NotCopied)
+                result = WriteInPlace(
+                    target, verb, {{built.path(), QStringLiteral("incoming")}},
+                    [](Database& db) { ReplaceContent(db, QStringLiteral("main"), QStringLiteral("incoming")); }, &reason);
+            switch (result) {
             case InPlaceResult::Done: NoteSaveStep(SaveStep::Replaced, target); return true;
-            case InPlaceResult::Failed: return FailWith(error, reason);
+            case InPlaceResult::Failed:
+            case InPlaceResult::NotCopied: return FailWith(error, reason);
             case InPlaceResult::NoDatabase: break; // no data file there: replaced as a file
             }
         } else if (holdsDataFile(target)) {
@@ -279,9 +284,19 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             failAt(part, reason);
             return FailWith(error, firstFailure);
         }
+        if (askedAbout[i])
+            building->takePageSizeOf(plan.target);
         QString writeError;
         if (part.write && !part.write(building->path(), &writeError)) { // an exception leaves no copy behind either
             failAt(part, DescribeWriteFailure(writeError, building->path(), plan.target));
+            return FailWith(error, firstFailure);
+        }
+        // The new files of a set are on the disk before its record names
+        // them (a file built for one target is put on the disk as it takes
+        // a name, BuiltBeside.h, and needs nothing when its pages go into
+        // the target's own transaction).
+        if (going.size() > 1 && !building->sync(plan.target, &reason)) {
+            failAt(part, reason);
             return FailWith(error, firstFailure);
         }
         NoteSaveStep(SaveStep::Built, plan.target);
@@ -370,7 +385,7 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
 bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
                           QString* error)
 {
-    // The writer's database commit puts the file on the disk.
+    // The building file is put on the disk as it takes a name (BuiltBeside.h).
     return saveFromTemplate(path, fileType, write, false, error);
 }
 
@@ -430,8 +445,9 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     const bool askedAbout = IdentityOf(resolved, Links::Followed).exists;
     return writeInto(target, error, [&] {
+        // Put on the disk only where it takes a name (BuiltBeside.h).
         BuiltBeside building;
-        return building.start(resolved, source, true, error, QStringLiteral("copied")) &&
+        return building.start(resolved, source, false, error, QStringLiteral("copied")) &&
                putInPlace(target, resolved, building, askedAbout, error);
     });
 }

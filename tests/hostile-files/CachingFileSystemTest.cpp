@@ -5,9 +5,12 @@
 // through a descriptor opened before they take their name (a second link,
 // where the file system cannot rename without replacing), and the engine
 // then opens them by that name. A killed write's own hot journal is still
-// judged and settled as the file's own, and a save goes through.
+// judged and settled as the file's own, and a save goes through. On such a
+// file system giving whole-second times, the program's own writes in turn
+// are never taken for another program's.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
+#include "OwnWritesInTurn.h"
 
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
@@ -22,6 +25,7 @@
 
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -103,4 +107,44 @@ TEST_F(CachingFileSystemTest, ASaveAndAChangeInPlaceGoThrough)
         << error.toStdString();
     EXPECT_EQ(Content(file).toStdString(), "Changed|0");
     EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}
+
+// On a file system that keeps whole-second times, where a check never
+// trusts the times and compares the pages, the program's own writes in
+// turn (saves of 20,000, 2,000 and 6,000 rows; changes in place that free
+// pages and take them again from the free list), with nothing touching the
+// file: the last stamp stays current and the next write resting on it goes
+// through.
+TEST_F(CachingFileSystemTest, OnAFileSystemOfWholeSecondTimesOwnWritesInTurnAreNeverTakenForAnothers)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("coarse-folder"))) && QDir().mkpath(path(QStringLiteral("coarse"))));
+    FailingWrites wholeSeconds;
+    wholeSeconds.wholeSecondTimes = true;
+    const PassThroughMount coarse(path(QStringLiteral("coarse-folder")), path(QStringLiteral("coarse")), wholeSeconds);
+    ASSERT_TRUE(coarse.mounted());
+    const struct {
+        const char* name;
+        std::vector<OwnWrite> writes;
+    } sequences[] = {
+        {"saves of 20,000, 2,000 and 6,000 rows", {SaveOfRows(20000), SaveOfRows(2000), SaveOfRows(6000)}},
+        {"changes to 12,000 rows, to 16,000, to 11,000 and to 19,000",
+         {ChangeToRows(12000), ChangeToRows(16000), ChangeToRows(11000), ChangeToRows(19000)}},
+    };
+    int n = 0;
+    for (const auto& s : sequences) {
+        SCOPED_TRACE(s.name);
+        const QString file = path(QStringLiteral("coarse/catch%1.lfq").arg(++n));
+        QString error;
+        ASSERT_TRUE(SaveOfRows(20000)(file, &error)) << error.toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        ASSERT_EQ(st.st_mtim.tv_nsec, 0);
+        ASSERT_EQ(st.st_ctim.tv_nsec, 0);
+        const FileStamp stamp = WritesInTurn(file, s.writes);
+        if (HasFailure())
+            return;
+        EXPECT_TRUE(stamp.isCurrent());
+        const WritesRestOnRead basis(stamp);
+        EXPECT_TRUE(ChangeToRows(18000)(file, &error)) << error.toStdString();
+    }
 }

@@ -275,6 +275,8 @@ PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPo
         arguments.push_back("--fail-writes-of");
         arguments.push_back(QFile::encodeName(name));
     }
+    if (failing.wholeSecondTimes)
+        arguments.push_back("--whole-second-times");
     arguments.push_back("--fail-with");
     arguments.push_back(failing.error == ENOSPC ? "ENOSPC" : failing.error == EROFS ? "EROFS" : "EIO");
     std::vector<char*> argv;

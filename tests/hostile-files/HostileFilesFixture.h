@@ -106,6 +106,8 @@ struct FailingWrites {
     bool hidden = false;
     QStringList names;
     int error = EIO;
+    // And every time of a file given in whole seconds (as FAT keeps them).
+    bool wholeSecondTimes = false;
 };
 
 // The pass-through file system of the tests (tanvo_passthrough_fs, built

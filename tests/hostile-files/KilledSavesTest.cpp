@@ -5,6 +5,7 @@
 // save runs in a child process that ends (as a kill) at the n-th step of the
 // write routine, for every n until a save goes through (KilledSave.h).
 #include "EditorTestSupport.h"
+#include "EngineWriteTicks.h"
 #include "HostileFilesFixture.h"
 #include "ScenarioFiles.h"
 #include "ScenarioParts.h"
@@ -12,11 +13,14 @@
 #include "WriteSteps.h"
 
 #include "core/MessageService.h"
+#include "core/ReplaceConsent.h"
+#include "datafiles/FileTemplates.h"
 #include "datafiles/PRBWriter.h"
 #include "editors/other/frmXYF.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "storage/Database.h"
+#include "storage/TemplateFileSave.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -232,21 +236,27 @@ QStringList Records(const QString& file, const QString& sql)
 
 // What a target holds after a killed Save As: its old bytes, or, read
 // through a copy (so that nothing beside it is settled; with its log, in
-// write-ahead-log mode), the new content when isNew says so, or the old when
-// isOld does (a file in that mode whose log holds no commit of the save).
+// write-ahead-log mode, and with the journal of a write killed within its
+// commit, which the read of the copy settles as the engine would), the new
+// content when isNew says so, or the old when isOld does (a file in that
+// mode whose log holds no commit of the save).
 Held HeldByCopy(const QString& file, const QByteArray& old, const std::function<bool(const QString& copy)>& isNew,
                 const std::function<bool(const QString& copy)>& isOld = {})
 {
     const QString log = file + QStringLiteral("-wal");
+    const QString journal = file + QStringLiteral("-journal");
     if (FileBytes(file) == old && QFileInfo(log).size() <= 0)
         return Held::Old;
     const QString copy = file + QStringLiteral(".look");
-    const QStringList copies = {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")};
+    const QStringList copies = {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm"),
+                                copy + QStringLiteral("-journal")};
     for (const QString& f : copies)
         QFile::remove(f);
     QFile::copy(file, copy);
     if (QFileInfo(log).size() > 0)
         QFile::copy(log, copies[1]);
+    if (QFileInfo(journal).size() > 0)
+        QFile::copy(journal, copies[3]);
     Held held = Held::Other;
     try {
         if (Database(copy, Database::Mode::ReadOnly).scalar(QStringLiteral("PRAGMA integrity_check")).toString() ==
@@ -388,6 +398,75 @@ TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
     for (KilledSaveCase* c : {&scenario, &xy, &xyLog}) {
         SCOPED_TRACE(c->name);
         killAtEveryStep(*c);
+    }
+}
+
+// A copy over an existing data file, which moves the source's pages into
+// the target through the engine's copy in one transaction of the target's
+// own: a larger file over a smaller one and a smaller over a larger (whose
+// pages beyond the new end the journal keeps), in either journal mode,
+// killed at each step of the save and at every write of the engine into
+// the target. The target holds its old content or the source's, whole.
+TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIntoIt)
+{
+    const QString content = QStringLiteral("SELECT \"Remarks\", count(*), sum(\"Frequency\") FROM \"Grouped_LF\", "
+                                           "\"GLF_Measures\"");
+    const auto grouped = [](const QString& file, const char* remarks, int rows) {
+        CopyTemplate(QStringLiteral("LFQ"), file);
+        Database db(file);
+        Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Sardinella', '', 'cm', 'TL', 10, 1, ?1)"),
+                   {QString::fromLatin1(remarks)});
+        db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?1) "
+                                  "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 89 FROM r"),
+                   {rows});
+        t.commit();
+    };
+    struct Row {
+        const char* name;
+        int sourceRows, targetRows;
+        bool logMode;
+    };
+    const Row rows[] = {{"a larger file over a smaller one", 3000, 300, false},
+                        {"a smaller file over a larger one", 300, 3000, false},
+                        {"a larger file over a smaller one, write-ahead-log mode", 3000, 300, true},
+                        {"a smaller file over a larger one, write-ahead-log mode", 300, 3000, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList sourceHolds;
+        KilledSaveCase copy;
+        copy.name = row.name;
+        copy.targets = {QStringLiteral("target.lfq")};
+        copy.old = [&](const QString& folder) {
+            grouped(QDir(folder).filePath(QStringLiteral("source.lfq")), "the source", row.sourceRows);
+            grouped(QDir(folder).filePath(QStringLiteral("target.lfq")), "the target", row.targetRows);
+            if (row.logMode)
+                Alter(QDir(folder).filePath(QStringLiteral("target.lfq")), {QStringLiteral("PRAGMA journal_mode = WAL")});
+            sourceHolds = Records(QDir(folder).filePath(QStringLiteral("source.lfq")), content);
+        };
+        copy.save = [](const QString& folder, const std::function<void()>& midWrite) {
+            const QString target = QDir(folder).filePath(QStringLiteral("target.lfq"));
+            TickAtEveryWriteInto(target, midWrite);
+            RecordReplaceConsent(target);
+            QString error;
+            EXPECT_TRUE(CopyFileReplacing(QDir(folder).filePath(QStringLiteral("source.lfq")), target, &error))
+                << error.toStdString();
+        };
+        copy.held = [&](const QString& file, const QByteArray& old) {
+            return HeldByCopy(
+                file, old, [&](const QString& look) { return Records(look, content) == sourceHolds; },
+                [&](const QString& look) {
+                    return Records(look, content) != sourceHolds &&
+                           Records(look, content).join(QString()).startsWith(QStringLiteral("the target"));
+                });
+        };
+        copy.read = [](const QString& file) {
+            try {
+                Database db(file, Database::Mode::ReadOnly);
+            } catch (const DatabaseError&) {
+            }
+        };
+        killAtEveryStep(copy);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "WaitGuard.h"
 
 #include "core/MessageService.h"
+#include "core/ReplaceConsent.h"
 #include "datafiles/ScenarioFile.h"
 #include "editors/lf/frmLFQ.h"
 #include "editors/other/frmScenario.h"
@@ -27,6 +28,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -61,10 +63,11 @@ QString Scalar(const QString& file, const QString& sql)
 std::uint64_t InodeOf(const QString& file) { return IdentityOf(file, Links::Followed).inode; }
 } // namespace
 
-// The grouped editor's Save and the scenario editor's Save, in both journal
-// modes, with another program's connection open on the file and idle: that
-// connection reads what the window saved, its next write commits after it,
-// and the file holds both; the file is the same file throughout.
+// The grouped editor's Save and the scenario editor's Save, and a copy of
+// another grouped file over the file, in both journal modes, with another
+// program's connection open on the file and idle: that connection reads
+// what was saved, its next write commits after it, and the file holds both;
+// the file is the same file throughout.
 TEST_F(SavesInPlaceTest, AnotherProgramsIdleConnectionReadsEverySaveAndWritesAfterIt)
 {
     int round = 0;
@@ -117,13 +120,27 @@ TEST_F(SavesInPlaceTest, AnotherProgramsIdleConnectionReadsEverySaveAndWritesAft
             ASSERT_TRUE(editor->SaveFile()) << messages->lastText().toStdString();
             EXPECT_FALSE(messages->saw(QStringLiteral("changed by another program")));
 
-            EXPECT_EQ(other.value(saved), "the window's");
-            EXPECT_EQ(other.run(theirs), SQLITE_OK);
-            EXPECT_EQ(Scalar(file, QString::fromStdString(saved)), QStringLiteral("the window's"));
-            EXPECT_EQ(Scalar(file, theirsRead), QStringLiteral("theirs"));
-            EXPECT_EQ(InodeOf(file), inode);
-            EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA journal_mode")),
-                      logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
+            // The other program reads what was written, its next write
+            // commits after it, and the file is the same file, in its mode.
+            const auto readThenWrittenAfter = [&](const std::string& written) {
+                EXPECT_EQ(other.value(saved), written);
+                EXPECT_EQ(other.run(theirs), SQLITE_OK);
+                EXPECT_EQ(Scalar(file, QString::fromStdString(saved)), QString::fromStdString(written));
+                EXPECT_EQ(Scalar(file, theirsRead), QStringLiteral("theirs"));
+                EXPECT_EQ(InodeOf(file), inode);
+                EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA journal_mode")),
+                          logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
+            };
+            readThenWrittenAfter("the window's");
+            if (grouped) {
+                // A copy of another file over it, the other's connection still open.
+                const QString another = WriteLfq(folder, QStringLiteral("another"));
+                Alter(another, {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'copied'")});
+                RecordReplaceConsent(file);
+                QString error;
+                ASSERT_TRUE(CopyFileReplacing(another, file, &error)) << error.toStdString();
+                readThenWrittenAfter("copied");
+            }
             EXPECT_EQ(HiddenFilesIn(folder), QStringList());
         }
 }
@@ -233,6 +250,110 @@ TEST_F(SavesInPlaceTest, ASaveOverAnotherTypeOrOverNoDatabaseLeavesExactlyTheTem
         EXPECT_EQ(InodeOf(file) == inode, row.sameFile);
     }
     EXPECT_EQ(HiddenFilesIn(dir_.path()), QStringList());
+}
+
+namespace {
+// The grouped file at path, from the template, with rows frequencies.
+TemplateFileWriter RowsWriter(int rows)
+{
+    return WriterInOneTransaction([rows](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Ours', '', 'cm', 'TL', 10, 1, '')"));
+        // In statements of 50,000 rows, each well inside the steps the engine allows one.
+        for (int from = 0; from < rows; from += 50000)
+            db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?2) "
+                                      "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 97 FROM r"),
+                       {from, std::min(from + 50000, rows)});
+    });
+}
+
+// pageSize: the pages another program gave the file (0: the template's).
+QString GroupedFile(const QString& folder, const QString& name, int rows, bool logMode, int pageSize = 0)
+{
+    const QString file = QDir(folder).filePath(name);
+    QString error;
+    EXPECT_TRUE(SaveFileFromTemplate(file, QStringLiteral("LFQ"), RowsWriter(rows), &error)) << error.toStdString();
+    if (pageSize != 0)
+        Alter(file, {QStringLiteral("PRAGMA page_size = %1").arg(pageSize), QStringLiteral("VACUUM")});
+    if (logMode)
+        Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    return file;
+}
+
+// What a file and its log take on the disk, once every connection is closed.
+qint64 SizeWithLog(const QString& file) { return QFileInfo(file).size() + QFileInfo(file + "-wal").size(); }
+} // namespace
+
+// A save of 10 rows over a file of 200,000, a save of 140,000 over 200,000,
+// a copy of a small file over a large one, and a change in place that keeps
+// 10 rows of 200,000, in either journal mode: the file keeps its identity
+// and is left no larger than twice a fresh file of the same content; a save
+// or a copy, which moves the pages of the new content into the file (built
+// with the file's own page size), the size of the fresh file exactly.
+TEST_F(SavesInPlaceTest, ASaveOrCopyOverALargerFileLeavesItNoLargerThanAFreshFile)
+{
+    // A save of rows over the file, whose pages are of pageSize (0: the template's).
+    const auto saveOf = [](int rows, int pageSize) {
+        return [rows, pageSize](const QString& file, const QString& folder, bool) {
+            RecordReplaceConsent(file);
+            QString error;
+            EXPECT_TRUE(SaveFileFromTemplate(file, QStringLiteral("LFQ"), RowsWriter(rows), &error))
+                << error.toStdString();
+            if (pageSize != 0) {
+                EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA page_size")), QString::number(pageSize));
+            }
+            return GroupedFile(folder, QStringLiteral("fresh.lfq"), rows, false, pageSize);
+        };
+    };
+    const struct {
+        const char* name;
+        int rowsBefore;
+        int pageSize; // of the file before (0: the template's)
+        // Writes into file; returns the same content written at a new name.
+        std::function<QString(const QString& file, const QString& folder, bool logMode)> write;
+    } cases[] = {
+        {"a save of 10 rows over 200,000", 200000, 0, saveOf(10, 0)},
+        {"a save of 140,000 rows over 200,000", 200000, 0, saveOf(140000, 0)},
+        {"a save of 140,000 rows over 200,000 in pages of 8 KB", 200000, 8192, saveOf(140000, 8192)},
+        {"a copy of a file of 10 rows over one of 200,000", 200000, 0,
+         [](const QString& file, const QString& folder, bool logMode) {
+             const QString small = GroupedFile(folder, QStringLiteral("small.lfq"), 10, logMode);
+             RecordReplaceConsent(file);
+             QString error;
+             EXPECT_TRUE(CopyFileReplacing(small, file, &error)) << error.toStdString();
+             return small;
+         }},
+        {"a change that keeps 10 rows of 200,000", 200000, 0,
+         [](const QString& file, const QString& folder, bool) {
+             QString error;
+             EXPECT_TRUE(ChangeFileInPlace(file, [](Database& db) {
+                 db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\" WHERE rowid > 10"));
+             }, &error)) << error.toStdString();
+             return GroupedFile(folder, QStringLiteral("fresh.lfq"), 10, false);
+         }},
+    };
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (logMode ? ", write-ahead-log mode" : ", rollback mode"));
+            const QString folder = path(QStringLiteral("sizes%1").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString file = GroupedFile(folder, QStringLiteral("catch.lfq"), c.rowsBefore, logMode, c.pageSize);
+            const std::uint64_t inode = InodeOf(file);
+            const qint64 before = SizeWithLog(file);
+            const QString fresh = c.write(file, folder, logMode);
+            EXPECT_EQ(InodeOf(file), inode);
+            EXPECT_EQ(Scalar(file, QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")),
+                      Scalar(fresh, QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")));
+            EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            EXPECT_EQ(Scalar(file, QStringLiteral("PRAGMA journal_mode")),
+                      logMode ? QStringLiteral("wal") : QStringLiteral("delete"));
+            const qint64 after = SizeWithLog(file), freshSize = SizeWithLog(fresh);
+            EXPECT_LE(after, 2 * freshSize) << "was " << before << " bytes, a fresh file " << freshSize;
+            if (std::string(c.name).find("change") == std::string::npos) {
+                EXPECT_EQ(after, freshSize);
+            }
+            EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        }
 }
 
 // Two files in write-ahead-log mode saved as one while another program

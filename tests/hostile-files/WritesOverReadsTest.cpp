@@ -666,9 +666,10 @@ TEST_F(WritesOverReadsTest, AWriteOverAReadThatSettledAKilledWriteGoesThrough)
     }
 }
 
-// A source in write-ahead-log mode whose bytes moved since it was read (its
-// log checked in by another program, its content the same) is checked by
-// its content under the target's write lock; while another program holds
+// A source in write-ahead-log mode whose pages moved since it was read (an
+// index made and dropped by another program, which leaves a free page, and
+// its log checked in; its content the same) is checked by its content
+// under the target's write lock; while another program holds
 // it so that it cannot be read, the write lets go of the target's lock,
 // waits for the source (another program commits into the target meanwhile),
 // takes the lock again and writes: never a source called changed for being
@@ -684,11 +685,14 @@ TEST_F(WritesOverReadsTest, ASourceHeldByAnotherProgramIsWaitedForWithTheTargetL
     const QString target = path(QStringLiteral("ogive.prb"));
     ASSERT_TRUE(WritePRBFile(target, prb, ComputedFrom::NoFile()));
     RecordReplaceConsent(target);
-    // Read with a commit in its log, which another program then checks in.
+    // Read with a commit in its log; another program then moves its pages
+    // and checks the log in.
     OtherProgram keeper(source);
     ASSERT_EQ(keeper.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'logged';"), SQLITE_OK);
     const FileStamp read(source, FileStamp::WithContent::Kept);
-    ASSERT_EQ(keeper.run("PRAGMA wal_checkpoint(TRUNCATE);"), SQLITE_OK);
+    ASSERT_EQ(keeper.run("CREATE INDEX \"passing\" ON \"GLF_Measures\" (\"Frequency\"); DROP INDEX \"passing\"; "
+                         "PRAGMA wal_checkpoint(TRUNCATE);"),
+              SQLITE_OK);
     // It holds the file alone, so that nobody else reads it.
     ASSERT_EQ(keeper.run("PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; SELECT count(*) FROM \"Grouped_LF\";"),
               SQLITE_OK);

@@ -8,6 +8,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LFQWriter.h"
 #include "editors/lf/frmLFQSub.h"
 #include "storage/Database.h"
 
@@ -17,6 +18,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -447,6 +449,63 @@ TEST_F(LfqEditorTest, ASaveAfterAChangeOfTheFilesTimesOrModeAloneAsksNothing)
             EXPECT_EQ(LFFrequencies(1, 3), 5.0);
             w.close();
         }
+}
+
+// A window's own saves of 20,000 frequencies and then of 2,000 (90 of its
+// 100 samples deleted), in either journal mode, then the file's times moved
+// alone (touch): the next save asks nothing and writes what the window shows.
+TEST_F(LfqEditorTest, OwnSavesOfFewerFrequenciesThenATouchAskNothing)
+{
+    constexpr int kSamples = 100, kClasses = 200;
+    LFQHeader header;
+    header.SpeciesName = QStringLiteral("Sardinella");
+    header.Unit = QStringLiteral("cm");
+    header.MeasurementType = QStringLiteral("Total length (TL)");
+    header.SmallestML = 10;
+    header.ClassInterval = 1;
+    std::vector<SampleDate> dates;
+    Array2<double> frequencies(1, kSamples, 1, kClasses, 0.0);
+    for (int s = 1; s <= kSamples; ++s) {
+        dates.push_back({2001 + (s - 1) / 12, (s - 1) % 12 + 1, 15});
+        for (int c = 1; c <= kClasses; ++c)
+            frequencies(s, c) = (s * 7 + c) % 97 + 1;
+    }
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        const QString file = path(logMode ? QStringLiteral("many-log.LFQ") : QStringLiteral("many.LFQ"));
+        QString error;
+        ASSERT_TRUE(WriteLFQFile(CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QFileInfo(file).baseName()), header,
+                                 dates, frequencies, &error))
+            << error.toStdString();
+        if (logMode) {
+            Database db(file);
+            db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        }
+        ScopedScriptedResponder responder;
+        frmLFQ& w = openEditor(file);
+        w.show();
+        ASSERT_TRUE(typeCell(w, 1, 1, "93"));
+        ASSERT_TRUE(w.SaveFile()) << responder->lastText().toStdString();
+        for (int deleted = 0; deleted < kSamples - 10; ++deleted) {
+            responder->queueAnswer(MsgResult::Yes); // delete the sample
+            w.DeleteCol(std::int16_t(w.grdData()->MaxCols()));
+        }
+        ASSERT_EQ(w.grdData()->MaxCols(), 10);
+        ASSERT_TRUE(w.SaveFile()) << responder->lastText().toStdString();
+        QString why;
+        ASSERT_TRUE(ChangeMetadataOnly(file, MetadataChange::Touched, &why)) << why.toStdString();
+        responder->clear();
+        ASSERT_TRUE(typeCell(w, 2, 3, "5"));
+        EXPECT_TRUE(w.SaveFile());
+        for (const MessageRecord& m : responder->messages())
+            ADD_FAILURE() << m.title.toStdString() << ": " << m.text.toStdString();
+        ReadLFQ(file);
+        ASSERT_FALSE(ReadError);
+        EXPECT_EQ(ActiveDataHeader.NumSamples, 10);
+        EXPECT_EQ(LFFrequencies(1, 1), 93.0);
+        EXPECT_EQ(LFFrequencies(2, 3), 5.0);
+        w.close();
+    }
 }
 
 TEST_F(LfqEditorTest, AFileDeletedByAnotherEditorIsToldAsDeletedAndItsEditorKeepsWhatItShows)

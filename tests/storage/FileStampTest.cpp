@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 
 #include "FileContents.h"
+#include "OwnWritesInTurn.h"
 #include "WorkerProcess.h"
 
 #include "core/ReplaceConsent.h"
@@ -278,7 +279,8 @@ void runOwnConnection(const QString& file, const char* sql, bool keepLog = false
 
 // Of a file in write-ahead-log mode a stamp keeps the content as the engine
 // reads it: it stays current where the bytes move and no row changes (the
-// log checked into the file, the pages rewritten), and goes stale at any
+// log checked into the file, which leaves even a stamp of the pages alone
+// current, the pages rewritten), and goes stale at any
 // change of a row or its order; under the engine's write lock it reads the
 // content through the lock's own connection.
 TEST_F(FileStampTest, OfAFileInWriteAheadLogModeTheRowsDecideWhereTheBytesMoved)
@@ -316,9 +318,17 @@ TEST_F(FileStampTest, OfAFileInWriteAheadLogModeTheRowsDecideWhereTheBytesMoved)
         const FileStamp bytesOnly(file);
         const FileStamp underLock = stamp; // checked below as a save checks it
         runOwnConnection(file, c.sql);
-        // The log is in the file now: only the rows tell.
+        // The log is in the file now: the pages as the engine reads them
+        // are those it read before where only the log was checked in; a
+        // change of a row is never taken for none.
         EXPECT_FALSE(QFileInfo::exists(file + "-wal"));
-        EXPECT_FALSE(bytesOnly.isCurrent());
+        const bool pagesHeld = bytesOnly.isCurrent();
+        if (n == 1) {
+            EXPECT_TRUE(pagesHeld);
+        }
+        if (!c.current) {
+            EXPECT_FALSE(pagesHeld);
+        }
         EXPECT_EQ(stamp.isCurrent(), c.current);
 
         // Under the write lock, read through its connection.
@@ -327,7 +337,7 @@ TEST_F(FileStampTest, OfAFileInWriteAheadLogModeTheRowsDecideWhereTheBytesMoved)
         ASSERT_EQ(sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
         QByteArray found;
         EXPECT_EQ(underLock.holdsThrough(db, &found), c.current);
-        EXPECT_FALSE(found.isEmpty());
+        EXPECT_EQ(found.isEmpty(), pagesHeld); // the content read only where the pages differ
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         sqlite3_close(db);
     }
@@ -662,5 +672,41 @@ TEST_F(FileStampTest, AOneRowCommitHashesThePagesItWroteForEveryUserAllowedToWri
             EXPECT_LT(commit, pages / 10) << "pages hashed by the commit, of " << pages;
             EXPECT_EQ(check, 0) << "pages hashed by the check";
             EXPECT_EQ(figures[2], QStringLiteral("1"));
+        }
+}
+
+// Writes of a window working alone, each resting on the stamp of the last,
+// in either journal mode: saves of 20,000, 2,000 and 6,000 rows, and changes
+// in place that free pages and then take them again from the free list;
+// then the file's times moved alone (touch). The last stamp stays current,
+// and the next write resting on it goes through without a question.
+TEST_F(FileStampTest, AfterAnySequenceOfOwnWritesAChangeOfTimesAloneLeavesTheLastStampCurrent)
+{
+    const struct {
+        const char* name;
+        std::vector<OwnWrite> writes;
+    } sequences[] = {
+        {"saves of 20,000, 2,000 and 6,000 rows", {SaveOfRows(20000), SaveOfRows(2000), SaveOfRows(6000)}},
+        {"changes to 12,000 rows, then to 16,000", {ChangeToRows(12000), ChangeToRows(16000)}},
+        {"changes to 12,000 rows, to 16,000, to 11,000 and to 19,000",
+         {ChangeToRows(12000), ChangeToRows(16000), ChangeToRows(11000), ChangeToRows(19000)}},
+    };
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const auto& s : sequences) {
+            SCOPED_TRACE(std::string(s.name) + (logMode ? ", write-ahead-log mode" : ", rollback mode"));
+            const QString file = largerLfq(dir_.path(), QStringLiteral("alone%1").arg(++n), 20000);
+            if (logMode)
+                runOwnConnection(file, "PRAGMA journal_mode = WAL");
+            const FileStamp stamp = WritesInTurn(file, s.writes);
+            if (HasFailure())
+                return;
+            QString why;
+            ASSERT_TRUE(ChangeMetadataOnly(file, MetadataChange::Touched, &why)) << why.toStdString();
+            EXPECT_TRUE(stamp.isCurrent());
+            const WritesRestOnRead basis(stamp);
+            QString error;
+            EXPECT_TRUE(ChangeFileInPlace(file, [](Database& db) { changeAndGrow(db, QStringLiteral("again")); }, &error))
+                << error.toStdString();
         }
 }

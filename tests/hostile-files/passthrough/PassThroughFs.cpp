@@ -1,6 +1,7 @@
 // A file system in user space that passes every call through to a folder:
 //   tanvo_passthrough_fs FOLDER MOUNTPOINT [--fail-hidden-writes]
-//                        [--fail-writes-of NAME]... [--fail-with EIO|ENOSPC|EROFS] [fuse options ...]
+//                        [--fail-writes-of NAME]... [--fail-with EIO|ENOSPC|EROFS]
+//                        [--whole-second-times] [fuse options ...]
 // With --fail-hidden-writes, every write and sync of a file whose name
 // begins with a dot fails with an input/output error, as a failing disk
 // fails the new files written on it while the old ones still read. With
@@ -9,6 +10,9 @@
 // the error: an input/output error (the default), a full disk (every write
 // and every growth refused), or a read-only file system (the file cannot
 // even be opened or made for writing).
+// With --whole-second-times, every time it gives of a file is of whole
+// seconds, as the file systems that keep no finer times (FAT, older network
+// file systems) give them.
 // It runs in the foreground on one thread until it is unmounted. Its names
 // are the folder's, hard links included, and the kernel keeps their
 // attributes (sizes among them) for the library's default time, as the
@@ -39,6 +43,7 @@ int folder = -1; // the folder passed through
 bool failHiddenWrites = false;
 std::vector<std::string> failingNames; // the last parts of the names whose writes fail
 int failure = EIO;                     // what they fail with
+bool wholeSecondTimes = false;
 
 // Whether a write to the file at path (a path of the mount) fails.
 bool failsWrites(const char* path)
@@ -85,9 +90,10 @@ int result(int rc) { return rc < 0 ? -errno : rc; }
 
 int getattrOf(const char* path, struct stat* st, fuse_file_info* fi)
 {
-    if (fi)
-        return result(::fstat(int(fi->fh), st));
-    return result(::fstatat(folder, inside(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+    const int rc = result(fi ? ::fstat(int(fi->fh), st) : ::fstatat(folder, inside(path).c_str(), st, AT_SYMLINK_NOFOLLOW));
+    if (rc == 0 && wholeSecondTimes)
+        st->st_atim.tv_nsec = st->st_mtim.tv_nsec = st->st_ctim.tv_nsec = 0;
+    return rc;
 }
 
 int accessOf(const char* path, int mask)
@@ -298,6 +304,8 @@ int main(int argc, char* argv[])
             failHiddenWrites = true;
         } else if (option == "--fail-writes-of" && first + 1 < argc) {
             failingNames.push_back(argv[++first]);
+        } else if (option == "--whole-second-times") {
+            wholeSecondTimes = true;
         } else if (option == "--fail-with" && first + 1 < argc) {
             const std::string error = argv[++first];
             failure = error == "ENOSPC" ? ENOSPC : error == "EROFS" ? EROFS : EIO;

@@ -1,0 +1,302 @@
+#include "storage/OwnWrites.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <utility>
+
+namespace {
+// A log's header, and a frame's header before its page.
+constexpr sqlite3_int64 kLogHeader = 32;
+constexpr int kFrameHeader = 24;
+// Beyond this many ranges the writes are taken as not known (a file written
+// in millions of pieces is read whole anyway).
+constexpr std::size_t kMostRanges = std::size_t(1) << 22;
+
+enum class Kind { Other, MainFile, Log };
+
+// What one open file of a connection was written with since its open or mark.
+struct Noted {
+    Kind kind = Kind::Other;
+    std::vector<std::pair<sqlite3_int64, sqlite3_int64>> ranges; // offset, length
+    sqlite3_int64 smallestSize = std::numeric_limits<sqlite3_int64>::max();
+    std::vector<std::uint32_t> frames;
+    bool overflow = false;
+
+    void clear()
+    {
+        ranges.clear();
+        smallestSize = std::numeric_limits<sqlite3_int64>::max();
+        frames.clear();
+        overflow = false;
+    }
+};
+
+// Our file: the engine's own file object lies right after it.
+struct OwnFile {
+    sqlite3_file base;
+    Noted* noted;
+};
+
+constexpr std::size_t kInnerOffset = (sizeof(OwnFile) + 15) / 16 * 16;
+
+sqlite3_vfs* underlying = nullptr;
+sqlite3_vfs layer;
+sqlite3_io_methods methods[3]; // by iVersion 1 to 3
+
+sqlite3_file* innerOf(sqlite3_file* file)
+{
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kInnerOffset);
+}
+
+Noted& notedOf(sqlite3_file* file) { return *reinterpret_cast<OwnFile*>(file)->noted; }
+
+bool isOurs(const sqlite3_file* file)
+{
+    return file && file->pMethods && file->pMethods >= methods && file->pMethods < methods + 3;
+}
+
+std::uint32_t bigEndian32(const void* bytes)
+{
+    const auto* b = static_cast<const unsigned char*>(bytes);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
+}
+
+int ownClose(sqlite3_file* file)
+{
+    sqlite3_file* inner = innerOf(file);
+    const int rc = inner->pMethods->xClose(inner);
+    delete reinterpret_cast<OwnFile*>(file)->noted;
+    reinterpret_cast<OwnFile*>(file)->noted = nullptr;
+    return rc;
+}
+
+int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
+{
+    sqlite3_file* inner = innerOf(file);
+    Noted& noted = notedOf(file);
+    if (noted.kind == Kind::MainFile && amount > 0 && !noted.overflow) {
+        if (!noted.ranges.empty() && noted.ranges.back().first + noted.ranges.back().second == offset)
+            noted.ranges.back().second += amount;
+        else if (noted.ranges.size() < kMostRanges)
+            noted.ranges.emplace_back(offset, amount);
+        else
+            noted.overflow = true;
+    } else if (noted.kind == Kind::Log && amount == kFrameHeader && offset >= kLogHeader && !noted.overflow) {
+        if (noted.frames.size() < kMostRanges)
+            noted.frames.push_back(bigEndian32(data));
+        else
+            noted.overflow = true;
+    }
+    // Noted before the write: a write that fails part-way may have changed the file.
+    return inner->pMethods->xWrite(inner, data, amount, offset);
+}
+
+int ownTruncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    Noted& noted = notedOf(file);
+    if (noted.kind == Kind::MainFile)
+        noted.smallestSize = std::min(noted.smallestSize, size);
+    sqlite3_file* inner = innerOf(file);
+    return inner->pMethods->xTruncate(inner, size);
+}
+
+// Everything else passes through to the engine's own file untouched.
+int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return innerOf(f)->pMethods->xRead(innerOf(f), b, n, o); }
+int ownSync(sqlite3_file* f, int flags) { return innerOf(f)->pMethods->xSync(innerOf(f), flags); }
+int ownFileSize(sqlite3_file* f, sqlite3_int64* size) { return innerOf(f)->pMethods->xFileSize(innerOf(f), size); }
+int ownLock(sqlite3_file* f, int lock) { return innerOf(f)->pMethods->xLock(innerOf(f), lock); }
+int ownUnlock(sqlite3_file* f, int lock) { return innerOf(f)->pMethods->xUnlock(innerOf(f), lock); }
+int ownCheckReservedLock(sqlite3_file* f, int* out)
+{
+    return innerOf(f)->pMethods->xCheckReservedLock(innerOf(f), out);
+}
+int ownFileControl(sqlite3_file* f, int op, void* arg) { return innerOf(f)->pMethods->xFileControl(innerOf(f), op, arg); }
+int ownSectorSize(sqlite3_file* f) { return innerOf(f)->pMethods->xSectorSize(innerOf(f)); }
+int ownDeviceCharacteristics(sqlite3_file* f) { return innerOf(f)->pMethods->xDeviceCharacteristics(innerOf(f)); }
+int ownShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out)
+{
+    return innerOf(f)->pMethods->xShmMap(innerOf(f), region, size, extend, out);
+}
+int ownShmLock(sqlite3_file* f, int offset, int n, int flags)
+{
+    return innerOf(f)->pMethods->xShmLock(innerOf(f), offset, n, flags);
+}
+void ownShmBarrier(sqlite3_file* f) { innerOf(f)->pMethods->xShmBarrier(innerOf(f)); }
+int ownShmUnmap(sqlite3_file* f, int deleteFlag) { return innerOf(f)->pMethods->xShmUnmap(innerOf(f), deleteFlag); }
+int ownFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
+{
+    return innerOf(f)->pMethods->xFetch(innerOf(f), offset, amount, out);
+}
+int ownUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
+{
+    return innerOf(f)->pMethods->xUnfetch(innerOf(f), offset, page);
+}
+
+int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* own = reinterpret_cast<OwnFile*>(file);
+    own->base.pMethods = nullptr;
+    own->noted = new (std::nothrow) Noted;
+    if (!own->noted)
+        return SQLITE_NOMEM;
+    own->noted->kind = flags & SQLITE_OPEN_MAIN_DB ? Kind::MainFile : flags & SQLITE_OPEN_WAL ? Kind::Log : Kind::Other;
+    sqlite3_file* inner = innerOf(file);
+    inner->pMethods = nullptr;
+    const int rc = underlying->xOpen(underlying, name, inner, flags, outFlags);
+    // The engine closes a file whose methods are set, even after a failed open.
+    if (inner->pMethods)
+        own->base.pMethods = &methods[std::clamp(inner->pMethods->iVersion, 1, 3) - 1];
+    else {
+        delete own->noted;
+        own->noted = nullptr;
+    }
+    return rc;
+}
+
+// The layer's own calls go to the underlying layer, as that layer.
+int ownDelete(sqlite3_vfs*, const char* name, int syncDir) { return underlying->xDelete(underlying, name, syncDir); }
+int ownAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return underlying->xAccess(underlying, name, flags, out); }
+int ownFullPathname(sqlite3_vfs*, const char* name, int n, char* out)
+{
+    return underlying->xFullPathname(underlying, name, n, out);
+}
+void* ownDlOpen(sqlite3_vfs*, const char* name) { return underlying->xDlOpen(underlying, name); }
+void ownDlError(sqlite3_vfs*, int n, char* out) { underlying->xDlError(underlying, n, out); }
+void (*ownDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void)
+{
+    return underlying->xDlSym(underlying, handle, symbol);
+}
+void ownDlClose(sqlite3_vfs*, void* handle) { underlying->xDlClose(underlying, handle); }
+int ownRandomness(sqlite3_vfs*, int n, char* out) { return underlying->xRandomness(underlying, n, out); }
+int ownSleep(sqlite3_vfs*, int microseconds) { return underlying->xSleep(underlying, microseconds); }
+int ownCurrentTime(sqlite3_vfs*, double* out) { return underlying->xCurrentTime(underlying, out); }
+int ownGetLastError(sqlite3_vfs*, int n, char* out) { return underlying->xGetLastError(underlying, n, out); }
+int ownCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return underlying->xCurrentTimeInt64(underlying, out); }
+int ownSetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call)
+{
+    return underlying->xSetSystemCall(underlying, name, call);
+}
+sqlite3_syscall_ptr ownGetSystemCall(sqlite3_vfs*, const char* name) { return underlying->xGetSystemCall(underlying, name); }
+const char* ownNextSystemCall(sqlite3_vfs*, const char* name) { return underlying->xNextSystemCall(underlying, name); }
+
+bool registerLayer()
+{
+    sqlite3_initialize();
+    underlying = sqlite3_vfs_find(nullptr);
+    if (!underlying || underlying->iVersion < 3)
+        return false;
+    for (int version = 1; version <= 3; ++version) {
+        sqlite3_io_methods& m = methods[version - 1];
+        m = {};
+        m.iVersion = version;
+        m.xClose = ownClose;
+        m.xRead = ownRead;
+        m.xWrite = ownWrite;
+        m.xTruncate = ownTruncate;
+        m.xSync = ownSync;
+        m.xFileSize = ownFileSize;
+        m.xLock = ownLock;
+        m.xUnlock = ownUnlock;
+        m.xCheckReservedLock = ownCheckReservedLock;
+        m.xFileControl = ownFileControl;
+        m.xSectorSize = ownSectorSize;
+        m.xDeviceCharacteristics = ownDeviceCharacteristics;
+        if (version >= 2) {
+            m.xShmMap = ownShmMap;
+            m.xShmLock = ownShmLock;
+            m.xShmBarrier = ownShmBarrier;
+            m.xShmUnmap = ownShmUnmap;
+        }
+        if (version >= 3) {
+            m.xFetch = ownFetch;
+            m.xUnfetch = ownUnfetch;
+        }
+    }
+    layer = {};
+    layer.iVersion = 3;
+    layer.szOsFile = int(kInnerOffset) + underlying->szOsFile;
+    layer.mxPathname = underlying->mxPathname;
+    layer.zName = kOwnWritesLayer;
+    layer.xOpen = ownOpen;
+    layer.xDelete = ownDelete;
+    layer.xAccess = ownAccess;
+    layer.xFullPathname = ownFullPathname;
+    layer.xDlOpen = ownDlOpen;
+    layer.xDlError = ownDlError;
+    layer.xDlSym = ownDlSym;
+    layer.xDlClose = ownDlClose;
+    layer.xRandomness = ownRandomness;
+    layer.xSleep = ownSleep;
+    layer.xCurrentTime = ownCurrentTime;
+    layer.xGetLastError = ownGetLastError;
+    layer.xCurrentTimeInt64 = ownCurrentTimeInt64;
+    layer.xSetSystemCall = ownSetSystemCall;
+    layer.xGetSystemCall = ownGetSystemCall;
+    layer.xNextSystemCall = ownNextSystemCall;
+    return sqlite3_vfs_register(&layer, 0) == SQLITE_OK;
+}
+
+// The file of db's main database, and of its journal or log, when ours.
+sqlite3_file* ownFileOf(sqlite3* db, int op)
+{
+    sqlite3_file* file = nullptr;
+    if (!db || sqlite3_file_control(db, "main", op, &file) != SQLITE_OK || !isOurs(file))
+        return nullptr;
+    return file;
+}
+} // namespace
+
+const char* OwnWritesLayer()
+{
+    static std::once_flag once;
+    static bool registered = false;
+    std::call_once(once, [] { registered = registerLayer(); });
+    return registered ? kOwnWritesLayer : nullptr;
+}
+
+void MarkOwnWrites(sqlite3* db)
+{
+    for (const int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER})
+        if (sqlite3_file* file = ownFileOf(db, op))
+            notedOf(file).clear();
+}
+
+OwnWrites OwnWritesSince(sqlite3* db, std::uint32_t pageSize, std::uint32_t maxPages)
+{
+    OwnWrites writes;
+    sqlite3_file* main = ownFileOf(db, SQLITE_FCNTL_FILE_POINTER);
+    if (!main || pageSize == 0)
+        return writes;
+    const Noted& file = notedOf(main);
+    if (file.overflow)
+        return writes;
+    const auto add = [&](sqlite3_int64 firstPage, sqlite3_int64 lastPage) {
+        for (sqlite3_int64 page = firstPage; page <= std::min<sqlite3_int64>(lastPage, maxPages); ++page)
+            writes.filePages.push_back(std::uint32_t(page));
+    };
+    for (const auto& [offset, length] : file.ranges)
+        add(offset / pageSize + 1, (offset + length - 1) / pageSize + 1);
+    if (file.smallestSize != std::numeric_limits<sqlite3_int64>::max())
+        add(file.smallestSize / pageSize + 1, maxPages);
+    std::sort(writes.filePages.begin(), writes.filePages.end());
+    writes.filePages.erase(std::unique(writes.filePages.begin(), writes.filePages.end()), writes.filePages.end());
+    // The log, where the connection has one open (a journal is no log).
+    if (sqlite3_file* log = ownFileOf(db, SQLITE_FCNTL_JOURNAL_POINTER)) {
+        const Noted& frames = notedOf(log);
+        if (frames.overflow)
+            return writes;
+        if (frames.kind == Kind::Log) {
+            writes.logPages = frames.frames;
+            std::sort(writes.logPages.begin(), writes.logPages.end());
+            writes.logPages.erase(std::unique(writes.logPages.begin(), writes.logPages.end()), writes.logPages.end());
+        }
+    }
+    writes.known = true;
+    return writes;
+}

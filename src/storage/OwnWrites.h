@@ -1,0 +1,47 @@
+#pragma once
+// What the program's own connections write into their database files, known
+// from the writes themselves.
+//
+// The engine writes a file only through the file layer it was opened with
+// (its VFS). Every connection of the program opens its files through a thin
+// layer of ours over the engine's default one (kOwnWritesLayer): it passes
+// every call through untouched (locks, reads, syncs, the shared memory of
+// the write-ahead log), so that the engine behaves as it always does, and
+// notes, of the file a connection opened as its main database, every range
+// of bytes written and the smallest size it was cut to, and of its
+// write-ahead log the page number of every frame written (the frame's
+// 24-byte header, SQLite file format: the page number in its first 4 bytes,
+// big-endian). A page the engine takes from the free list, a page moved by
+// auto-vacuum, a page a checkpoint copies from the log: each is written, so
+// each is noted, whatever the journal happens to name.
+//
+// Writes are noted from the connection's open, or from the last mark.
+#include <cstdint>
+#include <vector>
+
+struct sqlite3;
+
+// The name of the layer, for sqlite3_open_v2; registered by OwnWritesLayer().
+inline constexpr char kOwnWritesLayer[] = "tanvo-own-writes";
+// Registers the layer once (thread-safe); the name to open connections with,
+// or null when it could not be registered (the engine's default is used).
+const char* OwnWritesLayer();
+
+struct OwnWrites {
+    // False when the connection's main file was not opened through the layer:
+    // what it wrote is not known.
+    bool known = false;
+    // The pages (numbered from 1, pages of pageSize bytes) written into the
+    // main database file, and every one from the smallest size the file
+    // was cut to (its end then) up to maxPages.
+    std::vector<std::uint32_t> filePages;
+    // The pages of the frames written into its write-ahead log.
+    std::vector<std::uint32_t> logPages;
+};
+
+// Forgets what db's connection wrote so far: writes are noted from now on.
+void MarkOwnWrites(sqlite3* db);
+// What db's connection wrote into its main database and log since its open
+// or last mark, in pages of pageSize bytes; filePages stops at maxPages
+// (the pages the file holds now).
+OwnWrites OwnWritesSince(sqlite3* db, std::uint32_t pageSize, std::uint32_t maxPages);
