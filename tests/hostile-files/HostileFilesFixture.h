@@ -106,6 +106,9 @@ struct FailingWrites {
     bool hidden = false;
     QStringList names;
     int error = EIO;
+    // The files whose every read fails with an input/output error, by name
+    // as names: a disk that can no longer read them.
+    QStringList unreadable = {};
 };
 
 // The pass-through file system of the tests (tanvo_passthrough_fs, built
