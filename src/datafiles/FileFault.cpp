@@ -43,7 +43,11 @@ QString RefusalOfRead(const QString& path, const DatabaseError& error)
     }
     case Kind::NotReadable: return FileRefusalMessage(path, NotAllowedFault());
     case Kind::InputOutput:
-        // The engine's words where the system gave no reason.
+        // The disk and folder as the storage layer named them (a read the
+        // disk failed); else the system's words, the engine's where the
+        // system gave no reason.
+        if (!error.cause().isEmpty())
+            return FileRefusalMessage(path, error.cause());
         return FileRefusalMessage(path, error.systemErrno() != 0
                                             ? systemWords(error.systemErrno())
                                             : QString::fromUtf8(sqlite3_errstr(error.engineCode())));

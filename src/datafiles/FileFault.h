@@ -27,8 +27,11 @@ QString FileRefusalMessage(const QString& path, const QString& cause);
 // - a file the program may not read: "The file F cannot be read: you are
 //   not allowed to read it."; one behind a folder it may not enter: "The
 //   file F cannot be read: the folder D may not be opened.";
-// - a failure of the system (input/output, no memory, no descriptors): the
-//   system's own words, "The file F cannot be read: Input/output error.";
+// - a read the disk failed: in the words of a write it failed, "The file F
+//   cannot be read: the disk that holds the folder D could not be read
+//   (Input/output error).";
+// - another failure of the system (no memory, no descriptors): the system's
+//   own words, "The file F cannot be read: Cannot allocate memory.";
 // - a name the engine must write and may not, a full disk, a file damaged
 //   as read through one of several names: the cause the storage layer named
 //   (EngineFailures.h), "The file F cannot be read: it is in write-ahead-log

@@ -55,9 +55,10 @@ QString unreadableSource(const DatabaseError& e, const QString& source, const QS
     case Kind::Damaged:
         return QStringLiteral("The file %1 cannot be %2: the database engine finds it damaged.").arg(source, verb);
     case Kind::InputOutput:
+        // A read the disk failed names the disk and folder (EngineFailures.h).
         if (e.systemErrno() != 0)
             return QStringLiteral("The file %1 cannot be read: %2.")
-                .arg(source, QString::fromLocal8Bit(std::strerror(e.systemErrno())));
+                .arg(source, !e.cause().isEmpty() ? e.cause() : QString::fromLocal8Bit(std::strerror(e.systemErrno())));
         break;
     default: break;
     }

@@ -6,12 +6,14 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
 #include <pwd.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +79,9 @@ QString notWritable(const QString& what, const QString& name)
 QString writeProtectionCause(const QString& file, int engineCode, int primary)
 {
     const QString folder = QFileInfo(file).absolutePath();
+    // A disk mounted read-only refuses every write, whoever may write the
+    // names on it.
+    const bool readOnlyDisk = OnReadOnlyDisk(file);
     const bool logMode = InWriteAheadLogMode(file);
     const QString index = LogIndexOf(file);
     const QString log = LogOf(file);
@@ -86,7 +91,11 @@ QString writeProtectionCause(const QString& file, int engineCode, int primary)
     if (engineCode == SQLITE_READONLY_DIRECTORY ||
         ((logMode || primary == SQLITE_READONLY) && !MayBeWritten(folder) && (!logMode || !IdentityOf(index).exists))) {
         if (logMode)
-            return QStringLiteral("it is in write-ahead-log mode, and the folder %1 may not be written").arg(native(folder));
+            return QStringLiteral("it is in write-ahead-log mode, and ") +
+                   (readOnlyDisk ? DiskReadOnlyCause(file)
+                                 : QStringLiteral("the folder %1 may not be written").arg(native(folder)));
+        if (readOnlyDisk)
+            return DiskReadOnlyCause(file);
         return QStringLiteral("the folder %1 may not be written, and the database engine keeps the file's journal "
                               "there while it writes the file")
             .arg(native(folder));
@@ -96,7 +105,7 @@ QString writeProtectionCause(const QString& file, int engineCode, int primary)
     if (logMode && IdentityOf(log).exists && !MayBeWritten(log))
         return QStringLiteral("it is in write-ahead-log mode, and ") + notWritable(QStringLiteral("its log"), log);
     if (primary == SQLITE_READONLY && !MayBeWritten(file))
-        return QStringLiteral("it is write-protected");
+        return readOnlyDisk ? DiskReadOnlyCause(file) : QStringLiteral("it is write-protected");
     if (primary == SQLITE_READONLY)
         return QStringLiteral("the database engine could open it for reading only");
     return {};
@@ -179,8 +188,13 @@ EngineFailureCause EngineFailureOn(const QString& path, int engineCode, int syst
     switch (found.kind) {
     case Kind::NotReadable: found.cause = QStringLiteral("you are not allowed to open it"); break;
     case Kind::InputOutput:
-        // The system's words, the engine's only where the system gave no reason.
-        found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
+        // A read the disk failed, in the words of a write it failed; else
+        // the system's words, the engine's only where the system gave no
+        // reason.
+        if (systemErrno == EIO || (systemErrno == 0 && engineCode == SQLITE_IOERR_READ))
+            found.cause = DiskNotReadCause(file, EIO);
+        else
+            found.cause = systemErrno != 0 ? systemWords(systemErrno) : QString::fromUtf8(sqlite3_errstr(engineCode));
         break;
     case Kind::NoMemory: found.cause = systemWords(ENOMEM); break;
     case Kind::NoDescriptors: found.cause = systemWords(systemErrno); break;
@@ -210,11 +224,32 @@ QString DiskNotWrittenCause(const QString& path, int systemErrno)
         .arg(native(QFileInfo(path).absolutePath()), systemWords(systemErrno));
 }
 
+QString DiskNotReadCause(const QString& path, int systemErrno)
+{
+    return QStringLiteral("the disk that holds the folder %1 could not be read (%2)")
+        .arg(native(QFileInfo(path).absolutePath()), systemWords(systemErrno));
+}
+
+bool OnReadOnlyDisk(const QString& path)
+{
+    // The file, or where it would be made.
+    struct statvfs disk {};
+    const QString there = QFileInfo::exists(path) ? path : QFileInfo(path).absolutePath();
+    return ::statvfs(QFile::encodeName(there).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0;
+}
+
+QString DiskReadOnlyCause(const QString& path)
+{
+    return QStringLiteral("the disk that holds the folder %1 is read-only").arg(native(QFileInfo(path).absolutePath()));
+}
+
 QString WriteRefusalCause(int systemErrno, const QString& path)
 {
     if (IsDiskFull(systemErrno))
         return DiskFullCause(path);
-    if (systemErrno == EACCES || systemErrno == EPERM || systemErrno == EROFS)
+    if (systemErrno == EROFS || ((systemErrno == EACCES || systemErrno == EPERM) && OnReadOnlyDisk(path)))
+        return DiskReadOnlyCause(path);
+    if (systemErrno == EACCES || systemErrno == EPERM)
         return QStringLiteral("the folder %1 is write-protected").arg(native(QFileInfo(path).absolutePath()));
     if (systemErrno == EIO)
         return DiskNotWrittenCause(path, systemErrno);

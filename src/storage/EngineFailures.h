@@ -72,10 +72,17 @@ QString DiskFullCause(const QString& path);
 // "the disk that holds the folder D could not be written (Input/output
 // error)": the cause of a write the disk failed, in the system's words.
 QString DiskNotWrittenCause(const QString& path, int systemErrno);
+// "the disk that holds the folder D could not be read (Input/output
+// error)": the cause of a read the disk failed, in the same words.
+QString DiskNotReadCause(const QString& path, int systemErrno);
+// Whether the file or folder at path lies on a disk mounted read-only; and
+// "the disk that holds the folder D is read-only", D the folder of path.
+bool OnReadOnlyDisk(const QString& path);
+QString DiskReadOnlyCause(const QString& path);
 // The cause of a write of the file at path (or of a file beside it: its
 // journal, its log, a building file of it) that the system refused for the
 // place that holds it, whichever file it was: DiskFullCause,
-// "the folder D is write-protected" (a read-only disk, a folder of no
+// DiskReadOnlyCause, "the folder D is write-protected" (a folder of no
 // rights), DiskNotWrittenCause of an input/output error; empty for any
 // other error number.
 QString WriteRefusalCause(int systemErrno, const QString& path);

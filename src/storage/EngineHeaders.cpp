@@ -196,3 +196,29 @@ JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pag
         return filePageOne() == pages.pageOne ? JournalFit::FirstPage : JournalFit::No;
     return before.changeCounter + 1 == file.changeCounter ? JournalFit::FirstPageWritten : JournalFit::No;
 }
+
+QByteArray SuperJournalNamedBy(const JournalBytes& bytesAt, qint64 journalSize)
+{
+    // The record's last 16 bytes: the name's length, its checksum and the magic.
+    constexpr qint64 kTail = 16;
+    constexpr qint64 kLongestName = 4096;
+    if (journalSize < kTail + 4)
+        return {};
+    const QByteArray tail = bytesAt(journalSize - kTail, kTail);
+    if (tail.size() != kTail || !startsWithJournalMagic(tail.mid(8)))
+        return {};
+    const qint64 length = bigEndian32(tail, 0);
+    if (length == 0 || length > kLongestName || length > journalSize - kTail - 4)
+        return {};
+    const QByteArray name = bytesAt(journalSize - kTail - length, length);
+    if (name.size() != length)
+        return {};
+    std::uint32_t sum = 0;
+    for (const char c : name)
+        sum += std::uint32_t(c);
+    if (sum != bigEndian32(tail, 4))
+        return {};
+    // The engine takes the name up to its first zero byte.
+    const qsizetype end = name.indexOf('\0');
+    return end < 0 ? name : name.left(end);
+}

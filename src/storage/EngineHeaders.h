@@ -69,6 +69,18 @@ enum class JournalFit { No, PageCounts, FirstPage, FirstPageWritten };
 JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pages, const DatabaseHeader& file,
                         const std::function<QByteArray()>& filePageOne);
 
+// The super-journal a rollback journal names, as the engine reads it. A
+// transaction of the engine that writes several database files at once
+// (files attached to one connection) lists their journals in a super-journal
+// beside the first of them, and names it at the end of each journal (the
+// lock page's number, the name's bytes, their count, the sum of the bytes as
+// the platform's chars, the journal's magic; counts big-endian). Its
+// removal is that transaction's commit: a journal whose super-journal is
+// gone belongs to a committed transaction, and the engine removes it
+// without undoing anything. Empty when the journal of journalSize bytes
+// names none (or that record is not whole).
+QByteArray SuperJournalNamedBy(const JournalBytes& bytesAt, qint64 journalSize);
+
 // The last commit a write-ahead log holds, as the engine recovers it from
 // the log: frames follow the header, each a 24-byte frame header (page
 // number, the database's size in pages where the frame ends a commit, the

@@ -225,7 +225,9 @@ QString EngineWriteLock::refusalMessage(const QString& step) const
         return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, verb, found.cause);
     const int primary = failureCode_ & 0xff;
     if (primary == SQLITE_READONLY || primary == SQLITE_PERM || primary == SQLITE_AUTH)
-        return QStringLiteral("The file %1 cannot be %2: it is write-protected.").arg(file, verb);
+        return QStringLiteral("The file %1 cannot be %2: %3.")
+            .arg(file, verb,
+                 OnReadOnlyDisk(file_) ? DiskReadOnlyCause(file_) : QStringLiteral("it is write-protected"));
     return QStringLiteral("The file %1 cannot be %2: the database engine could not take its write lock (%3).")
         .arg(file, verb, QString::fromUtf8(sqlite3_errstr(failureCode_)));
 }

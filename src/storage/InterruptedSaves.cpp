@@ -6,6 +6,7 @@
 #include "storage/FileStamp.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
+#include "storage/JournalBeside.h"
 #include "storage/JournalSettle.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
@@ -133,8 +134,13 @@ void SettleLeftBeside(const QStringList& targets)
     QMap<QString, QStringList> listings;
     for (const QString& target : targets) {
         const QString folder = QFileInfo(target).absolutePath();
-        if (!listings.contains(folder))
+        if (!listings.contains(folder)) {
             listings.insert(folder, NamesBeside(target));
+            // The super-journal of a killed save of several files (the
+            // engine's own transaction over them) that no journal names any
+            // more, which the engine would leave there for good.
+            RemoveColdSuperJournals(folder, listings[folder]);
+        }
         const QStringList& names = listings[folder];
         QStringList keep;
         for (const QString& record : SetRecordsBeside(target, names)) {

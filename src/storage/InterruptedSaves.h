@@ -4,8 +4,10 @@
 // asking the editors that hold unsaved changes of a target, settling or
 // refusing on a target's journal, and having the windows that hold a target
 // read it again), or undone when its new files were not all complete; the
-// building files of killed saves, File New or imports are removed. Records
-// and files that are not the program's own (HiddenFiles.h) stay as they are.
+// building files of killed saves, File New or imports are removed, and so
+// is a super-journal of the engine's that such a save left and no journal
+// names (JournalBeside.h: RemoveColdSuperJournals). Records and files that
+// are not the program's own (HiddenFiles.h) stay as they are.
 #include <QString>
 #include <QStringList>
 

@@ -6,11 +6,18 @@
 
 #include <sqlite3.h>
 
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <functional>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The engine trusts any journal it finds under the file's name: it opens a
 // log beside a file of any mode and reads its pages as the file's, and it
@@ -156,7 +163,6 @@ JournalBeside InspectJournalBeside(const QString& path)
                                    (fit = journalFitsFile(journal, journalHeader, file, header)) == JournalFit::No))
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
-            pending.firstPageFits = fit == JournalFit::FirstPage || fit == JournalFit::FirstPageWritten;
             pending.firstPageWritten = fit == JournalFit::FirstPageWritten;
         }
     }
@@ -199,4 +205,98 @@ QStringList LogCheckInBlockers(const QString& file)
         if (IdentityOf(name).exists && !MayBeWritten(name))
             blockers << name;
     return blockers;
+}
+
+QString SuperJournalOf(const QString& journal)
+{
+    const PlainFile read(journal, O_RDONLY);
+    if (!read.isOpen())
+        return {};
+    return QFile::decodeName(SuperJournalNamedBy(
+        [&read](qint64 offset, qint64 count) { return read.bytesAt(offset, count); }, IdentityOf(journal).size));
+}
+
+bool EngineFindsFileAt(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && (!S_ISREG(st.st_mode) || st.st_size > 0);
+}
+
+namespace {
+// A super-journal that lists no journal yet is left this long (seconds) for
+// the transaction that may be writing it now.
+constexpr qint64 kListsItsFirstJournalWithin = 60;
+
+// The journals a super-journal lists, each name followed by a zero byte; a
+// name not yet ended is not counted. Nothing when it is no super-journal of
+// the engine's: no plain file, larger than any list of names, or listing
+// anything but journals by absolute name.
+std::optional<QStringList> journalsListedIn(const QString& super)
+{
+    constexpr qint64 kLongestList = 1 << 20;
+    const FileIdentity found = IdentityOf(super);
+    if (!found.plain || found.size > kLongestList)
+        return std::nullopt;
+    const QByteArray bytes = FirstBytesOf(super, found.size);
+    QStringList journals;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype end = bytes.indexOf('\0', at);
+        if (end < 0)
+            break;
+        const QByteArray name = bytes.mid(at, end - at);
+        if (!name.startsWith('/') || !name.endsWith("-journal"))
+            return std::nullopt;
+        journals << QFile::decodeName(name);
+        at = end + 1;
+    }
+    return journals;
+}
+
+// Whether the hot journal at journal names the super-journal super, as the
+// engine asks it (by its name; here also by any other name of that file).
+// A journal that is not hot (its first byte 0: its transaction never synced
+// it) names nothing the engine will ever look at: no program of the engine
+// undoes it, and a transaction that writes it anew writes it from its start.
+bool namesSuperJournal(const QString& journal, const QString& super, const FileIdentity& superFound)
+{
+    if (!EngineFindsFileAt(journal) || !IsHotJournal(FirstBytesOf(journal, 1)))
+        return false;
+    const QString named = SuperJournalOf(journal);
+    if (named.isEmpty())
+        return false;
+    const FileIdentity there = IdentityOf(named, Links::Followed);
+    return named == super || (there.exists && there.device == superFound.device && there.inode == superFound.inode);
+}
+
+bool heldByAWriter(const QString& file)
+{
+    const EngineUse use = EngineUseOf(file);
+    return use == EngineUse::Writing || use == EngineUse::Ours;
+}
+} // namespace
+
+void RemoveColdSuperJournals(const QString& folder, const QStringList& names)
+{
+    static const QRegularExpression engineName(QStringLiteral("^(.+)-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    const QDir dir(folder);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch match = engineName.match(name);
+        if (!match.hasMatch())
+            continue;
+        const QString super = dir.absoluteFilePath(name);
+        const FileIdentity found = IdentityOf(super);
+        const std::optional<QStringList> journals = journalsListedIn(super);
+        if (!journals)
+            continue;
+        if (journals->isEmpty() &&
+            QDateTime::currentMSecsSinceEpoch() / 1000 - found.modifiedNs / 1'000'000'000 < kListsItsFirstJournalWithin)
+            continue;
+        bool cold = !heldByAWriter(dir.absoluteFilePath(match.captured(1)));
+        for (const QString& journal : *journals)
+            cold = cold && !namesSuperJournal(journal, super, found) &&
+                   !heldByAWriter(journal.chopped(int(qstrlen("-journal"))));
+        // Still the file that was looked at.
+        if (cold && IdentityOf(super) == found)
+            ::unlink(QFile::encodeName(super).constData());
+    }
 }

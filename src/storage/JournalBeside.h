@@ -57,14 +57,12 @@ struct JournalBeside {
     QString blocker; // State::Protected, ReadOnlyLog: what is write-protected; Unsettled by EEXIST: the first
                      // name taken
     int error = 0;   // State::Unsettled: the system's error number that stopped it
-    // State::Pending: the journal holds the file's first page as the
-    // interrupted write found it, and the file's header fits it. Without it
-    // (a write that changed values in place, or a log) nothing in the files
-    // tells whose the journal is: only that nothing in it contradicts the file.
-    bool firstPageFits = false;
     // State::Pending: the file's first page is the one the interrupted write
     // made from the journal's copy of it (JournalFit::FirstPageWritten): the
     // write reached this very file, and the journal is judged its own.
+    // Without it (the journal's copy of the first page is the file's, or it
+    // holds none, or a log) nothing in the files tells whose the journal is:
+    // only that nothing in it contradicts the file.
     bool firstPageWritten = false;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
@@ -113,6 +111,34 @@ bool InWriteAheadLogMode(const QString& file);
 // The path of the file the engine opens for path: links resolved as the
 // engine resolves them (the absolute path when no file is there).
 QString EngineFileOf(const QString& path);
+
+// The super-journal that the journal at journal names (EngineHeaders.h:
+// the journal of one of several files written by one transaction of the
+// engine), as the engine reads it; empty when it names none.
+QString SuperJournalOf(const QString& journal);
+// Whether the engine takes a file to be at path, as it looks before it
+// undoes a journal that names a super-journal: the name can be looked up,
+// and is no empty plain file.
+bool EngineFindsFileAt(const QString& path);
+
+// Removes the super-journals in folder (names: one listing of it) that no
+// program of the engine will ever look at again, which the engine itself
+// never removes. A transaction of the engine over several files lists their
+// journals in a super-journal ("D-mjXXXXXX9XX" beside the first database D
+// of the transaction) and names it in each journal; the engine removes it
+// only as it undoes a journal that names it, once no other journal it lists
+// names it. A transaction killed before a journal named it, or once the
+// journals naming it were never made hot, leaves one that nothing ever
+// removes. The rule here is the engine's, of hot journals: one goes when it
+// lists only journals (of absolute names) of which no hot one there names it
+// (a journal that is not hot is never undone, so what it names is never
+// looked at), and neither D nor any file whose journal it lists is held by a
+// connection that may be writing (another program's that holds or waits for
+// the write lock, or this program's own): a transaction writing a
+// super-journal holds the write lock of every file it lists, until it is
+// done. One that lists no journal yet (being written now, or stopped before
+// its first name) goes only once it is a minute old.
+void RemoveColdSuperJournals(const QString& folder, const QStringList& names);
 
 // Lets the engine remove an idle log and its index beside the file at path
 // (a read-only connection of a file in write-ahead-log mode leaves them and

@@ -4,6 +4,7 @@
 #include "core/WindowThread.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileIdentity.h"
+#include "storage/FileLocks.h"
 #include "storage/HiddenFiles.h"
 #include "storage/LockWait.h"
 #include "storage/SettleMark.h"
@@ -20,6 +21,7 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -140,6 +142,15 @@ QByteArray contentDigest(const QString& path)
     return hash.result();
 }
 
+// Whether the hot journal at journal names a super-journal that is not
+// there (EngineHeaders.h): its transaction committed before it was stopped,
+// and the engine removes the journal without undoing anything.
+bool namesAGoneSuperJournal(const QString& journal)
+{
+    const QString super = SuperJournalOf(journal);
+    return !super.isEmpty() && !EngineFindsFileAt(super);
+}
+
 // The file and the journal and log beside it, as found.
 struct Found {
     FileIdentity file;
@@ -197,15 +208,17 @@ void observe(SettleStep step, const QString& file)
 // under it (another program settled or replaced it) before it gives way.
 constexpr int kSettleAttempts = 5;
 
-// The file and its journal and log as they were found, kept beside the file
-// under names that no file had (empty: not kept).
+// The file and the log as they were found, kept beside the file under names
+// that no file had (empty: not kept). The copies this settle made stay
+// locked (the program's own lock, HiddenFiles.h) while it runs: another
+// settle takes them for its own only once this one is over, and this one
+// may still discard them.
 struct Kept {
     QString file;
-    QString journal;
     QString log;
-    FileIdentity fileMade;
-    FileIdentity journalMade;
+    FileIdentity fileMade; // what this settle made under the name (none: a copy kept before it)
     FileIdentity logMade;
+    std::unique_ptr<BuildingFile> held[2];
 };
 
 // The n-th name for the copies a settle keeps of file: "T.before-recovery",
@@ -219,59 +232,93 @@ QString keptName(const QString& file, int n)
 // the files it made.
 void discardKept(const Kept& kept)
 {
-    for (const auto& [name, made] : {std::pair{kept.journal, kept.journalMade}, std::pair{kept.log, kept.logMade},
-                                     std::pair{kept.file, kept.fileMade}})
+    for (const auto& [name, made] : {std::pair{kept.log, kept.logMade}, std::pair{kept.file, kept.fileMade}})
         if (!name.isEmpty() && made.plain && IdentityOf(name) == made)
             ::unlink(QFile::encodeName(name).constData());
 }
 
-// Copies the file and the journal and the log beside it that are applied
-// (the file's as found) to names of their own: "T.before-recovery" with
-// "T.before-recovery.journal" and "T.before-recovery.wal", numbered from 2
-// when any of them is taken. Each copy is complete and on the disk before it
-// takes its name, which it takes only while no file has it. 0, -1 when the
-// file or a journal changed meanwhile, or the system's error number (EEXIST:
-// every name is taken).
-int keepAsFound(const QString& file, bool journalApplied, bool logApplied, const Found& found, Kept* kept, int* number)
+// Whether the plain file at name holds what the building file copy holds,
+// byte for byte, and no settle at work holds it (one that may yet discard
+// it: Kept).
+bool holdsTheSame(const QString& name, const BuildingFile& copy)
 {
-    const QString sources[3] = {file, journalApplied ? JournalOf(file) : QString(), logApplied ? LogOf(file) : QString()};
-    const QString extensions[3] = {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")};
-    BuildingFile copies[3];
-    for (int k = 0; k < 3; ++k) {
+    const FileIdentity there = IdentityOf(name);
+    if (!there.plain || there.size != IdentityOf(copy.path()).size)
+        return false;
+    const int fd = OpenPlainFile(name, O_RDONLY);
+    const bool free = fd >= 0 && TestOwnLock(fd) == LockTest::Free;
+    if (fd >= 0)
+        ReleaseDescriptor(fd);
+    return free && contentDigest(name) == contentDigest(copy.path());
+}
+
+// Keeps the file as found (and the log beside it, when it is applied) under
+// a name of its own: "T.before-recovery" (with "T.before-recovery.wal"),
+// numbered from 2 when one of the names is taken (by anything, also a
+// journal's copy that earlier versions kept as "T.before-recovery.journal").
+// The journal is not kept: whoever's it was, its pages are what the file
+// holds once it is settled. A copy that the engine's integrity check fails
+// is no file to go back to, and is not kept (foundSound false). A copy kept
+// already under one of the names, byte for byte (by a settle of this very
+// journal stopped before its mark), is that copy: nothing more is made.
+// Each copy is complete and on the disk before it takes its name, which it
+// takes only while no file has it. 0, -1 when the file or a journal changed
+// meanwhile, or the system's error number (EEXIST: every name is taken).
+int keepAsFound(const QString& file, bool logApplied, const Found& found, Kept* kept, int* number, bool* foundSound)
+{
+    const QString sources[2] = {file, logApplied ? LogOf(file) : QString()};
+    const QString extensions[2] = {QString(), QStringLiteral(".wal")};
+    std::unique_ptr<BuildingFile> copies[2];
+    for (int k = 0; k < 2; ++k) {
         if (sources[k].isEmpty())
             continue;
         int err = 0;
-        if (!copies[k].create(file, &err))
+        copies[k] = std::make_unique<BuildingFile>();
+        if (!copies[k]->create(file, &err))
             return err;
-        if ((err = copies[k].copyFrom(sources[k])) == 0 && ::fsync(copies[k].handle()) != 0 && errno != EINVAL)
+        if ((err = copies[k]->copyFrom(sources[k])) == 0 && ::fsync(copies[k]->handle()) != 0 && errno != EINVAL)
             err = errno;
         if (err != 0)
             return foundNow(file) == found ? err : -1; // gone or changed meanwhile: settled by another
-        QFile::setPermissions(copies[k].path(), QFile::permissions(sources[k]));
+        QFile::setPermissions(copies[k]->path(), QFile::permissions(sources[k]));
     }
     if (foundNow(file) != found)
         return -1;
+    *foundSound = passesIntegrityCheck(copies[0]->path());
+    if (!*foundSound)
+        return 0;
     for (int n = 1; n <= kKeptNames; ++n) {
         const QString name = keptName(file, n);
         bool taken = false;
-        for (int k = 0; k < 3; ++k)
-            taken = taken || (!sources[k].isEmpty() && IdentityOf(name + extensions[k]).exists);
-        if (taken)
-            continue;
+        for (const QString& extension : {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")})
+            taken = taken || IdentityOf(name + extension).exists;
+        if (taken) {
+            const bool same =
+                holdsTheSame(name, *copies[0]) && (logApplied ? holdsTheSame(name + extensions[1], *copies[1])
+                                                              : !IdentityOf(name + extensions[1]).exists);
+            if (!same)
+                continue;
+            kept->file = name;
+            kept->log = logApplied ? name + extensions[1] : QString();
+            *number = n;
+            return 0;
+        }
         Kept made;
-        QString* names[3] = {&made.file, &made.journal, &made.log};
-        FileIdentity* identities[3] = {&made.fileMade, &made.journalMade, &made.logMade};
+        QString* names[2] = {&made.file, &made.log};
+        FileIdentity* identities[2] = {&made.fileMade, &made.logMade};
         int err = 0;
-        for (int k = 0; k < 3 && err == 0; ++k) {
+        for (int k = 0; k < 2 && err == 0; ++k) {
             if (sources[k].isEmpty())
                 continue;
-            if (!copies[k].renameToNewName(name + extensions[k], &err))
+            if (!copies[k]->renameToNewName(name + extensions[k], &err))
                 break;
             *names[k] = name + extensions[k];
             *identities[k] = IdentityOf(*names[k]);
         }
         if (err == 0) {
-            *kept = made;
+            *kept = std::move(made);
+            for (int k = 0; k < 2; ++k)
+                kept->held[k] = std::move(copies[k]);
             *number = n;
             return 0;
         }
@@ -434,18 +481,19 @@ private:
             err = copy_.copyBeside(journal_, QStringLiteral("-journal"));
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
-        report_.firstPageFits = beside_.firstPageFits;
         report_.firstPageWritten = beside_.firstPageWritten;
+        report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
             return StepEnd::again(); // written while it was copied
         if (applied > 0)
             return StepEnd::end(cannotSettle(beside_, applied, file_));
-        if (applied < 0 || !soundFileOfType(copy_.path(), path_)) {
-            // A hot journal that fits the file's header, whose result is no
-            // sound file: it may yet be the file's own (a file system that
-            // lies, a check that is wrong), so it stays where it is, and the
-            // refusal says what becomes of the file in either case.
+        if (applied < 0 || (!settledWhateverItLeaves() && !soundFileOfType(copy_.path(), path_))) {
+            // A hot journal that fits the file's header, not proven the
+            // file's own, whose result is no sound file: it may yet be the
+            // file's own (a file system that lies, a check that is wrong), so
+            // it stays where it is, and the refusal says what becomes of the
+            // file in either case.
             JournalBeside unplaced(JournalBeside::State::Foreign, beside_.journal);
             unplaced.mayBeOwn = journalApplied_;
             return StepEnd::end(unplaced);
@@ -458,52 +506,63 @@ private:
         return StepEnd::next();
     }
 
+    // Whether the journal is settled as the engine settles it whatever its
+    // result is as a file of the type read (another type, an older layout:
+    // the read then refuses it for what it is, and a save may replace it).
+    // The program's own write, or a settle of this journal that judged it
+    // so before it was stopped, is undone, as the engine undoes it: the file
+    // before that write was what it was. So is a journal that changes
+    // nothing in the file (a write stopped before it wrote the file, or one
+    // past its commit): the file holds the same with it or without it.
+    bool settledWhateverItLeaves() const
+    {
+        if (!journalApplied_)
+            return false;
+        const bool changesNothing = !report_.journalChanged && (!logApplied_ || !report_.logChanged);
+        return resumed_ || beside_.firstPageWritten || changesNothing;
+    }
+
     // What the stopped settle found and kept, as its mark says: the user is
     // told what that settle would have told.
     void reportAsMarked(const SettleMark& mark)
     {
         report_.journalChanged = mark.journalChanged;
-        report_.firstPageFits = mark.firstPageFits;
         report_.firstPageWritten = mark.firstPageWritten;
-        report_.keptFileSound = mark.keptFileSound;
+        report_.foundSound = mark.foundSound;
         if (mark.kept > 0) {
             const QString name = keptName(file_, mark.kept);
             report_.keptFile = name;
-            report_.keptJournal = mark.keptJournal ? name + QStringLiteral(".journal") : QString();
             report_.keptLog = mark.keptLog ? name + QStringLiteral(".wal") : QString();
         }
     }
 
-    // 3. The file and its journals as they were found, kept beside it where
-    // the user may need to go back to them: only when the journal changed
-    // the file and is not judged the file's own. A journal whose write
-    // reached this very file (the file's first page is the one that write
-    // made: JournalBeside::firstPageWritten) is the file's own, and the file
-    // as found is that write half done, no file to go back to; one that
-    // changed nothing leaves the file as it was found. A log alone, which
-    // the engine reads as the file's and whose result is sound, is the
-    // file's ordinary state in write-ahead-log mode (another program that
-    // had the file open could not check it in at its close): it is read as
-    // the engine reads it, nothing kept and nothing said, for going back to
-    // the file without it would undo that program's commits. A settle that
-    // goes on from one stopped half-way keeps nothing more: the file as it
-    // is now is that settle's work half done, and what was found before it
-    // was kept by it, if anything was to be. Whether the file as found is a
-    // sound database is checked: the user is told to go back to it only if
-    // it is.
+    // 3. The file as it was found (with the log beside it, when one is
+    // applied too) kept beside it where the user may need to go back to it:
+    // only when the journal changed the file and is not judged the file's
+    // own. A journal whose write reached this very file (the file's first
+    // page is the one that write made: JournalBeside::firstPageWritten) is
+    // the file's own, and the file as found is that write half done, no
+    // file to go back to; one that changed nothing leaves the file as it was
+    // found. A log alone, which the engine reads as the file's and whose
+    // result is sound, is the file's ordinary state in write-ahead-log mode
+    // (another program that had the file open could not check it in at its
+    // close): it is read as the engine reads it, nothing kept and nothing
+    // said, for going back to the file without it would undo that program's
+    // commits. A settle that goes on from one stopped half-way keeps nothing
+    // more: the file as it is now is that settle's work half done, and what
+    // was found before it was kept by it, if anything was to be. The file as
+    // found is kept only when it is a sound database (keepAsFound).
     StepEnd keep()
     {
         if (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.firstPageWritten)
             return StepEnd::next();
-        const int err = keepAsFound(file_, journalApplied_, logApplied_, found_, &kept_, &keptNumber_);
+        const int err = keepAsFound(file_, logApplied_, found_, &kept_, &keptNumber_, &report_.foundSound);
         if (err < 0)
             return StepEnd::again();
         if (err > 0)
             return StepEnd::end(cannotSettle(beside_, err, file_));
         report_.keptFile = kept_.file;
-        report_.keptJournal = kept_.journal;
         report_.keptLog = kept_.log;
-        report_.keptFileSound = passesIntegrityCheck(kept_.file);
         return StepEnd::next();
     }
 
@@ -534,12 +593,10 @@ private:
         mark.device = found_.file.device;
         mark.inode = found_.file.inode;
         mark.journalChanged = report_.journalChanged;
-        mark.firstPageFits = report_.firstPageFits;
         mark.firstPageWritten = report_.firstPageWritten;
         mark.kept = kept_.file.isEmpty() ? 0 : keptNumber_;
-        mark.keptJournal = !kept_.journal.isEmpty();
         mark.keptLog = !kept_.log.isEmpty();
-        mark.keptFileSound = report_.keptFileSound;
+        mark.foundSound = report_.foundSound;
         const int err = WriteSettleMark(journal_, mark);
         if (err == EINVAL)
             return StepEnd::next();
@@ -611,9 +668,10 @@ private:
 // size (every template has 4096, as has the engine's default) would make the
 // file that database; one of another copy of the same file would mix the two
 // without a trace. So it is applied to a copy of the file first, and only
-// when the copy proves to be a sound file of its type does the engine apply
-// it to the file itself; the file and the journal as they were are kept
-// first, and the user is told.
+// when the copy proves to be a sound file of its type, or the journal the
+// file's own, does the engine apply it to the file itself; the file as it
+// was is kept first where whose the journal was cannot be told, and the user
+// is told.
 //
 // The file itself is settled by the engine, in place, as any program of the
 // engine would on its next read: under the engine's own locks (its exclusive

@@ -13,20 +13,25 @@ class SettledDatabase;
 // Puts a pending journal or log back into the file it belongs to, and
 // removes it; then removes an empty log and its index that no connection
 // uses. The journal is applied to a copy of the file beside it first; the
-// file changes only when the copy passes the engine's integrity check, it
-// holds the tables and fields of its type (the check the file formats
-// install, InstallStructureCheck), and the file and its journals are still
-// those it was made from. Before it changes, unless the journal is judged
+// file changes only when the file and its journals are still those the copy
+// was made from, and the copy passes the engine's integrity check and holds
+// the tables and fields of its type (the check the file formats install,
+// InstallStructureCheck), or, whatever the copy holds, when the journal is
 // the file's own (its write reached this very file: JournalBeside's
-// firstPageWritten) or changes nothing in it, the file and the journal and
-// log as they were found are kept beside it under names that no file had
-// ("T.before-recovery", with "T.before-recovery.journal" and
-// "T.before-recovery.wal"; "T.before-recovery-2" ... when taken). The user
-// is told once what was done, and of copies kept, how to tell whether the
-// journal was the file's own and what going back to them gives, unless the
-// file as found fails the engine's integrity check (on the window thread;
-// from another thread, as soon as the window thread is free). Before the
-// engine writes the first page back, the settle leaves its mark in the
+// firstPageWritten; or a settle of it that judged it so left its mark) or
+// changes nothing in it (a write stopped before it wrote the file, or one
+// whose commit was done): the engine undoes such a journal whatever the
+// file was before the write, and the read then refuses the content for what
+// it is (another type, an older layout), which a save may replace. Before
+// the file changes, unless the journal is judged its own or changes nothing,
+// the file as it was found (with the log, when one is applied too) is kept
+// beside it under a name no file had ("T.before-recovery", with
+// "T.before-recovery.wal"; "T.before-recovery-2" ... when taken), once, and
+// only when the engine finds it a sound database: a copy kept already under
+// one of those names, byte for byte, is that copy. The user is told once
+// what was done, in a few sentences (StorageMessages.h), on the window
+// thread; from another thread, as soon as the window thread is free. Before
+// the engine writes the first page back, the settle leaves its mark in the
 // journal (SettleMark.h): a settle stopped half-way is gone on with by the
 // next as the settle it was, keeping nothing more, whatever of the journal
 // is back in the file already. A log alone, without a hot journal, whose
@@ -37,10 +42,11 @@ class SettledDatabase;
 // would on its next read, so that every name of the file holds the same and
 // no write of another program comes between. Else nothing changes, and what
 // is found is returned (Foreign for a journal that is not the file's own, or
-// one whose header fits but whose result is no sound file, mayBeOwn,
-// Reading while another program reads the file, Unsettled or Protected when
-// no copy could be made or kept); State::None once nothing is left to
-// apply, also when another program settled or replaced the file meanwhile.
+// one not proven its own whose header fits but whose result is no sound
+// file, mayBeOwn; Reading while another program reads the file, Unsettled or
+// Protected when no copy could be made or kept); State::None once nothing
+// is left to apply, also when another program settled or replaced the file
+// meanwhile.
 JournalBeside SettleJournal(const QString& path);
 // SettleJournal, waiting while a connection holds the journal back (Busy:
 // a writer at work, whose journal it is; Reading: a reader that keeps the

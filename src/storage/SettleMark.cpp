@@ -27,13 +27,13 @@ const QByteArray kMagic("Tanvo II settle\1", kMagicBytes);
 // size are never below this (the mark must lie in what it rewrites).
 constexpr std::uint32_t kSmallestHeader = 512;
 
+// Bits 2 and 8 said, in earlier versions, that the journal's copy of the
+// first page fitted the file and that the journal was kept: no longer read.
 enum Flag : std::uint32_t {
     kJournalChanged = 1,
-    kFirstPageFits = 2,
     kFirstPageWritten = 4,
-    kKeptJournal = 8,
     kKeptLog = 16,
-    kKeptFileSound = 32,
+    kFoundSound = 32,
 };
 
 void putBigEndian(QByteArray& bytes, std::uint64_t value, int count)
@@ -95,9 +95,8 @@ int WriteSettleMark(const QString& journal, const SettleMark& mark)
         return EINVAL; // not the engine's padding
     std::uint32_t flags = 0;
     for (const auto& [set, flag] :
-         {std::pair{mark.journalChanged, kJournalChanged}, std::pair{mark.firstPageFits, kFirstPageFits},
-          std::pair{mark.firstPageWritten, kFirstPageWritten}, std::pair{mark.keptJournal, kKeptJournal},
-          std::pair{mark.keptLog, kKeptLog}, std::pair{mark.keptFileSound, kKeptFileSound}})
+         {std::pair{mark.journalChanged, kJournalChanged}, std::pair{mark.firstPageWritten, kFirstPageWritten},
+          std::pair{mark.keptLog, kKeptLog}, std::pair{mark.foundSound, kFoundSound}})
         if (set)
             flags |= flag;
     QByteArray bytes = kMagic;
@@ -120,11 +119,9 @@ std::optional<SettleMark> ReadSettleMark(const QString& journal)
     mark.inode = bigEndian(bytes, kMagicBytes + 8, 8);
     const std::uint64_t flags = bigEndian(bytes, kMagicBytes + 16, 4);
     mark.journalChanged = flags & kJournalChanged;
-    mark.firstPageFits = flags & kFirstPageFits;
     mark.firstPageWritten = flags & kFirstPageWritten;
-    mark.keptJournal = flags & kKeptJournal;
     mark.keptLog = flags & kKeptLog;
-    mark.keptFileSound = flags & kKeptFileSound;
+    mark.foundSound = flags & kFoundSound;
     mark.kept = int(bigEndian(bytes, kMagicBytes + 20, 4));
     return mark;
 }

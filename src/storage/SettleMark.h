@@ -25,15 +25,13 @@ struct SettleMark {
     std::uint64_t inode = 0;
     // What the settle found the journal to be (SettleReport).
     bool journalChanged = false;
-    bool firstPageFits = false;
     bool firstPageWritten = false;
     // What it kept of what it found, under the n-th name for copies
     // (kept, 1: "T.before-recovery", n: "T.before-recovery-n"; 0: none), and
     // whether the file as found passed the engine's integrity check.
     int kept = 0;
-    bool keptJournal = false;
     bool keptLog = false;
-    bool keptFileSound = true;
+    bool foundSound = true;
     bool operator==(const SettleMark&) const = default;
 };
 

@@ -123,15 +123,13 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
         // moving the file's own journal away would leave the file half
         // written for good.
         if (beside.mayBeOwn)
-            return QStringLiteral("The file %1 cannot be %3: %2 beside it holds an interrupted write that fits the "
-                                  "file, but the file with that write undone would not be a sound file of its type, "
-                                  "so whose %2 is cannot be told from the files. %2 was left where it is. It is the "
-                                  "file's own if a program that was writing %1 stopped before it finished (it was "
-                                  "closed by force or failed, or the computer stopped) and %1 has not been replaced "
-                                  "or copied over since: then the file is half written without it, and %2 must stay "
-                                  "beside it: the write cannot be undone here. If instead %1 was put here (restored "
-                                  "from a backup, copied from elsewhere) after %2 was left beside it, or %2 came from "
-                                  "beside another copy of %1, move %2 beside that copy; then %1 can be %3 as it is.")
+            return QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was stopped "
+                                  "half-way, and the file with that write undone would not be a sound file of its "
+                                  "type, so whose the journal is cannot be told from the files. If it is the file's "
+                                  "own (a program writing the file was stopped), the file is half written without it, "
+                                  "and it must stay beside the file. If the file was put here (restored or copied) "
+                                  "after the journal was left beside it, move the journal elsewhere, and the file can "
+                                  "be %3 as it is.")
                 .arg(file, journal, verb);
         // Its header, or what it makes of the file, proves it another file's.
         return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
@@ -149,19 +147,22 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
                          : QStringLiteral("the program keeps the lock of the folder"));
     }
     case JournalBeside::State::Protected:
+        if (OnReadOnlyDisk(beside.blocker))
+            return interrupted + QStringLiteral(", and %1.").arg(DiskReadOnlyCause(beside.journal)) +
+                   keepJournal(beside.journal) + QStringLiteral(" Please make the disk writable and try again.");
         return interrupted + QStringLiteral(", and %1 is write-protected.").arg(native(beside.blocker)) +
                keepJournal(beside.journal) +
                QStringLiteral(" Please allow changes to %1 and try again.").arg(native(beside.blocker));
     case JournalBeside::State::Unsettled:
         if (beside.error == EEXIST)
             return interrupted +
-                   QStringLiteral(", and the file and %1 must first be kept as they are, but no name is free for the "
-                                  "copies: %2 and every name numbered after it up to %3 are taken.")
-                       .arg(journal, native(beside.blocker), native(beside.blocker + QStringLiteral("-%1").arg(kKeptNames))) +
+                   QStringLiteral(", and the file must first be kept as it is, but no name is free for the copy: "
+                                  "%1 and every name numbered after it up to %2 are taken.")
+                       .arg(native(beside.blocker), native(beside.blocker + QStringLiteral("-%1").arg(kKeptNames))) +
                    keepJournal(beside.journal) + QStringLiteral(" Please move some of them elsewhere and try again.");
         if (IsDiskFull(beside.error))
-            return interrupted + QStringLiteral(", and the disk is full.") + keepJournal(beside.journal) +
-                   QStringLiteral(" Please make room on the disk and try again.");
+            return interrupted + QStringLiteral(", and %1.").arg(DiskFullCause(beside.journal)) +
+                   keepJournal(beside.journal) + QStringLiteral(" Please make room on the disk and try again.");
         return interrupted +
                QStringLiteral(", and it could not be undone (%1).")
                    .arg(QString::fromLocal8Bit(std::strerror(beside.error))) +
@@ -200,93 +201,56 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
 
 QString SettledMessage(const QString& file, const SettleReport& settled)
 {
-    const QString F = native(file), J = native(settled.journal), L = native(settled.log), K = native(settled.keptFile);
-    const bool journal = !settled.journal.isEmpty(), log = !settled.log.isEmpty();
-    QString text = journal && log ? QStringLiteral("The file %1 was found with %2 and %3 beside it.").arg(F, J, L)
-                                  : QStringLiteral("The file %1 was found with %2 beside it.").arg(F, journal ? J : L);
-    if (journal)
-        text += settled.journalChanged
-                    ? QStringLiteral(" A write to it had been interrupted; the write was undone with %1, as the "
-                                     "database engine would have done.")
-                          .arg(J)
-                    : QStringLiteral(" A write to it had been interrupted before it changed the file; %1 was "
-                                     "removed, as the database engine would have done.")
-                          .arg(J);
-    // The log is said only with a journal (a log alone is the file's
-    // ordinary state, of which nothing is said): what it held is in the
-    // file, and no advice undoes it.
-    if (log)
-        text += settled.logChanged
-                    ? QStringLiteral(" %1 held changes that another program had committed to the file and not yet "
-                                     "written into it; they were written into the file, as the database engine would "
-                                     "have done.")
-                          .arg(L)
-                    : QStringLiteral(" %1 held no committed change; nothing of it was written into the file, and it "
-                                     "was removed.")
-                          .arg(L);
-    const QString withCommits = log && settled.logChanged
-                                    ? QStringLiteral(", with the commits of another program that %1 held").arg(L)
-                                    : QString();
-    // Nothing kept: the journal was the file's own, or changed nothing.
-    // There is no other state of the file to go back to, and no advice.
-    if (settled.keptFile.isEmpty()) {
-        if (journal && settled.journalChanged && settled.firstPageWritten)
-            text += QStringLiteral(" %1 was the file's own: the file's first page is the one that write made from "
-                                   "the copy %1 holds of it.")
-                        .arg(J);
-        return text + QStringLiteral(" %1 holds its last complete state%2.").arg(F, withCommits);
-    }
-    QStringList keptNames = {QStringLiteral("the file as it was found as %1").arg(K)};
-    if (journal)
-        keptNames << QStringLiteral("%1 as %2").arg(J, native(settled.keptJournal));
-    if (log)
-        keptNames << QStringLiteral("%1 as %2").arg(L, native(settled.keptLog));
-    const QString lastKept = keptNames.takeLast();
-    text += QStringLiteral(" Kept beside it are ") +
-            (keptNames.isEmpty() ? lastKept : keptNames.join(QStringLiteral(", ")) + QStringLiteral(" and ") + lastKept) +
-            QLatin1Char('.');
-    // A copy the engine finds damaged is the file half written (whoever's
-    // write it was): never a file to put in the file's place.
-    if (!settled.keptFileSound)
-        text += QStringLiteral(" %1 is not a sound database file (the database engine's integrity check fails on it): "
-                               "it is %2 half written, not a file to go back to.")
-                    .arg(K, F);
-    // Why it cannot be told, then what the user knows and the files do not:
-    // how the journal came beside the file.
-    text += settled.firstPageFits
-                ? QStringLiteral(" Whether %1 was this file's own cannot be told from the files: its copy of the "
-                                 "file's first page is the file's first page as it is, which the interrupted write "
-                                 "had not yet changed, so it fits this file and any copy of it alike.")
-                      .arg(J)
-                : QStringLiteral(" Whether %1 was this file's own cannot be told from the files: it holds no copy of "
-                                 "the file's first page (the interrupted write changed values in place), so nothing "
-                                 "in it ties it to this file rather than to another copy of it.")
-                      .arg(J);
-    const QString itsOwn =
-        QStringLiteral(" It was its own if a program that was writing %1 stopped before it finished (it was closed by "
-                       "force or failed, or the computer stopped) and %1 has not been replaced or copied over since: "
-                       "then %1 now holds its last complete state%2")
-            .arg(F, withCommits);
-    // Of a damaged copy, only what is proven is said, and how to check the rest.
-    if (!settled.keptFileSound)
-        return text + itsOwn +
-               QStringLiteral(". If instead %1 was put here (restored from a backup, copied from elsewhere) after %2 "
-                              "was left beside it, or %2 came from beside another copy of %1, then %2 has put that "
-                              "copy's old pages into %1: please check what %1 holds against a backup or another copy "
-                              "of it.")
-                   .arg(F, J);
-    // Going back keeps the commits of another program that the log held:
-    // the log kept goes beside the file again, under the log's name.
-    const QString withLog = log ? QStringLiteral(" with %1 beside it as %2 (it holds the commits of another program)")
-                                      .arg(native(settled.keptLog), L)
-                                : QString();
-    return text + itsOwn +
-           QStringLiteral(", and %3 is %1 half written, not a file to go back to. It was not its own if %1 was put "
-                          "here (restored from a backup, copied from elsewhere) after %2 was left beside it, or if %2 "
-                          "came from beside another copy of %1: then %2 has put that copy's old pages into %1, and %3 "
-                          "is %1 as it was found, with nothing of %2 in it. To go back to it, close %1 and put %3 in "
-                          "its place%4, without %5.")
-               .arg(F, J, K, withLog, native(settled.keptJournal));
+    const QString F = native(file), J = native(settled.journal), L = native(settled.log);
+    const bool log = !settled.log.isEmpty();
+    // A log applied with the journal: what it held is in the file, and no
+    // advice undoes it (a log alone is the file's ordinary state, of which
+    // nothing is said).
+    const QString logSentence =
+        !log ? QString()
+        : settled.logChanged
+            ? QStringLiteral(" The changes that another program had committed to the file in %1 were written into "
+                             "it, as the database engine does.")
+                  .arg(L)
+            : QStringLiteral(" %1 held no committed change and was removed.").arg(L);
+    if (settled.committed)
+        return QStringLiteral("A write of several files at once that included the file %1 had been completed when "
+                              "it was stopped: the file holds what it wrote. %2, which it left beside the file, was "
+                              "removed, as the database engine does.")
+                   .arg(F, J) +
+               logSentence;
+    if (!settled.journalChanged)
+        return QStringLiteral("A write to the file %1 had been stopped before it changed the file, which holds its "
+                              "last complete state. %2, which it left beside the file, was removed, as the database "
+                              "engine does.")
+                   .arg(F, J) +
+               logSentence;
+    QString text = QStringLiteral("A write to the file %1 had been stopped half-way; it was undone with %2, which "
+                                  "it left beside the file, as the database engine does.")
+                       .arg(F, J) +
+                   logSentence;
+    // The file's own journal: the file holds its last complete state, and
+    // there is nothing to go back to.
+    if (settled.firstPageWritten)
+        return text + QStringLiteral(" The journal was the file's own (the file's first page is the one that write "
+                                     "made), so the file holds its last complete state.");
+    text += QStringLiteral(" Whose the journal was cannot be told from the files. If it was the file's own (a program "
+                           "writing the file was stopped), the file holds its last complete state. If instead the "
+                           "file was put here (restored or copied) after the journal was left beside it, the journal "
+                           "put another copy's old pages into it");
+    if (settled.keptFile.isEmpty())
+        return text + (settled.foundSound ? QStringLiteral(".")
+                                          : QStringLiteral(". The file as it was found was not kept: the database "
+                                                           "engine finds it damaged, so it is no file to go back to. "
+                                                           "In that case, please check what the file holds against a "
+                                                           "backup."));
+    const QString withLog =
+        settled.keptLog.isEmpty()
+            ? QString()
+            : QStringLiteral(", with %1 beside it under the log's name").arg(native(settled.keptLog));
+    return text + QStringLiteral(": then close the file and put %1, the file as it was found, in its place%2. That "
+                                 "copy holds the stopped write's half-done changes if the journal was the file's own.")
+                      .arg(native(settled.keptFile), withLog);
 }
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }

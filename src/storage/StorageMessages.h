@@ -25,20 +25,20 @@ struct SettleReport {
     QString log;     // the log applied (empty: none)
     bool journalChanged = false;
     bool logChanged = false;
-    bool firstPageFits = false;
+    bool committed = false;        // the journal names a super-journal that is gone: its write had committed
     bool firstPageWritten = false; // the journal judged the file's own (JournalBeside)
     QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
-    QString keptJournal;
-    QString keptLog;
-    bool keptFileSound = true; // the engine's integrity check passes on keptFile
+    QString keptLog;               // the log as it was found, kept beside keptFile
+    bool foundSound = true;        // the engine's integrity check passes on the file as found
 };
-// What the user is told once a settle is done: what lay beside the file and
-// what was done with it; with nothing kept, that the file holds its last
-// complete state; with copies kept, why whose the journal was cannot be
-// told from the files, how the user can tell it, and what putting the copy
-// back gives, or, of a copy that fails the engine's integrity check, that it
-// is no file to go back to and how to check what the file holds. Under the
-// title SettledMessageTitle().
+// What the user is told once a settle is done, in a few sentences that name
+// each file once: what lay beside the file and what was done with it, as
+// the database engine does it; of a write that had committed, that the file
+// holds it; of a journal not proven the file's own, that this cannot be
+// told, what the file holds in either case, and of the copy of the file as
+// found, that it holds the interrupted write's half-done changes if the
+// journal was the file's own, and when to put it back. Under the title
+// SettledMessageTitle().
 QString SettledMessage(const QString& file, const SettleReport& settled);
 QString SettledMessageTitle();
 
@@ -67,9 +67,10 @@ QString SaidVerb(const QString& verb);
 // What the user can act on, from the system's error number of a failed
 // write of the file target (never a building file): "The file F cannot be
 // <verb>: <cause>." (verb as SaidVerb says it), the cause naming where it
-// lies: "the disk that holds the folder D is full", "the folder D is
-// write-protected", "the disk that holds the folder D could not be written
-// (Input/output error)", the system's own words for any other number; the
+// lies: "the disk that holds the folder D is full", "the disk that holds
+// the folder D is read-only", "the folder D is write-protected", "the disk
+// that holds the folder D could not be written (Input/output error)", the
+// system's own words for any other number; the
 // program may open no more files (NoDescriptorLeftReason). fallback, when
 // given, stands for a number that tells no cause of its own.
 QString WriteFailureReason(int err, const QString& target, const QString& verb, const QString& fallback = {});

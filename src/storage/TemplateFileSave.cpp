@@ -48,7 +48,8 @@ bool checkTarget(const QString& target, QString* error, const QString& verb = QS
         // A disk mounted read-only is named as every refusal by the disk is.
         if (errno == EROFS)
             return FailWith(error, WriteFailureReason(EROFS, target, verb));
-        return FailWith(error, QStringLiteral("The file %1 is write-protected.").arg(target));
+        return FailWith(error, QStringLiteral("The file %1 cannot be %2: it is write-protected.")
+                                   .arg(QDir::toNativeSeparators(target), SaidVerb(verb)));
     }
     return true;
 }

@@ -504,5 +504,5 @@ TEST_F(AnotherProgramsLocksTest, AFileThatAnotherProgramReadsWithItsHotJournalBe
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
     EXPECT_EQ(FileBytes(file + ".before-recovery"), fileBefore);
-    EXPECT_EQ(FileBytes(file + ".before-recovery.journal"), journalBefore);
+    EXPECT_FALSE(QFile::exists(file + ".before-recovery.journal"));
 }

@@ -79,7 +79,7 @@ TEST_F(CachingFileSystemTest, AKilledWritesOwnJournalIsSettledAsTheFilesOwn)
     ASSERT_FALSE(ReadError) << messages->lastText().toStdString();
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
-    EXPECT_TRUE(messages->lastText().contains("the write was undone")) << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->lastText().contains("was undone with")) << messages->lastText().toStdString();
     EXPECT_FALSE(QFile::exists(file + "-journal"));
     EXPECT_EQ(Content(file), whole);
     // What was kept is the file as found, byte for byte.

@@ -4,8 +4,10 @@
 // file of the folder. A change in place, an editor's Save and Save As, a copy
 // over the file and a deletion are refused, each in the same words: "The
 // file F cannot be <done>: the disk that holds the folder D could not be
-// written (Input/output error).", "... is full.", "... the folder D is
-// write-protected."; the file stays byte for byte as it was. The disk is the
+// written (Input/output error).", "... is full.", "... is read-only."; the
+// file stays byte for byte as it was. A disk that can no longer read the
+// file is told in the same words: "The file F cannot be read: the disk that
+// holds the folder D could not be read (Input/output error)." The disk is the
 // pass-through file system in user space, failing the writes of the files
 // chosen; it needs root rights (the case is skipped, with the reason,
 // without them).
@@ -14,6 +16,8 @@
 #include "HostileFilesFixture.h"
 
 #include "core/MessageService.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
 #include "editors/lf/frmLFQ.h"
 #include "storage/Database.h"
 #include "storage/TemplateFileSave.h"
@@ -37,7 +41,8 @@ QString DiskCause(int err, const QString& folder)
 {
     switch (err) {
     case ENOSPC: return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(folder));
-    case EROFS: return QStringLiteral("the folder %1 is write-protected").arg(Native(folder));
+    case EROFS:
+        return QStringLiteral("the disk that holds the folder %1 is read-only").arg(Native(folder));
     default:
         return QStringLiteral("the disk that holds the folder %1 could not be written (Input/output error)")
             .arg(Native(folder));
@@ -173,4 +178,59 @@ TEST_F(DiskRefusalsTest, EveryRefusalByTheDiskNamesTheFileItsFolderAndTheCauseAl
             EXPECT_EQ(HiddenFilesIn(under), QStringList());
         }
     }
+}
+
+// A disk that can no longer read the data file (every read of it an
+// input/output error): a window's read, an editor's open and a copy from it
+// are refused naming the file, its folder and the disk, as a write the disk
+// refused is.
+TEST_F(DiskRefusalsTest, EveryReadTheDiskFailsNamesTheFileItsFolderAndTheDisk)
+{
+    if (const QString why = PassThroughMount::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ScopedScriptedResponder messages;
+    const QString under = path(QStringLiteral("disk"));
+    const QString folder = path(QStringLiteral("mounted"));
+    ASSERT_TRUE(QDir().mkpath(under));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QFileInfo(WriteLfq(under, QStringLiteral("catch"))).fileName();
+    PassThroughMount mount(under, folder, FailingWrites{false, {}, EIO, {name}});
+    ASSERT_TRUE(mount.mounted()) << "the system did not allow the file system in user space to be mounted";
+    const QString file = QDir(folder).filePath(name);
+    const QString copy = path(QStringLiteral("copy.lfq"));
+    const struct Reader {
+        const char* name;
+        std::function<QString()> read;
+    } readers[] = {
+        {"a window's read",
+         [&] {
+             ReadLFQ(file);
+             EXPECT_TRUE(ReadError);
+             return messages->lastText();
+         }},
+        {"an editor's open",
+         [&] {
+             frmLFQ editor;
+             editor.SetCaption(file);
+             EXPECT_FALSE(editor.OpenFile());
+             return messages->lastText();
+         }},
+        {"a copy from it",
+         [&] {
+             QString error;
+             EXPECT_FALSE(CopyFileReplacing(file, copy, &error));
+             EXPECT_FALSE(QFileInfo::exists(copy));
+             return error;
+         }},
+    };
+    const QString expected =
+        QStringLiteral("The file %1 cannot be read: the disk that holds the folder %2 could not be read "
+                       "(Input/output error).")
+            .arg(Native(file), Native(folder));
+    for (const Reader& r : readers) {
+        SCOPED_TRACE(r.name);
+        messages->clear();
+        EXPECT_EQ(r.read().toStdString(), expected.toStdString());
+    }
+    EXPECT_EQ(HiddenFilesIn(under), QStringList());
 }

@@ -3,7 +3,10 @@
 // cannot be saved: the disk that holds the folder D is full."): on a full
 // disk (a small tmpfs) and on a disk that fails the writes of the program's
 // new files with an input/output error (the pass-through file system). The
-// file stays byte for byte as it was, and the window unsaved.
+// file stays byte for byte as it was, and the window unsaved. So is every
+// save of an editor or a sample tool that a write-protected file, a full
+// disk or a read-only disk refuses: in one sentence, never after the plain
+// "File Save Error. File not saved!" nor twice.
 #include "EditorTestSupport.h"
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
@@ -11,10 +14,14 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "editors/lf/frmLFQ.h"
+#include "tools/manipulation/frmSmooth.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <cstdio>
 #include <functional>
@@ -115,6 +122,137 @@ TEST_F(TempDirTest, AnEditorsSaveRefusedByTheSystemNamesTheFileItsFolderAndTheCa
                       .toStdString());
         EXPECT_EQ(FileBytes(file), before);
         EXPECT_FALSE(editor.IsSaved());
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
+}
+
+namespace {
+// A save of the grouped file at target as a window makes it (a Save As from
+// the window of source), run where ForkedWorker runs it: what the window
+// said, or "saved".
+QString EditorSave(const QString& target, const QString& source, bool saveAs)
+{
+    ScopedScriptedResponder messages; // the replace question answered Yes
+    frmLFQ editor;                    // not shown: a forked process draws nothing
+    editor.SetCaption(saveAs ? source : target);
+    if (!editor.OpenFile())
+        return QStringLiteral("<not opened> ") + messages->lastText();
+    if (!TypeCell(*editor.grdData(), 1, 1, QStringLiteral("9")))
+        return QStringLiteral("<not typed>");
+    messages->clear();
+    const bool saved = saveAs ? editor.SaveFileAs(target) : editor.SaveFile();
+    if (saved)
+        return QStringLiteral("saved");
+    QStringList said;
+    for (const MessageRecord& m : messages->messages())
+        if (m.icon != MsgIcon::Question)
+            said << m.title + QStringLiteral(": ") + m.text;
+    return said.join(QLatin1Char('\n'));
+}
+
+// The smoothing tool's result of source written to target.
+QString ToolSave(const QString& target, const QString& source)
+{
+    ScopedScriptedResponder messages; // the replace question answered Yes
+    frmSmooth tool;
+    tool.Initialize(source, 0);
+    tool.txtSmooth[3]->setText(target);
+    messages->clear();
+    tool.cmdSmooth[frmSmooth::kProceed]->click();
+    QStringList said;
+    for (const MessageRecord& m : messages->messages())
+        if (m.icon != MsgIcon::Question)
+            said << m.title + QStringLiteral(": ") + m.text;
+    return said.join(QLatin1Char('\n'));
+}
+} // namespace
+
+TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
+{
+    // Every user may reach the folders (the write-protected cases work as
+    // the user nobody when the test runs as root, whose rights write any file).
+    ASSERT_TRUE(
+        QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
+    enum class Disk { Plain, Full, ReadOnly };
+    enum class Who { EditorSave, EditorSaveAs, Tool };
+    const struct Case {
+        const char* name;
+        Who who;
+        Disk disk;
+        const char* title;
+        const char* verb;
+        // The cause, of the target and its folder.
+        std::function<QString(const QString& target)> cause;
+    } cases[] = {
+        {"an editor's Save over a write-protected file", Who::EditorSave, Disk::Plain, "Save Failed", "saved",
+         [](const QString&) { return QStringLiteral("it is write-protected"); }},
+        {"an editor's Save As over a write-protected file", Who::EditorSaveAs, Disk::Plain, "Save Failed", "saved",
+         [](const QString&) { return QStringLiteral("it is write-protected"); }},
+        {"a sample tool's result over a write-protected file", Who::Tool, Disk::Plain, "File Not Saved", "written",
+         [](const QString&) { return QStringLiteral("it is write-protected"); }},
+        {"a sample tool's result on a full disk", Who::Tool, Disk::Full, "File Not Saved", "written",
+         [](const QString& target) {
+             return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(QFileInfo(target).path()));
+         }},
+        {"an editor's Save on a read-only disk", Who::EditorSave, Disk::ReadOnly, "Save Failed", "saved",
+         [](const QString& target) {
+             return QStringLiteral("the disk that holds the folder %1 is read-only")
+                 .arg(Native(QFileInfo(target).path()));
+         }},
+        {"a sample tool's result on a read-only disk", Who::Tool, Disk::ReadOnly, "File Not Saved", "written",
+         [](const QString& target) {
+             return QStringLiteral("the disk that holds the folder %1 is read-only")
+                 .arg(Native(QFileInfo(target).path()));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::unique_ptr<ScopedTmpfs> disk;
+        if (c.disk != Disk::Plain) {
+            disk = std::make_unique<ScopedTmpfs>(folder, QStringLiteral("size=256k"));
+            if (!disk->mounted()) {
+                std::printf("skipped: %s: needs root, mounts a small tmpfs\n", c.name);
+                continue;
+            }
+        }
+        const QString source = WriteLfq(folder, QStringLiteral("source"));
+        const QString target = WriteLfq(folder, QStringLiteral("catch"));
+        const QByteArray before = FileBytes(target);
+        if (c.disk == Disk::Full)
+            FillDisk(folder);
+        if (c.disk == Disk::ReadOnly)
+            ASSERT_TRUE(disk->makeReadOnly());
+        if (c.disk == Disk::Plain) {
+            // The file write-protected, in a folder nobody may write in.
+            for (const QString& name : {folder, source, target})
+                GiveToNobody(name);
+            ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        ForkedWorker saving(
+            [&](const std::function<void(char)>&) {
+                switch (c.who) {
+                case Who::EditorSave:
+                    return EditorSave(target, source, false);
+                case Who::EditorSaveAs:
+                    return EditorSave(target, source, true);
+                case Who::Tool:
+                    return ToolSave(target, source);
+                }
+                return QString();
+            },
+            c.disk == Disk::Plain);
+        EXPECT_EQ(saving.next(), 'E');
+        bool well = false;
+        const QString said = saving.ended(&well);
+        EXPECT_TRUE(well);
+        EXPECT_EQ(said.toStdString(),
+                  QStringLiteral("%1: The file %2 cannot be %3: %4.")
+                      .arg(QString::fromLatin1(c.title), Native(target), QString::fromLatin1(c.verb), c.cause(target))
+                      .toStdString());
+        EXPECT_EQ(FileBytes(target), before);
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());
     }
 }

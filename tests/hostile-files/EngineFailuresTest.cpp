@@ -248,13 +248,13 @@ TEST_F(EngineFailuresTest, AWriteAheadLogFileOnAReadOnlyMountIsRefusedForItsFold
 
     const Told told = ReadAndChange(file, false);
     EXPECT_EQ(told.read.toStdString(),
-              FileRefusalMessage(file, QStringLiteral("it is in write-ahead-log mode, and the folder %1 may not be "
-                                                      "written")
+              FileRefusalMessage(file, QStringLiteral("it is in write-ahead-log mode, and the disk that holds the "
+                                                      "folder %1 is read-only")
                                            .arg(Native(folder)))
                   .toStdString());
     // The change is refused before the engine is asked: the disk may not be written.
     EXPECT_EQ(told.changed.toStdString(),
-              QStringLiteral("The file %1 cannot be changed: the folder %2 is write-protected.")
+              QStringLiteral("The file %1 cannot be changed: the disk that holds the folder %2 is read-only.")
                   .arg(file, Native(folder))
                   .toStdString());
     EXPECT_EQ(FileBytes(file), before);
@@ -293,7 +293,9 @@ TEST_F(EngineFailuresTest, AReplaceTheEngineCannotLockNamesTheRealCause)
         bool well = false;
         const QString said = worker.ended(&well);
         EXPECT_TRUE(well);
-        EXPECT_EQ(said.toStdString(), QStringLiteral("The file %1 is write-protected.").arg(Native(file)).toStdString());
+        EXPECT_EQ(
+            said.toStdString(),
+            QStringLiteral("The file %1 cannot be written: it is write-protected.").arg(Native(file)).toStdString());
         for (const char* wrong : {"interrupted", "journal", "another program", ".)."})
             EXPECT_FALSE(said.contains(QLatin1String(wrong))) << wrong << "\n" << said.toStdString();
         EXPECT_EQ(FileBytes(file), before);

@@ -277,6 +277,10 @@ PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPo
     }
     if (failing.wholeSecondTimes)
         arguments.push_back("--whole-second-times");
+    for (const QString& name : failing.unreadable) {
+        arguments.push_back("--fail-reads-of");
+        arguments.push_back(QFile::encodeName(name));
+    }
     arguments.push_back("--fail-with");
     arguments.push_back(failing.error == ENOSPC ? "ENOSPC" : failing.error == EROFS ? "EROFS" : "EIO");
     std::vector<char*> argv;

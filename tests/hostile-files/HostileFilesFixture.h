@@ -106,6 +106,9 @@ struct FailingWrites {
     bool hidden = false;
     QStringList names;
     int error = EIO;
+    // The files whose every read fails with an input/output error, by name
+    // as names: a disk that can no longer read them.
+    QStringList unreadable = {};
     // And every time of a file given in whole seconds (as FAT keeps them).
     bool wholeSecondTimes = false;
 };

@@ -277,17 +277,18 @@ TEST_F(TempDirTest, AWriteProtectedFolderOrFileIsNamedAndLeftAsItWas)
     ASSERT_TRUE(mount.makeReadOnly());
 
     // A disk mounted read-only is named as every refusal by the disk is.
-    const QString readOnly = QStringLiteral("The file %1 cannot be written: the folder %2 is write-protected.")
-                                 .arg(QDir::toNativeSeparators(existing), QDir::toNativeSeparators(path("ro")));
+    const QString readOnly =
+        QStringLiteral("The file %1 cannot be written: the disk that holds the folder %2 is read-only.")
+            .arg(QDir::toNativeSeparators(existing), QDir::toNativeSeparators(path("ro")));
     EXPECT_FALSE(SaveLfq(existing, "Lost", 2, 3, &error));
     EXPECT_EQ(error, readOnly);
     EXPECT_FALSE(CopyTemplate("LFQ", existing, &error)); // File New refuses it like every save
     EXPECT_EQ(error, readOnly);
     EXPECT_EQ(ReadAll(existing), before);
 
-    // The refusal names the file, and the folder as the cause.
+    // The refusal names the file, and the disk of its folder as the cause.
     const QString refused =
-        QStringLiteral("The file %1 cannot be written: the folder %2 is write-protected.")
+        QStringLiteral("The file %1 cannot be written: the disk that holds the folder %2 is read-only.")
             .arg(QDir::toNativeSeparators(path("ro/new.lfq")), QDir::toNativeSeparators(path("ro")));
     EXPECT_FALSE(SaveLfq(path("ro/new.lfq"), "New", 2, 3, &error));
     EXPECT_EQ(error, refused);

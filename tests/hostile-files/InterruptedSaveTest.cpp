@@ -296,7 +296,9 @@ TEST_F(TempDirTest, ScenarioSavesChangeTheFileInPlaceAndAFailedOneChangesNothing
             PutScenarioHeader(file, {QStringLiteral("Other"), QString()});
             ADD_FAILURE() << "a write-protected scenario was saved";
         } catch (const DatabaseError& e) {
-            EXPECT_EQ(e.message(), QStringLiteral("The file %1 is write-protected.").arg(file));
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The file %1 cannot be ").arg(file)) &&
+                        e.message().endsWith(QStringLiteral(": it is write-protected.")))
+                << e.message().toStdString();
         }
         EXPECT_EQ(Bytes(file), bytes);
     }

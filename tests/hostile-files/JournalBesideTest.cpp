@@ -171,9 +171,11 @@ void EarlierVersionsHotJournal(const QString& target, const QString& scratch)
     ASSERT_TRUE(QFile::copy(earlier + "-journal", target + "-journal"));
 }
 
-// The hot journal of a write killed half-way to a twin of the file that
-// lacks a table of its type: applied, it makes a whole database (the
-// engine's integrity check passes) but no file of the type.
+// A file that lacks a table of its type, half written by a write killed
+// half-way (its cache spilled pages, never the first), with that write's hot
+// journal: applied, the journal makes a whole database (the engine's
+// integrity check passes) but no file of the type, and nothing proves it
+// the file's own.
 void HotJournalOfAFileWithoutItsTables(const QString& target, const QString& scratch)
 {
     QDir().mkpath(scratch);
@@ -182,10 +184,10 @@ void HotJournalOfAFileWithoutItsTables(const QString& target, const QString& scr
     sqlite3_close(db);
     const QString twin = scratch + QStringLiteral("/twin.lfq");
     ASSERT_TRUE(QFile::copy(target, twin));
-    LeaveHotJournal(twin, target,
-                    "CREATE TABLE \"GLF_Measures\" (\"Length\" REAL, \"Frequency\" TEXT); "
-                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
-                    "INSERT INTO \"GLF_Measures\" SELECT i, printf('%0200d', i) FROM n;");
+    CopyMidWrite(twin, target,
+                 "CREATE TABLE \"GLF_Measures\" (\"Length\" REAL, \"Frequency\" TEXT); "
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                 "INSERT INTO \"GLF_Measures\" SELECT i, printf('%0200d', i) FROM n;");
 }
 
 void ForeignLogBesideLogModeFile(const QString& target, const QString& scratch)
@@ -326,14 +328,14 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
         // engine leaves them there, and the program removes no file of the
         // engine's.
         bool idleLogStays = false;
-        // The file and the journal as found are kept beside it: only where
-        // the journal changed the file and is not judged its own (its write
-        // reached the file's first page: the file's own, and no copy kept).
+        // The file as found is kept beside it: only where the journal
+        // changed the file and is not judged its own (its write reached the
+        // file's first page: the file's own, and no copy kept).
         bool keptAsFound = false;
     } kinds[] = {
         // Its write's cache spilled pages, never the first (the engine keeps
-        // it for the commit): whose it is cannot be told, and the file and
-        // the journal as found are kept.
+        // it for the commit): whose it is cannot be told, and the file as
+        // found is kept.
         {"own hot journal", LeaveOwnHotJournal, "-journal", false, "Sardinella", false, true, "does not belong to it",
          false, true},
         // Its write reached the file's first page: the file's own, nothing kept.
@@ -468,11 +470,9 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             const bool written = std::string(way.name) != "read";
             EXPECT_EQ(QFile::exists(target + "-journal"), kind.journalStays && !written);
             // A journal applied that is not judged the file's own is never
-            // the only copy of what was there: the file and the journal as
-            // found are kept under names of their own. The user is told once,
-            // naming them.
+            // the only copy of what was there: the file as found is kept
+            // under a name of its own. The user is told once, naming it.
             const QString kept = target + ".before-recovery";
-            const QString keptJournal = kept + (std::string(kind.suffix) == "-wal" ? ".wal" : ".journal");
             QStringList told;
             for (const MessageRecord& m : messages->messages())
                 if (m.title == "Interrupted Write Finished")
@@ -486,9 +486,7 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
             }
             if (kind.keptAsFound) {
                 EXPECT_EQ(Bytes(kept), fileBefore);
-                EXPECT_EQ(Bytes(keptJournal), journalBefore);
-                for (const QString& named : {kept, keptJournal})
-                    EXPECT_TRUE(told.value(0).contains(QDir::toNativeSeparators(named))) << told.value(0).toStdString();
+                EXPECT_TRUE(told.value(0).contains(QDir::toNativeSeparators(kept))) << told.value(0).toStdString();
             }
         }
     }

@@ -192,7 +192,9 @@ TEST_F(JournalSettleTest, ASettleOnAFullDiskSaysSoAndKeepsTheJournalBesideTheFil
     ReadLFQ(file);
     EXPECT_TRUE(ReadError);
     const QString said = messages->lastText();
-    EXPECT_TRUE(said.contains("the disk is full")) << said.toStdString();
+    EXPECT_TRUE(said.contains(
+        QStringLiteral("the disk that holds the folder %1 is full").arg(QDir::toNativeSeparators(path("small")))))
+        << said.toStdString();
     EXPECT_TRUE(said.contains(QDir::toNativeSeparators(journal) + " must stay beside the file")) << said.toStdString();
     EXPECT_FALSE(said.contains("move")) << said.toStdString();
     EXPECT_EQ(FileBytes(file), fileBefore);
@@ -275,9 +277,9 @@ TEST_F(JournalSettleTest, ASaveWhileASettleIsAboutToApplyTheJournalIsNotUndone)
         EXPECT_EQ(saveError.toStdString(), "");
         EXPECT_EQ(read.toStdString(), "Other save");
         EXPECT_EQ(Species(file).toStdString(), "Other save");
-        // The copies the save's own settle kept, and no second set.
+        // The copy the save's own settle kept, and no second one.
         const QStringList kept = QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files);
-        EXPECT_EQ(kept.size(), 2) << kept.join(' ').toStdString();
+        EXPECT_EQ(kept.size(), 1) << kept.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(file + "-journal"));
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());
     }

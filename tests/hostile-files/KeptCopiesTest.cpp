@@ -3,7 +3,6 @@
 // and the message says what was done and which copy to go back to in which
 // case, and nothing that did not happen.
 #include "FileContents.h"
-#include "EngineWriteTicks.h"
 #include "HostileFilesFixture.h"
 #include "KilledSave.h"
 #include "OtherProgram.h"
@@ -12,6 +11,7 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "storage/Database.h"
+#include "storage/JournalSettle.h"
 #include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -58,7 +59,7 @@ void RunAndKill(const QString& file, const std::string& sql)
 void KillWithinCommit(const QString& file, const char* sql)
 {
     const ChildEnd end = RunDyingAtTick(2, [&](const std::function<void()>& tick) {
-        TickAtEveryWriteInto(file, tick);
+        TickAtEveryEngineFileChange(tick, file);
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             ::_exit(3);
@@ -66,6 +67,39 @@ void KillWithinCommit(const QString& file, const char* sql)
         ::_exit(3);
     });
     ASSERT_EQ(end, ChildEnd::DiedAtTick);
+}
+
+// Another program's large write of sql into file with a page cache of two
+// pages, killed at its n-th write into the file: the pages its cache spilled
+// are in the file, never the first (the engine keeps it for the commit), and
+// their originals in its hot journal.
+void KillAtWrite(const QString& file, const char* sql, int n)
+{
+    const QByteArray header = FileBytes(file).left(100);
+    const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
+        TickAtEveryEngineFileChange(tick, file);
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ::_exit(3);
+        sqlite3_exec(db, (std::string("PRAGMA cache_size = 2; BEGIN; ") + sql + " COMMIT;").c_str(), nullptr, nullptr,
+                     nullptr);
+        ::_exit(3);
+    });
+    ASSERT_EQ(end, ChildEnd::DiedAtTick);
+    ASSERT_EQ(FileBytes(file).left(100), header); // the first page not yet written
+    ASSERT_NE(FileBytes(file + "-journal").left(1), QByteArray(1, '\0'));
+}
+
+// How often the file at path is named in text: the path not followed by more
+// of a longer name ("F-journal", "F.before-recovery").
+int TimesNamed(const QString& text, const QString& path)
+{
+    const QRegularExpression named(QRegularExpression::escape(QDir::toNativeSeparators(path)) +
+                                   QStringLiteral("(?![-\\w]|\\.\\w)"));
+    int times = 0;
+    for (QRegularExpressionMatchIterator match = named.globalMatch(text); match.hasNext(); match.next())
+        ++times;
+    return times;
 }
 
 const char* const kChangeInPlace = "UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 1;";
@@ -76,36 +110,51 @@ const char* const kGrow = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i +
 
 using KeptCopiesTest = TempDirTest;
 
+// Another program's write killed half-way, its journal beside the file: the
+// file is settled as the engine settles it, to its last complete state, and
+// the message says what was done in a few sentences that name each file
+// once. A journal whose write reached the file's first page is the file's
+// own: nothing kept, no advice. One that nothing proves the file's own (the
+// commonest: a large write killed once its cache spilled pages into the
+// file, the first page not yet written) leaves one copy, the file as found,
+// which the engine finds whole but which holds the killed write's half-done
+// changes; the message never tells the user to put it back without saying
+// so. A file found damaged is no file to go back to: nothing is kept.
 TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBackTo)
 {
     ScopedScriptedResponder messages;
+    const char* const remarkAndChange = "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'never committed';"
+                                        "UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 1;";
     const struct Case {
         const char* name;
         // Leaves what lies beside the file.
         std::function<void(const QString& file)> leave;
-        bool kept; // the file and the journal as found are kept beside it
+        bool kept; // the file as found is kept beside it
         std::vector<const char*> said;
         std::vector<const char*> notSaid;
     } cases[] = {
-        // Another program's write killed within its commit, once it had
-        // written the file's first page: the file's own.
         {"the file's own journal, whose write reached the file's first page",
          [](const QString& file) { KillWithinCommit(file, kChangeInPlace); },
          false,
-         {"the write was undone with", "-journal was the file's own", "holds its last complete state."},
-         {"cannot be told", "Kept beside", "in its place", "expect"}},
-        // The write grew the file, its cache spilling pages, never the first
-        // (the engine keeps that one for the commit).
-        {"a journal whose copy of the first page is the file's",
-         [](const QString& file) { KillMidWrite(file, kGrow); },
+         {"was undone with", "The journal was the file's own", "holds its last complete state."},
+         {"cannot be told", "before-recovery", "in its place"}},
+        {"3000 records inserted, killed at the third write into the file",
+         [](const QString& file) { KillAtWrite(file, kGrow, 3); },
          true,
-         {"the write was undone with", "cannot be told from the files",
-          "its copy of the file's first page is the file's first page as it is",
-          "It was its own if a program that was writing", "in its place, without"},
-         {"was the file's own", "expect"}},
+         {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
+         {"The journal was the file's own", "before it changed"}},
+        {"every record changed, killed at the fifth write into the file",
+         [](const QString& file) { KillAtWrite(file, kChangeInPlace, 5); },
+         true,
+         {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
+         {"The journal was the file's own", "before it changed"}},
+        {"a remark never committed and every record changed, killed at the fourth write",
+         [&](const QString& file) { KillAtWrite(file, remarkAndChange, 4); },
+         true,
+         {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
+         {"The journal was the file's own", "before it changed"}},
         // The same, beside a file found damaged besides (a page the journal
-        // puts back holds what no page of a database holds): the copy kept
-        // is no file to go back to, and the user is not told to put it back.
+        // puts back holds what no page of a database holds).
         {"a journal whose copy of the first page is the file's, beside a file found damaged",
          [](const QString& file) {
              KillMidWrite(file, kGrow);
@@ -116,20 +165,10 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
              bytes.replace(qsizetype(*other - 1) * 4096, 4096, QByteArray(4096, '\xff'));
              ASSERT_TRUE(WriteFileBytes(file, bytes));
          },
-         true,
-         {"the write was undone with", "is not a sound database file", "half written, not a file to go back to",
-          "cannot be told from the files", "now holds its last complete state", "please check what"},
-         {"in its place", "with nothing of", "was the file's own", "expect"}},
-        // Values changed in place: nothing ties the journal to this file
-        // rather than to another copy of it.
-        {"a journal that holds no first page",
-         [](const QString& file) { KillMidWrite(file, kChangeInPlace); },
-         true,
-         {"the write was undone with", "cannot be told from the files", "holds no copy of the file's first page",
-          "It was its own if a program that was writing", "has not been replaced or copied over since",
-          "half written, not a file to go back to", "restored from a backup", "with nothing of",
-          "in its place, without"},
-         {"was the file's own", "expect"}},
+         false,
+         {"was undone with", "cannot be told from the files", "was not kept", "damaged",
+          "check what the file holds against a backup"},
+         {"in its place", "before-recovery", "The journal was the file's own"}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -144,7 +183,6 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
         const QString beside = file + "-journal";
         ASSERT_GT(QFileInfo(beside).size(), 0);
         const QByteArray fileFound = FileBytes(file);
-        const QByteArray besideFound = FileBytes(beside);
 
         messages->clear();
         ReadLFQ(file);
@@ -156,18 +194,28 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
             EXPECT_TRUE(said.contains(QString::fromLatin1(words))) << words << "\n" << said.toStdString();
         for (const char* words : c.notSaid)
             EXPECT_FALSE(said.contains(QString::fromLatin1(words))) << words << "\n" << said.toStdString();
+        // A few sentences, each file named once.
+        EXPECT_LE(said.count(QRegularExpression(QStringLiteral("[.;:] [A-Z]"))), 5) << said.toStdString();
         const QString kept = file + ".before-recovery";
-        const QString keptBeside = kept + ".journal";
         for (const QString& named : {file, beside})
-            EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
+            EXPECT_EQ(TimesNamed(said, named), 1) << named.toStdString() << "\n" << said.toStdString();
+        EXPECT_EQ(TimesNamed(said, kept), c.kept ? 1 : 0) << said.toStdString();
+        // One copy at most, the file as found; never the journal.
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden),
+                  c.kept ? QStringList{QFileInfo(kept).fileName()} : QStringList());
         if (c.kept) {
-            for (const QString& named : {kept, keptBeside})
-                EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
             EXPECT_EQ(FileBytes(kept), fileFound);
-            EXPECT_EQ(FileBytes(keptBeside), besideFound);
-        } else {
-            EXPECT_FALSE(QFile::exists(kept));
-            EXPECT_FALSE(QFile::exists(keptBeside));
+            // Whole to the engine, and not the last complete state: the
+            // killed write's changes half done.
+            const QString look = path(QStringLiteral("look%1/catch.lfq").arg(n));
+            QDir().mkpath(QFileInfo(look).path());
+            ASSERT_TRUE(QFile::copy(kept, look));
+            EXPECT_EQ(Database(look, Database::Mode::ReadOnly)
+                          .scalar(QStringLiteral("PRAGMA integrity_check"))
+                          .toString()
+                          .toStdString(),
+                      "ok");
+            EXPECT_NE(Content(look), lastComplete);
         }
         EXPECT_LE(QFileInfo(beside).size(), 0);
         EXPECT_EQ(Content(file), lastComplete);
@@ -221,8 +269,9 @@ TEST_F(KeptCopiesTest, AnotherProgramsLogIsReadInSilenceAndNothingIsKept)
 
 // A file in write-ahead-log mode found with both a hot journal and a log of
 // committed changes beside it: both are applied, as the engine applies them
-// (the journal first), and both are kept as found.
-TEST_F(KeptCopiesTest, AJournalAndALogBesideOneFileAreBothKeptAsFound)
+// (the journal first), and the file and the log are kept as found (going
+// back to the file needs the log's commits beside it), each named once.
+TEST_F(KeptCopiesTest, AJournalAndALogBesideOneFileAreBothAppliedAndTheFileAndLogKeptAsFound)
 {
     ScopedScriptedResponder messages;
     const QString base = WriteLargeLfq(dir_.path(), QStringLiteral("base"));
@@ -254,7 +303,6 @@ TEST_F(KeptCopiesTest, AJournalAndALogBesideOneFileAreBothKeptAsFound)
     ASSERT_TRUE(QFile::copy(journaled + "-journal", file + "-journal"));
     ASSERT_TRUE(QFile::copy(logged + "-wal", file + "-wal"));
     const QByteArray fileFound = FileBytes(file);
-    const QByteArray journalFound = FileBytes(file + "-journal");
     const QByteArray logFound = FileBytes(file + "-wal");
     const std::string baseContent = Content(base);
 
@@ -262,12 +310,12 @@ TEST_F(KeptCopiesTest, AJournalAndALogBesideOneFileAreBothKeptAsFound)
     EXPECT_FALSE(ReadError) << messages->lastText().toStdString();
     const QString said = messages->lastText();
     EXPECT_EQ(FileBytes(file + ".before-recovery"), fileFound);
-    EXPECT_EQ(FileBytes(file + ".before-recovery.journal"), journalFound);
+    EXPECT_FALSE(QFile::exists(file + ".before-recovery.journal"));
     EXPECT_EQ(FileBytes(file + ".before-recovery.wal"), logFound);
-    for (const char* suffix : {"-journal", "-wal", ".before-recovery", ".before-recovery.journal", ".before-recovery.wal"})
-        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(file + suffix))) << suffix << "\n" << said.toStdString();
-    EXPECT_TRUE(said.contains("the write was undone")) << said.toStdString();
-    EXPECT_TRUE(said.contains("they were written into the file")) << said.toStdString();
+    for (const char* suffix : {"", "-journal", "-wal", ".before-recovery", ".before-recovery.wal"})
+        EXPECT_EQ(TimesNamed(said, file + suffix), 1) << suffix << "\n" << said.toStdString();
+    EXPECT_TRUE(said.contains("was undone with")) << said.toStdString();
+    EXPECT_TRUE(said.contains("were written into it")) << said.toStdString();
     // The journal's originals back, then the log's commit on them.
     std::string expected = baseContent;
     expected.replace(0, expected.find(' '), "committed in the log");
@@ -321,7 +369,7 @@ TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOr
         const QString file = WriteLargeLfq(folder, QStringLiteral("catch"));
         const std::string lastComplete = Content(file);
         const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
-            TickAtEveryWriteInto(file, tick);
+            TickAtEveryEngineFileChange(tick, file);
             QString error;
             if (!ChangeFileInPlace(
                     file,
@@ -346,14 +394,13 @@ TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOr
         ASSERT_EQ(messages->messages().size(), 1u);
         EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
         const QString said = messages->lastText();
-        const QString F = QDir::toNativeSeparators(file);
-        EXPECT_TRUE(said.contains(F + " holds its last complete state.")) << said.toStdString();
+        EXPECT_TRUE(said.contains("holds its last complete state.")) << said.toStdString();
         // A write that had reached the file is said undone and the file's own.
         if (n > 1) {
-            EXPECT_TRUE(said.contains("the write was undone with")) << said.toStdString();
-            EXPECT_TRUE(said.contains(F + "-journal was the file's own")) << said.toStdString();
+            EXPECT_TRUE(said.contains("was undone with")) << said.toStdString();
+            EXPECT_TRUE(said.contains("The journal was the file's own")) << said.toStdString();
         }
-        for (const char* advice : {"Kept beside", "before-recovery", "cannot be told", "in its place", "expect"})
+        for (const char* advice : {"before-recovery", "cannot be told", "in its place"})
             EXPECT_FALSE(said.contains(QString::fromLatin1(advice))) << advice << "\n" << said.toStdString();
         EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QFileInfo(file).fileName()});
@@ -364,15 +411,16 @@ TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOr
     EXPECT_GE(writes, 3);
 }
 
-// A settle killed at each of its writes into the file in turn (before the
-// first page put back, after the first, ... until it goes through), of the
-// program's own change in place killed within its commit, of another
-// program's write killed after its cache spilled, and of another program's
-// commits left in the log of a file in write-ahead-log mode. The next read
-// goes on with it as the settle it was: the file is whole and holds its last
-// complete state, nothing more is kept than the first settle kept, and no
-// message tells the user to put in the file's place a copy the engine finds
-// damaged.
+// A settle killed at each of its steps and writes into the file in turn
+// (once the copy with the journal applied is checked, once the file as found
+// is kept, before the first page put back, after the first, ... until it
+// goes through), of the program's own change in place killed within its
+// commit, of another program's write killed after its cache spilled, and of
+// another program's commits left in the log of a file in write-ahead-log
+// mode. The next read goes on with it as the settle it was, or settles it
+// anew: the file is whole and holds its last complete state, one copy at
+// most is kept and it is the one the message names, and no message tells
+// the user to put in the file's place a copy the engine finds damaged.
 TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
 {
     ScopedScriptedResponder messages;
@@ -383,7 +431,7 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
         db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\" WHERE rowid > 1500"));
         db.execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = -\"Frequency\""));
     };
-    enum class Left { Journal, CopiesAndJournal, Log };
+    enum class Left { Journal, Copy, Log };
     const struct Case {
         const char* name;
         // Leaves what lies beside the file.
@@ -394,7 +442,7 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
          [&](const QString& file) {
              // Killed once it had written its first pages, page 1 first.
              const ChildEnd end = RunDyingAtTick(8, [&](const std::function<void()>& tick) {
-                 TickAtEveryWriteInto(file, tick);
+                 TickAtEveryEngineFileChange(tick, file);
                  if (!ChangeFileInPlace(file, ownChange))
                      ::_exit(3);
              });
@@ -406,7 +454,7 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
          },
          Left::Journal},
         {"another program's write killed after its cache spilled",
-         [](const QString& file) { KillMidWrite(file, kGrow); }, Left::CopiesAndJournal},
+         [](const QString& file) { KillMidWrite(file, kGrow); }, Left::Copy},
         {"another program's commits in the log",
          [](const QString& file) {
              UseLog(file);
@@ -437,7 +485,8 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
                 ASSERT_EQ(lastComplete.substr(0, 12), "committed | ");
             }
             const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
-                TickAtEveryWriteInto(file, tick);
+                TickAtEveryEngineFileChange(tick, file);
+                ObserveJournalSettle([&](SettleStep, const QString&) { tick(); });
                 ReadLFQ(file);
             });
             ASSERT_NE(end, ChildEnd::Crashed);
@@ -457,10 +506,7 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
             const QString kept =
                 QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden).join(' ');
             const QString name = QFileInfo(file).fileName();
-            EXPECT_EQ(kept.toStdString(), c.left == Left::CopiesAndJournal
-                                              ? (name + ".before-recovery " + name + ".before-recovery.journal")
-                                                    .toStdString()
-                                              : "");
+            EXPECT_EQ(kept.toStdString(), c.left == Left::Copy ? (name + ".before-recovery").toStdString() : "");
             if (end == ChildEnd::Finished) {
                 EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
                 break;
@@ -474,14 +520,19 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
             const QString said = messages->lastText();
             const QString F = QDir::toNativeSeparators(file);
             if (c.left == Left::Journal) {
-                EXPECT_TRUE(said.contains(F + "-journal was the file's own")) << said.toStdString();
-                EXPECT_TRUE(said.contains(F + " holds its last complete state.")) << said.toStdString();
-                for (const char* advice : {"Kept beside", "before-recovery", "cannot be told", "in its place"})
+                EXPECT_TRUE(said.contains("The journal was the file's own")) << said.toStdString();
+                EXPECT_TRUE(said.contains("holds its last complete state.")) << said.toStdString();
+                for (const char* advice : {"before-recovery", "cannot be told", "in its place"})
                     EXPECT_FALSE(said.contains(QString::fromLatin1(advice))) << advice << "\n" << said.toStdString();
             }
-            // Put in the file's place only as a file the engine finds whole.
+            // The one copy kept is the one named, whether the settle killed
+            // had kept it and marked the journal, kept it only, or neither.
             const QString copy = file + ".before-recovery";
-            if (said.contains(QDir::toNativeSeparators(copy) + " in its place")) {
+            if (c.left == Left::Copy) {
+                EXPECT_EQ(TimesNamed(said, copy), 1) << said.toStdString();
+            }
+            // Put in the file's place only as a file the engine finds whole.
+            if (said.contains(QStringLiteral("in its place"))) {
                 const QString look = path("look.lfq");
                 QFile::remove(look);
                 ASSERT_TRUE(QFile::copy(copy, look));

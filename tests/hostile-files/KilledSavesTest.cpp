@@ -3,9 +3,10 @@
 // older one, the three probability files of the gillnet selection, and an
 // editor's Save As over an older file. The
 // save runs in a child process that ends (as a kill) at the n-th step of the
-// write routine, for every n until a save goes through (KilledSave.h).
+// write routine, for every n until a save goes through (KilledSave.h); some
+// at every call of the database engine that changes a file as well, which
+// kills the engine's own transaction half-way through its commit.
 #include "EditorTestSupport.h"
-#include "EngineWriteTicks.h"
 #include "HostileFilesFixture.h"
 #include "ScenarioFiles.h"
 #include "ScenarioParts.h"
@@ -31,6 +32,10 @@
 #include <QPrinter>
 #include <QTabWidget>
 #include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -152,6 +157,17 @@ PRBFileContents Probabilities(float scale)
     return c;
 }
 
+// The gillnet selection's three probability files in folder, their
+// probabilities scaled by scale, 2 scale and 3 scale.
+const QStringList kGillnet = {QStringLiteral("gill.prb"), QStringLiteral("gill1.prb"), QStringLiteral("gill2.prb")};
+std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale)
+{
+    std::vector<PRBFileToWrite> set;
+    for (int k = 0; k < 3; ++k)
+        set.push_back({QDir(folder).filePath(kGillnet[k]), Probabilities(scale * static_cast<float>(k + 1))});
+    return set;
+}
+
 // In the rollback mode the engine's own transaction over the three files
 // makes them all old or all new; in write-ahead-log mode, the program's
 // record of the set, from which the next read finishes it.
@@ -160,14 +176,9 @@ TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
     for (const bool logMode : {false, true}) {
     SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
     ScopedScriptedResponder messages; // answered Yes
-    const QStringList names = {QStringLiteral("gill.prb"), QStringLiteral("gill1.prb"), QStringLiteral("gill2.prb")};
+    const QStringList names = kGillnet;
     constexpr float kOld = 0.1f, kNew = 0.2f;
-    const auto files = [&](const QString& folder, float scale) {
-        std::vector<PRBFileToWrite> set;
-        for (int k = 0; k < 3; ++k)
-            set.push_back({QDir(folder).filePath(names[k]), Probabilities(scale * static_cast<float>(k + 1))});
-        return set;
-    };
+    const auto files = GillnetFiles;
     KilledSaveCase c;
     c.name = logMode ? "gillnet's three probability files, write-ahead-log mode" : "gillnet's three probability files";
     c.targets = names;
@@ -446,7 +457,7 @@ TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIn
         };
         copy.save = [](const QString& folder, const std::function<void()>& midWrite) {
             const QString target = QDir(folder).filePath(QStringLiteral("target.lfq"));
-            TickAtEveryWriteInto(target, midWrite);
+            TickAtEveryEngineFileChange(midWrite, target);
             RecordReplaceConsent(target);
             QString error;
             EXPECT_TRUE(CopyFileReplacing(QDir(folder).filePath(QStringLiteral("source.lfq")), target, &error))
@@ -468,6 +479,232 @@ TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIn
         };
         killAtEveryStep(copy);
     }
+}
+
+
+// What the database engine makes of a file with the journal beside it (and
+// the super-journal that names, where it still is): a copy of both in a
+// folder of its own, read by a connection of the engine that may write, which
+// undoes a hot journal as any program of the engine would; its tables, each
+// with the statement that made it and its rows, in text. Empty when the
+// engine cannot read it.
+QString EngineContent(const QString& file, const QString& scratch)
+{
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    const QString copy = QDir(scratch).filePath(QFileInfo(file).fileName());
+    for (const char* suffix : {"", "-journal", "-wal"})
+        if (QFileInfo(file + suffix).size() > 0)
+            QFile::copy(file + suffix, copy + suffix);
+    sqlite3* db = nullptr;
+    QString content;
+    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const auto rows = [db](const QString& sql, QString* out) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+                return false;
+            int rc = SQLITE_ROW;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                for (int k = 0; k < sqlite3_column_count(st); ++k)
+                    *out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, k))) + u'|';
+                *out += u'\n';
+            }
+            sqlite3_finalize(st);
+            return rc == SQLITE_DONE;
+        };
+        QString tables;
+        bool read =
+            rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"), &tables) &&
+            rows(QStringLiteral("SELECT sql FROM sqlite_schema ORDER BY name"), &content);
+        for (const QString& line : tables.split(u'\n', Qt::SkipEmptyParts))
+            read = read && rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(line.chopped(1)), &content);
+        QString check;
+        if (!read || !rows(QStringLiteral("PRAGMA integrity_check"), &check) || check != QStringLiteral("ok|\n"))
+            content.clear();
+    }
+    sqlite3_close(db);
+    QDir(scratch).removeRecursively();
+    return content;
+}
+
+// What a target holds, by what the engine makes of it: its old content (of
+// its old bytes), the new one (what the same save left in the reference
+// folder), or anything else.
+Held HeldByTheEngine(const QString& file, const QByteArray& old, const QString& reference, const QString& scratch)
+{
+    const QString oldFile = scratch + QStringLiteral("-old/") + QFileInfo(file).fileName();
+    QDir().mkpath(QFileInfo(oldFile).path());
+    WriteFileBytes(oldFile, old);
+    const QString oldContent = EngineContent(oldFile, scratch);
+    QDir(QFileInfo(oldFile).path()).removeRecursively();
+    const QString now = EngineContent(file, scratch);
+    if (!now.isEmpty() && now == oldContent)
+        return Held::Old;
+    return !now.isEmpty() && now == EngineContent(QDir(reference).filePath(QFileInfo(file).fileName()), scratch)
+               ? Held::New
+               : Held::Other;
+}
+
+// The names in folder that a settle keeps or the engine leaves: copies kept
+// of a file as found, hot journals of the files (not of the program's
+// building files, whose sweep waits a minute), super-journals (but one that
+// lists no journal yet, which is left for a minute as building files are:
+// its transaction may be writing it).
+QStringList KeptOrLeft(const QString& folder)
+{
+    QStringList found;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        const QString path = QDir(folder).filePath(name);
+        if (name.contains(QStringLiteral(".tanvo")))
+            continue;
+        if (name.contains(QStringLiteral(".before-recovery")) ||
+            (name.contains(QStringLiteral("-mj")) && QFileInfo(path).size() > 0) ||
+            (name.endsWith(QStringLiteral("-journal")) && !FileBytes(path).isEmpty() &&
+             FileBytes(path).left(1) != QByteArray(1, '\0')))
+            found << name;
+    }
+    return found;
+}
+
+// An editor's Save As over a file that the editor's reader refuses, in
+// rollback mode: another type under the name (a grouped file of many pages),
+// and an older layout of the type without a field. Killed at every call of
+// the engine that changes a file, also half-way through the commit of its
+// transaction in the target, while the engine's journal is hot: the target
+// is its old content or the new, as the engine makes it, at every kill. The
+// next read settles the journal, which is the program's own (nothing kept,
+// nothing said of whose it was), and then refuses the old content for what
+// it is; the Save As over it, asked and answered Yes, goes through.
+TEST_F(KilledSavesTest, ASaveAsOverAFileTheReaderRefusesKilledInItsCommitIsUndoneAndSavedOver)
+{
+    ScopedScriptedResponder messages; // the replace question, answered Yes
+    const QString points = QStringLiteral("SELECT \"X\", \"Y\" FROM \"XYF_Measures\" ORDER BY rowid");
+    const struct Case {
+        const char* name;
+        std::function<void(const QString& target)> old;
+        const char* refusal; // what the read of the old content says of it
+    } cases[] = {
+        {"Save As over a grouped file under the name",
+         [](const QString& target) {
+             const QString grouped = WriteLargeLfq(QFileInfo(target).path(), QStringLiteral("grouped"));
+             ASSERT_TRUE(QFile::rename(grouped, target));
+         },
+         "XYF"},
+        {"Save As over an older layout without a field",
+         [](const QString& target) {
+             const QString file =
+                 CopyTemplateTo(QStringLiteral("XYF"), QFileInfo(target).path(), QStringLiteral("old"));
+             Alter(file, {QStringLiteral("INSERT INTO \"XYF\" VALUES ('old', 'Age', 'Length', 'r')"),
+                          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                                         "3000) INSERT INTO \"XYF_Measures\" SELECT i, 2 * i FROM n"),
+                          QStringLiteral("ALTER TABLE \"XYF\" DROP COLUMN \"Remarks\"")});
+             ASSERT_TRUE(QFile::rename(file, target));
+         },
+         "Remarks"},
+    };
+    for (const Case& kind : cases) {
+        SCOPED_TRACE(kind.name);
+        KilledSaveCase c;
+        c.name = kind.name;
+        c.everyFileChange = true;
+        c.targets = {QStringLiteral("saved.XYF")};
+        c.old = [&](const QString& folder) {
+            const QString first = CopyTemplateTo(QStringLiteral("XYF"), folder, QStringLiteral("first"));
+            Alter(first, {QStringLiteral("INSERT INTO \"XYF\" VALUES ('first', 'Age', 'Length', '')"),
+                          QStringLiteral("INSERT INTO \"XYF_Measures\" VALUES (1, 10), (2, 20)")});
+            kind.old(QDir(folder).filePath(QStringLiteral("saved.XYF")));
+        };
+        c.save = [&](const QString& folder, const std::function<void()>&) {
+            frmXYF w;
+            w.SetCaption(QDir(folder).filePath(QStringLiteral("first.XYF")));
+            ASSERT_TRUE(w.OpenFile()) << messages->lastText().toStdString();
+            ASSERT_TRUE(TypeCell(*w.grdData(), 2, 2, QStringLiteral("25")));
+            EXPECT_TRUE(w.SaveFileAs(QDir(folder).filePath(QStringLiteral("saved.XYF"))))
+                << messages->lastText().toStdString();
+            EXPECT_TRUE(w.IsSaved());
+        };
+        const QString reference = path(QStringLiteral("reference-%1").arg(QString::fromLatin1(kind.name)));
+        c.held = [&](const QString& file, const QByteArray& old) {
+            return HeldByTheEngine(file, old, reference, path(QStringLiteral("look")));
+        };
+        int settled = 0; // reads that undid the save's journal
+        c.read = [&](const QString& file) {
+            messages->clear();
+            frmXYF w;
+            w.SetCaption(file);
+            const bool read = w.OpenFile();
+            const QString folder = QFileInfo(file).path();
+            EXPECT_EQ(KeptOrLeft(folder), QStringList());
+            for (const MessageRecord& m : messages->messages()) {
+                // Settled as the file's own, or as a journal that changed nothing.
+                settled += m.title == QLatin1String("Interrupted Write Finished");
+                EXPECT_FALSE(m.text.contains(QStringLiteral("cannot be told"))) << m.text.toStdString();
+                EXPECT_FALSE(m.text.contains(QStringLiteral("-journal beside it"))) << m.text.toStdString();
+            }
+            // The new content is read; the old refused for what it is.
+            if (!read) {
+                EXPECT_TRUE(messages->lastText().contains(QDir::toNativeSeparators(file)));
+                EXPECT_TRUE(messages->lastText().contains(QString::fromLatin1(kind.refusal)))
+                    << messages->lastText().toStdString();
+            } else {
+                EXPECT_EQ(Records(file, points), QStringList({"1 10", "2 25"}));
+            }
+        };
+        killAtEveryStep(c);
+        EXPECT_GT(settled, 0);
+    }
+}
+
+// The three probability files of the gillnet selection in rollback mode,
+// written by one transaction of the engine over the three (its super-journal
+// beside the first lists their journals), killed at every call of the engine
+// that changes a file. Once every file is read, all three hold their old
+// content or all their new; a file whose journal survived the commit (its
+// super-journal gone) is said to hold the completed write, never to have
+// been stopped before it changed; and no super-journal is left beside them,
+// whether a journal named it or none (a kill before any journal did).
+TEST_F(KilledSavesTest, TheGillnetFilesKilledInTheEnginesCommitAreAllOldOrAllNewAndSaidSo)
+{
+    ScopedScriptedResponder messages; // answered Yes
+    const QStringList names = kGillnet;
+    const auto files = GillnetFiles;
+    KilledSaveCase c;
+    c.name = "gillnet's three probability files, every change of the engine";
+    c.everyFileChange = true;
+    c.targets = names;
+    c.old = [&](const QString& folder) { ASSERT_TRUE(WritePRBFiles(files(folder, 0.1f), ComputedFrom::NoFile())); };
+    c.save = [&](const QString& folder, const std::function<void()>&) {
+        QString error;
+        EXPECT_TRUE(WritePRBFiles(files(folder, 0.2f), ComputedFrom::NoFile(), &error)) << error.toStdString();
+    };
+    const QString reference = path(QStringLiteral("reference-%1").arg(QString::fromLatin1(c.name)));
+    c.held = [&](const QString& file, const QByteArray& old) {
+        return HeldByTheEngine(file, old, reference, path(QStringLiteral("look")));
+    };
+    // A window's read of each of the three.
+    int completedSaid = 0; // reads that found a journal of the completed write
+    c.read = [&](const QString& last) {
+        const QString folder = QFileInfo(last).path();
+        messages->clear();
+        for (const QString& name : names)
+            Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
+        EXPECT_EQ(KeptOrLeft(folder), QStringList());
+        for (const MessageRecord& m : messages->messages()) {
+            ASSERT_EQ(m.title, "Interrupted Write Finished") << m.text.toStdString();
+            const auto named = std::find_if(names.begin(), names.end(), [&](const QString& name) {
+                return m.text.contains(QDir::toNativeSeparators(QDir(folder).filePath(name)) + QLatin1Char(' '));
+            });
+            ASSERT_NE(named, names.end()) << m.text.toStdString();
+            const QString file = QDir(folder).filePath(*named);
+            const Held now = HeldByTheEngine(file, {}, reference, path(QStringLiteral("look")));
+            EXPECT_EQ(m.text.contains(QStringLiteral("had been completed")), now == Held::New) << m.text.toStdString();
+            completedSaid += now == Held::New;
+            EXPECT_FALSE(now == Held::New && m.text.contains(QStringLiteral("before it changed")))
+                << m.text.toStdString();
+        }
+    };
+    killAtEveryStep(c);
+    EXPECT_GT(completedSaid, 0);
 }
 
 } // namespace

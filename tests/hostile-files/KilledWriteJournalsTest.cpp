@@ -154,26 +154,21 @@ TEST_F(KilledWriteJournalsTest, AJournalIsPutBackOnlyWithWhatWasThereKeptAndSaid
         ReadLFQ(target);
         const QString said = messages->lastText();
         const QString kept = target + ".before-recovery";
-        const QString keptJournal = kept + ".journal";
         const bool settled = !QFile::exists(journal);
-        // Never in silence, never the only copy.
+        // Never in silence, never the only copy of the file as found.
         if (settled || kind.whose == Whose::Own) {
             EXPECT_TRUE(settled);
             EXPECT_FALSE(ReadError) << said.toStdString();
             EXPECT_EQ(FileBytes(kept), fileFound);
-            EXPECT_EQ(FileBytes(keptJournal), journalFound);
+            EXPECT_FALSE(QFile::exists(kept + ".journal"));
             ASSERT_EQ(messages->messages().size(), 1u);
             EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
-            for (const QString& named : {journal, kept, keptJournal})
+            for (const QString& named : {journal, kept})
                 EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
             // None of these writes reached the file's first page (the engine
             // spills every page but that one): whose the journal is cannot
-            // be told from the files, and the message says why.
+            // be told from the files, and the message says so.
             EXPECT_TRUE(said.contains("cannot be told from the files")) << said.toStdString();
-            EXPECT_TRUE(said.contains(kind.pageOne
-                                          ? "its copy of the file's first page is the file's first page as it is"
-                                          : "it holds no copy of the file's first page"))
-                << said.toStdString();
         } else {
             EXPECT_TRUE(ReadError);
             EXPECT_TRUE(said.contains(QDir::toNativeSeparators(journal) + ", which does not belong to it"))

@@ -2,15 +2,19 @@
 // those the engine itself wrote (a database, its write-ahead log, the
 // journal of a write under way) and bytes made here field by field from the
 // file format.
+#include "KilledSave.h"
 #include "TestEnvironment.h"
 
 #include "storage/EngineHeaders.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -244,4 +248,75 @@ TEST_F(EngineHeadersTest, AJournalOfSeveralSegmentsIsReadSegmentBySegmentToItsEn
     cold[0] = 0;
     EXPECT_FALSE(IsHotJournal(cold));
     EXPECT_FALSE(IsJournalHeader(cold));
+}
+
+// The super-journal a journal names: in the record the engine writes at the
+// end of each journal of a transaction over several files (the lock page's
+// number, the name, its length, the sum of its bytes, the magic), made here
+// field by field; and in the journals the engine itself left, killed at each
+// of its writes, unlinks and cuts of a commit over two files: every hot
+// journal that names one names the super-journal the engine made beside the
+// first file, while it is there.
+TEST_F(EngineHeadersTest, AJournalNamesTheSuperJournalOfItsTransaction)
+{
+    const QByteArray name = "/data/catch.lfq-mj0A1B2C9D3";
+    const auto journalNaming = [&](const QByteArray& named, std::uint32_t sum, bool magic) {
+        QByteArray bytes(512, '\0'); // a header and records before it
+        QByteArray record(4, '\0');
+        put32(record, 0, 0x40000000u / 4096 + 1);
+        record += named;
+        QByteArray tail(16, '\0');
+        put32(tail, 0, std::uint32_t(named.size()));
+        put32(tail, 4, sum);
+        const unsigned char journalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
+        for (int k = 0; k < 8; ++k)
+            tail[8 + k] = char(magic ? journalMagic[k] : 0);
+        return bytes + record + tail;
+    };
+    std::uint32_t sum = 0;
+    for (const char c : name)
+        sum += std::uint32_t(c);
+    const QByteArray whole = journalNaming(name, sum, true);
+    EXPECT_EQ(SuperJournalNamedBy(over(whole), whole.size()), name);
+    for (const QByteArray& other : {journalNaming(name, sum + 1, true), journalNaming(name, sum, false),
+                                    whole.left(whole.size() - 1), QByteArray(600, '\0')})
+        EXPECT_EQ(SuperJournalNamedBy(over(other), other.size()), QByteArray());
+
+    int named = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const QString folder = path(QStringLiteral("kill%1").arg(n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString first = folder + "/first.db", second = folder + "/second.db";
+        for (const QString& file : {first, second}) {
+            Engine engine(file);
+            engine.run("CREATE TABLE t(x); INSERT INTO t VALUES (1)");
+        }
+        const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
+            Engine engine(first);
+            engine.run(("ATTACH '" + second.toStdString() + "' AS other").c_str());
+            engine.run("BEGIN; UPDATE t SET x = 2; UPDATE other.t SET x = 2");
+            TickAtEveryEngineFileChange(tick);
+            engine.run("COMMIT");
+        });
+        ASSERT_NE(end, ChildEnd::Crashed);
+        if (end == ChildEnd::Finished)
+            break;
+        const QStringList supers = QDir(folder).entryList({QStringLiteral("first.db-mj*")}, QDir::Files);
+        for (const QString& file : {first, second}) {
+            const QByteArray journal = bytesOf(file + "-journal");
+            if (journal.isEmpty() || journal[0] == '\0')
+                continue;
+            const QByteArray super = SuperJournalNamedBy(over(journal), journal.size());
+            if (super.isEmpty())
+                continue;
+            ++named;
+            const QString canonical = QFileInfo(first).canonicalFilePath();
+            EXPECT_TRUE(super.startsWith(QFile::encodeName(canonical) + "-mj")) << super.constData();
+            if (!supers.isEmpty())
+                EXPECT_EQ(QString::fromUtf8(super), QFileInfo(folder + "/" + supers.front()).canonicalFilePath());
+        }
+        ASSERT_LT(n, 200);
+    }
+    EXPECT_GT(named, 0);
 }

@@ -2,6 +2,8 @@
 
 #include "FileContents.h"
 
+#include <sqlite3.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <iostream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -49,6 +53,132 @@ ChildEnd RunDyingAtTick(int n, const std::function<void(const std::function<void
 }
 
 namespace {
+// The engine's calls that change a file, as its Unix layer makes them
+// (through its table of system calls, which a test may replace), each
+// replaced by one that first calls the tick.
+struct FileChangesWatched {
+    std::function<void()> tick;
+    bool onlyOne = false; // only the writes into one file
+    dev_t device = 0;
+    ino_t inode = 0;
+    sqlite3_syscall_ptr open = nullptr;
+    sqlite3_syscall_ptr write = nullptr;
+    sqlite3_syscall_ptr pwrite = nullptr;
+    sqlite3_syscall_ptr pwrite64 = nullptr;
+    sqlite3_syscall_ptr ftruncate = nullptr;
+    sqlite3_syscall_ptr unlink = nullptr;
+};
+FileChangesWatched& Watched()
+{
+    static FileChangesWatched watched;
+    return watched;
+}
+
+void TickAt(int fd)
+{
+    FileChangesWatched& watched = Watched();
+    if (!watched.tick)
+        return;
+    struct stat st {};
+    if (!watched.onlyOne || (::fstat(fd, &st) == 0 && st.st_dev == watched.device && st.st_ino == watched.inode))
+        watched.tick();
+}
+
+void TickAtName()
+{
+    if (Watched().tick && !Watched().onlyOne)
+        Watched().tick();
+}
+
+int WatchedOpen(const char* path, int flags, int mode)
+{
+    if ((flags & O_CREAT) != 0)
+        TickAtName();
+    return reinterpret_cast<int (*)(const char*, int, int)>(Watched().open)(path, flags, mode);
+}
+
+ssize_t WatchedWrite(int fd, const void* buffer, size_t count)
+{
+    TickAt(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(Watched().write)(fd, buffer, count);
+}
+
+ssize_t WatchedPwrite(int fd, const void* buffer, size_t count, off_t offset)
+{
+    TickAt(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(Watched().pwrite)(fd, buffer, count, offset);
+}
+
+ssize_t WatchedPwrite64(int fd, const void* buffer, size_t count, off64_t offset)
+{
+    TickAt(fd);
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(Watched().pwrite64)(fd, buffer, count,
+                                                                                                offset);
+}
+
+int WatchedFtruncate(int fd, off_t size)
+{
+    TickAt(fd);
+    return reinterpret_cast<int (*)(int, off_t)>(Watched().ftruncate)(fd, size);
+}
+
+int WatchedUnlink(const char* path)
+{
+    TickAtName();
+    return reinterpret_cast<int (*)(const char*)>(Watched().unlink)(path);
+}
+} // namespace
+
+void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only)
+{
+    sqlite3_vfs* unix = sqlite3_vfs_find(nullptr);
+    ASSERT_TRUE(unix && unix->iVersion >= 3 && unix->xSetSystemCall);
+    FileChangesWatched& watched = Watched();
+    const struct {
+        const char* name;
+        sqlite3_syscall_ptr* original;
+        sqlite3_syscall_ptr replacement;
+    } calls[] = {
+        {"open", &watched.open, reinterpret_cast<sqlite3_syscall_ptr>(WatchedOpen)},
+        {"write", &watched.write, reinterpret_cast<sqlite3_syscall_ptr>(WatchedWrite)},
+        {"pwrite", &watched.pwrite, reinterpret_cast<sqlite3_syscall_ptr>(WatchedPwrite)},
+        {"pwrite64", &watched.pwrite64, reinterpret_cast<sqlite3_syscall_ptr>(WatchedPwrite64)},
+        {"ftruncate", &watched.ftruncate, reinterpret_cast<sqlite3_syscall_ptr>(WatchedFtruncate)},
+        {"unlink", &watched.unlink, reinterpret_cast<sqlite3_syscall_ptr>(WatchedUnlink)},
+    };
+    if (!tick) {
+        watched.tick = {};
+        // The engine's own calls back (a null pointer restores each default).
+        for (const auto& call : calls)
+            if (*call.original)
+                unix->xSetSystemCall(unix, call.name, nullptr);
+        return;
+    }
+    watched.onlyOne = !only.isEmpty();
+    if (watched.onlyOne) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(only).constData(), &st), 0);
+        watched.device = st.st_dev;
+        watched.inode = st.st_ino;
+    }
+    watched.tick = std::move(tick);
+    // Those the engine was built to use (pwrite or pwrite64, and the others).
+    int replaced = 0;
+    for (const auto& call : calls) {
+        if (unix->xGetSystemCall(unix, call.name) == call.replacement) {
+            ++replaced; // replaced already
+            continue;
+        }
+        *call.original = unix->xGetSystemCall(unix, call.name);
+        if (!*call.original)
+            continue;
+        ASSERT_EQ(unix->xSetSystemCall(unix, call.name, call.replacement), SQLITE_OK) << call.name;
+        ++replaced;
+    }
+    ASSERT_GE(replaced, 5);
+}
+
+namespace {
 // Building files and records of sets: every hidden ".tanvo-" name.
 QStringList LeftBuildings(const QString& folder)
 {
@@ -59,17 +189,37 @@ QStringList LeftBuildings(const QString& folder)
     return left;
 }
 
-// What the folder holds a minute later: every hidden file of the program
-// older than the minute in which a file nobody holds is still left alone.
+// What the folder holds a minute later: every hidden file of the program,
+// and every super-journal of the engine's, older than the minute in which
+// one that nobody holds (or that lists no journal) is still left alone.
 void AgeHiddenFiles(const QString& folder)
 {
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (name.contains(QStringLiteral(".tanvo"))) {
+        if (name.contains(QStringLiteral(".tanvo")) || name.contains(QStringLiteral("-mj"))) {
             QFile file(QDir(folder).filePath(name));
             if (file.open(QIODevice::ReadWrite))
                 file.setFileTime(hourAgo, QFileDevice::FileModificationTime);
         }
+}
+
+// What the engine left in the folder that a read or save must have done
+// with: hot journals (first byte not 0) of the files (those of building
+// files go with them) and super-journals ("-mj" names).
+QStringList LeftByTheEngine(const QString& folder)
+{
+    QStringList left;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QString path = QDir(folder).filePath(name);
+        if (name.contains(QStringLiteral(".tanvo")))
+            continue;
+        if (name.contains(QStringLiteral("-mj")))
+            left << name;
+        else if (name.endsWith(QStringLiteral("-journal")) && FileBytes(path).left(1) != QByteArray(1, '\0') &&
+                 !FileBytes(path).isEmpty())
+            left << name;
+    }
+    return left;
 }
 
 const char* HeldName(Held h)
@@ -85,9 +235,18 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
     ASSERT_TRUE(QDir().mkpath(reference));
     c.old(reference);
     QStringList steps;
-    c.observeSteps([&](const QString& step) { steps << step; });
+    // Every step, and with everyFileChange every call of the engine that
+    // changes a file, ticks.
+    const auto watch = [&c](const std::function<void(const QString& step)>& onStep) {
+        c.observeSteps(onStep);
+        if (c.everyFileChange)
+            TickAtEveryEngineFileChange(
+                onStep ? std::function<void()>([onStep] { onStep(QStringLiteral("a file changed by the engine")); })
+                       : std::function<void()>());
+    };
+    watch([&](const QString& step) { steps << step; });
     c.save(reference, [&] { steps << QStringLiteral("in the middle of writing"); });
-    c.observeSteps({});
+    watch({});
     ASSERT_FALSE(steps.isEmpty());
 
     const bool several = c.targets.size() > 1;
@@ -109,7 +268,7 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
         };
 
         const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
-            c.observeSteps([&](const QString&) { tick(); });
+            watch([&](const QString&) { tick(); });
             c.save(folder, tick);
         });
         ASSERT_NE(end, ChildEnd::Crashed) << c.name << " n=" << n;
@@ -121,14 +280,14 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
         const std::vector<Held> after = heldNow(settled);
         AgeHiddenFiles(folder);
         c.save(folder, [] {});
-        const QStringList leftAfterSave = LeftBuildings(folder);
+        const QStringList leftAfterSave = LeftBuildings(folder) + LeftByTheEngine(folder);
 
         const QString stepName = end == ChildEnd::Finished ? QStringLiteral("(none: the save finished)")
                                                            : steps.value(n - 1, QStringLiteral("?"));
         std::cout << c.name << " | kill " << n << ": " << stepName.toStdString()
                   << " | at the kill: " << raw.join(' ').toStdString() << ", " << buildingsLeft << " building file(s)"
                   << " | after the next read: " << settled.join(' ').toStdString()
-                  << " | building files after the next save: " << leftAfterSave.size() << std::endl;
+                  << " | left after the next save: " << leftAfterSave.size() << std::endl;
 
         for (Held h : atKill)
             EXPECT_NE(h, Held::Other) << c.name << " n=" << n << ": " << raw.join(' ').toStdString();
@@ -145,6 +304,6 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
                 EXPECT_EQ(h, Held::New) << c.name;
             break;
         }
-        ASSERT_LT(n, 100) << c.name;
+        ASSERT_LT(n, 2 * steps.size() + 100) << c.name;
     }
 }

@@ -14,6 +14,14 @@ enum class ChildEnd { DiedAtTick, Finished, Crashed };
 // Runs save(tick) in a child; the n-th call of tick (n from 1) ends it.
 ChildEnd RunDyingAtTick(int n, const std::function<void(const std::function<void()>& tick)>& save);
 
+// Calls tick before every call of the database engine (its Unix layer, in
+// this process, from now on) that changes a file: a write, a cut, a removal
+// and an open that may make a file; with only, just the writes into the
+// file at only (by its device and inode, whatever its name or descriptor).
+// A tick that ends the process stops the engine at that call, as a kill
+// would. An empty tick stops the watch and gives the engine its calls back.
+void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only = {});
+
 // What a target holds after a killed save: its old content, the new, or
 // anything else (damage).
 enum class Held { Old, New, Other };
@@ -31,6 +39,9 @@ struct KilledSaveCase {
     // Calls onStep(name of the step) at every step of every save from now
     // on; with an empty function, stops.
     std::function<void(std::function<void(const QString& step)> onStep)> observeSteps;
+    // Kills at every call of the engine that changes a file as well
+    // (TickAtEveryEngineFileChange), not only at the steps.
+    bool everyFileChange = false;
 };
 
 // For n = 1, 2, ... until a save goes through: puts the old files in a fresh
@@ -38,5 +49,6 @@ struct KilledSaveCase {
 // checks that every target is whole (old or new) at the kill, that after
 // the next read the targets of a save of several files are all old or all
 // new, and that the next save, a minute later, leaves no building file (no
-// ".tanvo-" name); prints one line per kill.
+// ".tanvo-" name), no hot journal and no super-journal of the engine's;
+// prints one line per kill.
 void KillAtEveryStep(const KilledSaveCase& c, const QString& work);

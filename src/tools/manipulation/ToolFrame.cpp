@@ -323,8 +323,13 @@ void ToolWindow::tellWriteFailure(const QString& what, const QString& error, con
 {
     if (TellRefusedResultsWrite(error, outOfDate))
         return;
-    // The reason is a sentence of its own, ended once.
-    ShowMessage(what + QStringLiteral(" could not be written. ") + WithFinalPeriod(error) + QLatin1Char(' ') + kept,
+    // A reason that names the file written and why it cannot be says all,
+    // once; any other is a sentence of its own, ended once.
+    const QString reason = WithFinalPeriod(error);
+    const QString named = what.startsWith(QLatin1String("The file ")) ? what : QStringLiteral("The file ");
+    const bool oneSentence = reason.startsWith(named) && reason.indexOf(QLatin1String(" cannot be ")) >= named.size();
+    ShowMessage(oneSentence ? reason
+                            : what + QStringLiteral(" could not be written. ") + reason + QLatin1Char(' ') + kept,
                 MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
 }
 

@@ -162,7 +162,9 @@ protected:
     bool refuseTooManyRecords(double records) const;
     // Tells why a write of the tool failed: nothing when the user declined
     // it; a file changed since it was read by that refusal as it stands,
-    // after outOfDate (what the window shows of it); else "<what> could not
+    // after outOfDate (what the window shows of it); a reason that names the
+    // file and its cause in one sentence ("The file F cannot be written: the
+    // disk that holds the folder D is full.") alone; else "<what> could not
     // be written. <reason> <kept>".
     static void tellWriteFailure(const QString& what, const QString& error, const QString& kept,
                                  const std::function<void()>& outOfDate = {});

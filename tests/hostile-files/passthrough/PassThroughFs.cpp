@@ -1,7 +1,8 @@
 // A file system in user space that passes every call through to a folder:
 //   tanvo_passthrough_fs FOLDER MOUNTPOINT [--fail-hidden-writes]
 //                        [--fail-writes-of NAME]... [--fail-with EIO|ENOSPC|EROFS]
-//                        [--whole-second-times] [fuse options ...]
+//                        [--fail-reads-of NAME]... [--whole-second-times]
+//                        [fuse options ...]
 // With --fail-hidden-writes, every write and sync of a file whose name
 // begins with a dot fails with an input/output error, as a failing disk
 // fails the new files written on it while the old ones still read. With
@@ -9,7 +10,9 @@
 // "catch.lfq", "catch.lfq-journal"), in every folder; --fail-with chooses
 // the error: an input/output error (the default), a full disk (every write
 // and every growth refused), or a read-only file system (the file cannot
-// even be opened or made for writing).
+// even be opened or made for writing). With --fail-reads-of, every read of
+// a file of that name fails with an input/output error, as a disk that can
+// no longer read a file fails it.
 // With --whole-second-times, every time it gives of a file is of whole
 // seconds, as the file systems that keep no finer times (FAT, older network
 // file systems) give them.
@@ -44,6 +47,7 @@ bool failHiddenWrites = false;
 std::vector<std::string> failingNames; // the last parts of the names whose writes fail
 int failure = EIO;                     // what they fail with
 bool wholeSecondTimes = false;
+std::vector<std::string> unreadableNames; // the last parts of the names whose reads fail
 
 // Whether a write to the file at path (a path of the mount) fails.
 bool failsWrites(const char* path)
@@ -59,8 +63,16 @@ bool failsWrites(const char* path)
 
 // The descriptors opened on a file whose writes fail: a file keeps failing
 // under any name it takes, and when the library no longer gives its path
-// (its name renamed or removed while it is open).
+// (its name renamed or removed while it is open). The same of reads.
 std::set<std::uint64_t> failingHandles;
+std::set<std::uint64_t> unreadableHandles;
+
+bool failsReads(const char* path)
+{
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    const char* name = slash ? slash + 1 : path;
+    return name && std::find(unreadableNames.begin(), unreadableNames.end(), name) != unreadableNames.end();
+}
 
 // The error of a failing write of path; 0 when it goes through.
 int writeFailure(const char* path) { return failsWrites(path) ? failure : 0; }
@@ -203,6 +215,8 @@ int openOf(const char* path, fuse_file_info* fi)
     fi->fh = std::uint64_t(fd);
     if (failsWrites(path))
         failingHandles.insert(fi->fh);
+    if (failsReads(path))
+        unreadableHandles.insert(fi->fh);
     return 0;
 }
 
@@ -221,6 +235,8 @@ int createOf(const char* path, mode_t mode, fuse_file_info* fi)
 
 int readOf(const char*, char* buffer, size_t size, off_t offset, fuse_file_info* fi)
 {
+    if (unreadableHandles.count(fi->fh) != 0)
+        return -EIO;
     return result(int(::pread(int(fi->fh), buffer, size, offset)));
 }
 
@@ -236,6 +252,7 @@ int statfsOf(const char*, struct statvfs* st) { return result(::fstatvfs(folder,
 int releaseOf(const char*, fuse_file_info* fi)
 {
     failingHandles.erase(fi->fh);
+    unreadableHandles.erase(fi->fh);
     ::close(int(fi->fh));
     return 0;
 }
@@ -306,6 +323,8 @@ int main(int argc, char* argv[])
             failingNames.push_back(argv[++first]);
         } else if (option == "--whole-second-times") {
             wholeSecondTimes = true;
+        } else if (option == "--fail-reads-of" && first + 1 < argc) {
+            unreadableNames.push_back(argv[++first]);
         } else if (option == "--fail-with" && first + 1 < argc) {
             const std::string error = argv[++first];
             failure = error == "ENOSPC" ? ENOSPC : error == "EROFS" ? EROFS : EIO;
