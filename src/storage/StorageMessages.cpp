@@ -349,6 +349,8 @@ QString doneMeanwhile(StartedAgain why)
     case StartedAgain::Beside: return QStringLiteral("another program left a journal of an interrupted write beside it");
     case StartedAgain::SourceHeld: return QStringLiteral("another program held a file the results were computed from");
     case StartedAgain::Changed: return QStringLiteral("another program changed it");
+    case StartedAgain::Writing: return QStringLiteral("another program was writing it");
+    case StartedAgain::Reading: return QStringLiteral("another program was reading it");
     }
     return {};
 }

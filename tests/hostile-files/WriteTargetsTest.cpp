@@ -153,3 +153,81 @@ TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayI
         }
 }
 
+// The gillnet's three probability files saved as one over a file in which
+// the engine finds a damaged database (its table of tables, a table's page)
+// or none at all: the set asks of it what a save of that file alone asks
+// ("replace?"), before anything is written, and on Yes puts the new file in
+// its place as that save does, with the other two; on No none is written.
+TEST_F(TempDirTest, ASetOverADamagedFileAsksOfItAsASaveOfThatFileAlone)
+{
+    ScopedScriptedResponder messages;
+    const struct Damage {
+        const char* name;
+        std::function<void(QByteArray& bytes, int pageSize)> apply;
+    } damages[] = {
+        {"its table of tables damaged", [](QByteArray& bytes, int) { bytes[100] = '\x42'; }},
+        {"a table's page damaged", [](QByteArray& bytes, int pageSize) { bytes[pageSize] = '\x42'; }},
+        {"no database", [](QByteArray& bytes, int) { bytes.replace(0, 16, "no database here"); }},
+    };
+    int n = 0;
+    for (const Damage& damage : damages)
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(damage.name) + (yes ? ", Yes" : ", No"));
+            const QString folder = path(QStringLiteral("case%1").arg(++n));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            std::vector<PRBFileToWrite> files(3);
+            for (std::size_t k = 0; k < files.size(); ++k) {
+                files[k].path = QDir(folder).filePath(QStringLiteral("net%1.prb").arg(k));
+                files[k].contents = Probabilities();
+                files[k].contents.Speciesname = QStringLiteral("Old");
+                QString error;
+                ASSERT_TRUE(WritePRBFile(files[k].path, files[k].contents, ComputedFrom::NoFile(), &error))
+                    << error.toStdString();
+                files[k].contents.Speciesname = QStringLiteral("New");
+            }
+            const QString damaged = files[1].path;
+            const int pageSize =
+                Database(damaged, Database::Mode::ReadOnly).scalar(QStringLiteral("PRAGMA page_size")).toInt();
+            QByteArray bytes = FileBytes(damaged);
+            damage.apply(bytes, pageSize);
+            ASSERT_TRUE(WriteFileBytes(damaged, bytes));
+            std::map<QString, QByteArray> before;
+            for (const PRBFileToWrite& f : files)
+                before[f.path] = FileBytes(f.path);
+
+            messages->clear();
+            for (const PRBFileToWrite& f : files)
+                messages->queueAnswer(yes || f.path != damaged ? MsgResult::Yes : MsgResult::No);
+            QString error;
+            bool saved = false;
+            {
+                const HangGuard guard("a set over a damaged file");
+                saved = WritePRBFiles(files, ComputedFrom::NoFile(), &error);
+            }
+            // The question of a save of each file alone, each asked once.
+            QStringList asked;
+            for (const MessageRecord& m : messages->messages())
+                asked << m.text;
+            QStringList questions;
+            for (const PRBFileToWrite& f : files)
+                questions << QStringLiteral("The file %1 already exists. Do you want to replace it?").arg(Native(f.path));
+            if (!yes)
+                questions = questions.mid(0, 2);
+            EXPECT_EQ(asked, questions);
+            EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+            if (!yes) {
+                EXPECT_FALSE(saved);
+                EXPECT_TRUE(IsDeclinedWrite(error)) << error.toStdString();
+                for (const PRBFileToWrite& f : files)
+                    EXPECT_EQ(FileBytes(f.path), before[f.path]) << f.path.toStdString();
+                continue;
+            }
+            EXPECT_TRUE(saved) << error.toStdString();
+            for (const PRBFileToWrite& f : files)
+                EXPECT_EQ(Database(f.path, Database::Mode::ReadOnly)
+                              .scalar(QStringLiteral("SELECT \"Speciesname\" FROM \"PRB\""))
+                              .toString(),
+                          QStringLiteral("New"))
+                    << f.path.toStdString();
+        }
+}
