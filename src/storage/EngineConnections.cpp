@@ -223,12 +223,19 @@ void EngineConnection::waitAsTheEngineWaits() { waitAsTheEngineWaits(EnginePatie
 
 void EngineConnection::waitAsTheEngineWaits(std::chrono::milliseconds patience)
 {
+    waitAsTheEngineWaits(patience, path_);
+}
+
+void EngineConnection::waitAsTheEngineWaits(std::chrono::milliseconds patience, const QString& path)
+{
     if (!db_)
         return;
     if (!waiting_)
         waiting_ = std::make_unique<Waiting>();
     waiting_->file = file_;
-    waiting_->path = path_;
+    if (path != path_)
+        keyOf(path, &waiting_->file);
+    waiting_->path = path;
     waiting_->patience = patience;
     sqlite3_busy_handler(db_, busyHandler, waiting_.get());
 }
@@ -356,16 +363,14 @@ int EngineConnection::attach(const QString& path, const QString& schema, bool wr
 
 bool EngineConnection::fileSharedInProcess() const { return db_ && sharedInProcess(file_); }
 
-bool ConnectionOfThisProcessOn(const QString& path) { return ConnectionsOfThisProcessOn(path) > 0; }
-
-int ConnectionsOfThisProcessOn(const QString& path)
+bool ConnectionOfThisProcessOn(const QString& path)
 {
     FileKey key;
     if (!keyOf(path, &key))
-        return 0;
+        return false;
     const std::lock_guard<std::mutex> lock(registryMutex);
     const auto it = connections().find(key);
-    return it == connections().end() ? 0 : it->second;
+    return it != connections().end() && it->second > 0;
 }
 
 // ------------------------------------------------------ the engine's locks

@@ -132,6 +132,9 @@ public:
     // the engine does not wait.
     void waitAsTheEngineWaits();
     void waitAsTheEngineWaits(std::chrono::milliseconds patience);
+    // The same for the lock of the file at path, one attached to the
+    // connection, which the wait names.
+    void waitAsTheEngineWaits(std::chrono::milliseconds patience, const QString& path);
     // True when the user cancelled the last wait.
     bool waitCancelled() const;
 
@@ -156,9 +159,6 @@ std::chrono::milliseconds PatienceLeft(std::chrono::steady_clock::time_point beg
 // True while a connection of the engine in this process holds the file at
 // path (a link followed).
 bool ConnectionOfThisProcessOn(const QString& path);
-// How many connections of the engine in this process hold the file at path
-// (a link followed), its own or attached.
-int ConnectionsOfThisProcessOn(const QString& path);
 
 // Runs a journal_mode pragma on db (the query, or a change of the mode) and
 // says whether the file is in write-ahead-log mode after it, as the engine

@@ -23,6 +23,19 @@ QString journalOfOther(const QString& file)
             return name;
     return {};
 }
+
+// Whether the file db holds is in write-ahead-log mode, as the engine
+// answers. The engine answers only once it has read the file's table of
+// tables: of a database where it finds that table damaged (a file the user
+// may replace all the same), the file's header tells it.
+bool inLogMode(sqlite3* db, const QString& file, int* rc)
+{
+    const bool log = InLogModeAfter(db, "PRAGMA journal_mode", rc);
+    if ((*rc & 0xff) != SQLITE_CORRUPT)
+        return log;
+    *rc = SQLITE_OK;
+    return InWriteAheadLogMode(file);
+}
 } // namespace
 
 EngineWriteLock::EngineWriteLock(const QString& file) : EngineWriteLock(file, EnginePatience()) {}
@@ -92,7 +105,7 @@ bool EngineWriteLock::take()
         sqlite3* db = connection_.handle();
         rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK)
-            writeAheadLog_ = InLogModeAfter(db, "PRAGMA journal_mode", &rc);
+            writeAheadLog_ = inLogMode(db, file_, &rc);
     }
     bool cancelled = rc != SQLITE_OK && connection_.waitCancelled();
     if (rc == SQLITE_OK && writeAheadLog_)
@@ -131,7 +144,7 @@ int EngineWriteLock::holdExclusively(std::chrono::steady_clock::time_point began
             // Another program may have taken it out of that mode meanwhile:
             // then this is its write lock, and readers read on.
             if (rc == SQLITE_OK)
-                writeAheadLog_ = InLogModeAfter(db, "PRAGMA journal_mode", &rc);
+                writeAheadLog_ = inLogMode(db, file_, &rc);
         }
         if ((rc & 0xff) != SQLITE_BUSY)
             return rc;

@@ -19,12 +19,29 @@ QString ClosedFolderOnPath(const QString& path);
 // be entered: the read of such a file says so, it is not missing.
 bool FileExistsOrOutOfReach(const QString& path);
 // True when both paths name one file on disk (another spelling of the path,
-// a relative path, a link); paths of files that do not exist compare whole.
+// a relative path, a link, another name of it: a hard link); paths where no
+// file is name one file when they would make one (their folders compared as
+// the system finds them).
 bool IsSameFile(const QString& a, const QString& b);
 // The absolute path of the file that path leads to through symbolic links
 // (a save through a link replaces the file it points to and keeps the link);
-// path itself, made absolute, when it is no link.
+// path itself, made absolute, when it is no link. A ".." in it is taken as
+// the system takes it: the folder above the one the name before it leads to.
 QString FileBehindLinks(const QString& path);
+
+// The file a name given for a write leads to (FileBehindLinks), or why it
+// leads to none: a name that leads round a circle of symbolic links, or a
+// link to where no file is, names no file a write could go into, and is
+// refused before anything is asked or written. Every write into a named file
+// (a save, Save As, a copy, a tool's or an analysis's destination, a set,
+// an export, a change in place) takes its target from here.
+struct WriteTarget {
+    QString file;    // absolute, links resolved; empty when refused
+    QString refusal; // "The file F cannot be <verb>: ... Nothing was written."
+};
+// verb: what the refusal says cannot be done ("written", "copied"), as
+// SaidVerb says it.
+WriteTarget TargetOfWrite(const QString& path, const QString& verb = QStringLiteral("written"));
 // "C:/x/Sample.LFQ" + "MSD" -> "C:/x/Sample.MSD"; "Sample" + "bmp" -> "Sample.bmp".
 QString ChangeExtension(const QString& fileName, const QString& extension);
 // A file name given the extension of a file type: one that already names

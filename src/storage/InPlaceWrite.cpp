@@ -197,12 +197,17 @@ InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, con
 InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
                            const std::function<void(Database&)>& change, QString* error)
 {
-    for (int moved = 0, waited = 0;;) {
+    // Each kind of turn that starts the write again counts to its bound.
+    for (int moved = 0, waited = 0, changed = 0;;) {
         switch (writeOnce(target, verb, attached, change, error)) {
         case Turn::Done: return InPlaceResult::Done;
         case Turn::Failed: return InPlaceResult::Failed;
         case Turn::NoDatabase: return InPlaceResult::NoDatabase;
         case Turn::Changed:
+            if (++changed == kStartAgainLimit) {
+                FailWith(error, StartedAgainMessage(target, verb, StartedAgain::Changed));
+                return InPlaceResult::Failed;
+            }
             if (!MayWriteOverChange(target, verb, error))
                 return InPlaceResult::Failed;
             break;

@@ -149,6 +149,10 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         FailWith(error, StartedAgainMessage(target, verb, StartedAgain::SourceHeld));
         return false;
     };
+    // Every turn after the first follows another file put under the name or
+    // a source waited for (kStartAgainLimit of each at most), or a
+    // connection that came as the mode changed hands (paced within the
+    // patience): each ends in a refusal that says so.
     for (;;) {
         // The engine's write lock is waited for as the engine waits,
         // holding nothing between its tries.
@@ -218,19 +222,20 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
 bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                            QString* error)
 {
-    for (int attempt = 0; attempt < kStartAgainLimit;) {
+    StartedAgain why = StartedAgain::Beside;
+    for (int turn = 0; turn < kStartAgainLimit; ++turn) {
         if (!JournalAllows(target, verb, error))
             return false;
         switch (ActUnderLocks(target, rename, verb, act, error)) {
         case UnderLocks::Done: return true;
         case UnderLocks::Refused: return false;
-        case UnderLocks::Recheck: ++attempt; break; // another program wrote into it meanwhile: settled again
+        case UnderLocks::Recheck: why = StartedAgain::Beside; break; // another program wrote into it meanwhile: settled again
         case UnderLocks::Changed:
             if (!MayWriteOverChange(target, verb, error))
                 return false;
+            why = StartedAgain::Changed;
             break;
         }
     }
-    return FailWith(error, StartedAgainMessage(target, verb, StartedAgain::Beside));
+    return FailWith(error, StartedAgainMessage(target, verb, why));
 }
-

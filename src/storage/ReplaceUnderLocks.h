@@ -37,8 +37,8 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
                          QString* error);
 // act under the locks, once what lies beside target is settled (or refuses
 // it): a journal that comes beside the file meanwhile is settled and the
-// step tried again, kStartAgainLimit times at most (StorageMessages.h). A
-// file that no longer holds what the step rests on is asked about with the
-// locks let go, and the step tried again on Yes.
+// step tried again; a file that no longer holds what the step rests on is
+// asked about with the locks let go, and the step tried again on Yes;
+// kStartAgainLimit turns in all at most (StorageMessages.h).
 bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
                            QString* error);

@@ -8,10 +8,13 @@
 #include "storage/EngineConnections.h"
 #include "storage/FileStamp.h"
 #include "storage/HiddenFiles.h"
+#include "storage/JournalBeside.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 
@@ -29,6 +32,7 @@ struct Placement {
     QString incoming; // Put::Content: its new file's schema ("n0", ...)
     FileKey file;     // Put::Content: the file locked
     qint64 userVersion = 0;
+    bool log = false; // Put::Content: the target is in write-ahead-log mode
     QByteArray before;
     QByteArray after;
 };
@@ -115,7 +119,7 @@ void takeWriteLock(Database& db, const Placement& p)
 
 // Why the set was refused when the write lock of the target could not be
 // had: another program writes it (or this program's own work, or the user
-// cancelled the wait).
+// cancelled the wait). Told once the set's connection is gone.
 QString busyRefusal(const Placement& p, bool cancelled)
 {
     const QString& target = p.part->target;
@@ -125,22 +129,34 @@ QString busyRefusal(const Placement& p, bool cancelled)
             journal = name;
     JournalBeside busy(JournalBeside::State::Busy, journal);
     busy.cancelled = cancelled;
-    // The set's own connection holds it once.
-    busy.ours = ConnectionsOfThisProcessOn(target) > 1;
+    busy.ours = ConnectionOfThisProcessOn(target);
     return JournalBesideMessage(target, busy, kReplaced);
+}
+
+// The refusal once kStartAgainLimit turns each found the target held, or
+// put under its name anew: what happened each time; a hold of this
+// program's own work is named as such. Told once the set's connection is gone.
+QString startedAgainRefusal(const Placement& p, StartedAgain why)
+{
+    if (why != StartedAgain::Renamed && ConnectionOfThisProcessOn(p.part->target))
+        return busyRefusal(p, false);
+    return StartedAgainMessage(p.part->target, kReplaced, why);
 }
 
 // Takes the engine's write lock of every database target, all or none, on
 // the one connection that holds them all: one target's is waited for as the
-// engine waits, holding no other, and the others are then tried without a
-// wait; where another connection holds one of them, every lock is let go
-// and that one is waited for first at the next turn, within the engine's
-// patience. False, with the refusal, when they cannot all be had.
+// engine waits, holding no other (the wait names that target), and the
+// others are then tried without a wait; where another connection holds one
+// of them, every lock is let go and that one is waited for first at the
+// next turn, within the engine's patience and kStartAgainLimit turns. False,
+// with the refusal naming the target held and who holds it, when they
+// cannot all be had.
 bool lockAll(const std::vector<Placement*>& contents, std::optional<Database>& db, QString* error)
 {
     const auto began = std::chrono::steady_clock::now();
     std::size_t first = 0; // the target waited for
-    for (int moved = 0;;) {
+    StartedAgain why = StartedAgain::Writing;
+    for (int turn = 0; turn < kStartAgainLimit; ++turn) {
         try {
             if (!db) {
                 connectAll(contents, db);
@@ -151,7 +167,7 @@ bool lockAll(const std::vector<Placement*>& contents, std::optional<Database>& d
             }
             db->rollback();
             db->execute(QStringLiteral("BEGIN"));
-            db->waitForLocks(PatienceLeft(began));
+            db->waitForLocks(PatienceLeft(began), contents[first]->part->target);
             try {
                 takeWriteLock(*db, *contents[first]);
             } catch (const FileBusyError&) {
@@ -172,41 +188,106 @@ bool lockAll(const std::vector<Placement*>& contents, std::optional<Database>& d
             }
             if (busy < contents.size()) {
                 first = busy;
+                why = StartedAgain::Writing;
                 continue;
             }
+            for (Placement* p : contents)
+                p->log = db->scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(QuoteIdentifier(p->schema)))
+                             .toString()
+                             .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
         } catch (const DatabaseError& e) {
             db.reset();
             return refuse(*contents[first], e.message(), error);
         }
-        // The commit waits for readers as the engine waits.
-        db->waitForLocks(true);
         // Another program may have put another file under a name while this
         // save waited: that file is the one to lock.
         const auto movedOne = std::find_if(contents.begin(), contents.end(),
                                            [](const Placement* p) { return !IsFileAt(p->file, p->part->target); });
         if (movedOne == contents.end())
             return true;
+        first = std::size_t(movedOne - contents.begin());
+        why = StartedAgain::Renamed;
         db.reset();
-        if (++moved == kStartAgainLimit)
-            return refuse(**movedOne, StartedAgainMessage((*movedOne)->part->target, kReplaced, StartedAgain::Renamed),
-                          error);
+    }
+    db.reset();
+    return refuse(*contents[first], startedAgainRefusal(*contents[first], why), error);
+}
+
+// Commits the set's transaction without waiting for a lock: a wait there
+// would keep every target whose lock the commit has taken by then from its
+// readers. Null when committed; else the first target in the rollback mode
+// whose readers kept the commit out (its exclusive lock not had), nothing
+// written and the transaction still open. Throws DatabaseError on any other
+// failure.
+Placement* commitOrHeldBack(Database& db, const std::vector<Placement*>& contents)
+{
+    db.waitForLocks(false);
+    try {
+        db.commit();
+        return nullptr;
+    } catch (const DatabaseError&) {
+        if ((sqlite3_errcode(db.handle()) & 0xff) != SQLITE_BUSY)
+            throw;
+        // The engine takes every file's exclusive lock, in the order of the
+        // files, before it writes any of them.
+        for (Placement* p : contents) {
+            int lock = SQLITE_LOCK_NONE;
+            const QByteArray schema = p->schema.toUtf8();
+            if (!p->log &&
+                sqlite3_file_control(db.handle(), schema.constData(), SQLITE_FCNTL_LOCKSTATE, &lock) == SQLITE_OK &&
+                lock < SQLITE_LOCK_EXCLUSIVE)
+                return p;
+        }
+        throw;
     }
 }
 
-bool inWriteAheadLogMode(Database& db, const QString& schema)
+// Waits until the readers of the target in the rollback mode let it go,
+// holding nothing of the set (its connection gone): the file's exclusive
+// lock is taken as the engine takes it for a commit, on a connection of its
+// own, for patience at most, and let go at once. Empty once it was had;
+// else the refusal, naming the target and the party in the way.
+QString readersRefusal(const Placement& p, std::chrono::milliseconds patience)
 {
-    return db.scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(QuoteIdentifier(schema)))
-               .toString()
-               .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    const QString& target = p.part->target;
+    EngineConnection alone;
+    // A file the engine cannot open now is told by the set's next turn.
+    if (alone.openUntrusted(target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+        return {};
+    alone.waitAsTheEngineWaits(patience);
+    const int rc = sqlite3_exec(alone.handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    const bool cancelled = alone.waitCancelled();
+    sqlite3_exec(alone.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    alone.close();
+    if ((rc & 0xff) != SQLITE_BUSY)
+        return {};
+    const EngineUse use = EngineUseOf(target);
+    JournalBeside held(use == EngineUse::Writing ? JournalBeside::State::Busy : JournalBeside::State::Reading, {});
+    held.ours = use == EngineUse::Ours;
+    held.cancelled = cancelled;
+    return JournalBesideMessage(target, held, kReplaced);
 }
 
-// The content of every database target replaced, inside the set's transaction.
-void replaceContents(Database& db, const std::vector<Placement*>& contents)
+// The content of every database target replaced, inside the set's
+// transaction. A target in which the engine finds no data file it will
+// write into (a damaged database: its pages are read only now) is returned,
+// the rest not replaced: as a save of that file alone, it is replaced as a
+// file instead. Null once every content is replaced.
+Placement* replaceContents(Database& db, const std::vector<Placement*>& contents)
 {
-    for (const Placement* p : contents)
-        ReplaceContent(db, p->schema, p->incoming);
+    for (Placement* p : contents) {
+        try {
+            ReplaceContent(db, p->schema, p->incoming);
+        } catch (const DatabaseError& e) {
+            if (e.engineCode() == 0 || (e.kind() != DatabaseError::Kind::Damaged &&
+                                        e.kind() != DatabaseError::Kind::NotADatabase))
+                throw;
+            return p;
+        }
+    }
     for (const Placement* p : contents)
         NoteSaveStep(SaveStep::Committing, p->part->target);
+    return nullptr;
 }
 
 // What the user is told of a set put in place in part: which files were
@@ -222,29 +303,16 @@ QString inPartMessage(const std::vector<Placement>& places, const Placement& fai
         .arg(saved.isEmpty() ? QStringLiteral("none") : saved.join(QStringLiteral(", ")), WithFinalPeriod(reason),
              native(failed.part->target));
 }
-} // namespace
-
-bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
+// Takes every lock and checks under them what the save rests on, for every
+// target (a set is not asked about half-way): nothing refuses the set after
+// these checks. A source held by another program is waited for with every
+// lock let go, and the locks taken again, kStartAgainLimit times at most.
+bool lockAndCheck(std::vector<Placement>& places, const std::vector<Placement*>& contents,
+                  std::optional<Database>& db, QString* error)
 {
-    std::vector<Placement> places(targets.size());
-    for (std::size_t i = 0; i < targets.size(); ++i)
-        places[i].part = &targets[i];
-    for (Placement& p : places)
-        if (!classify(p, error))
-            return false;
-    std::vector<Placement*> contents;
-    for (Placement& p : places)
-        if (p.put == SetFile::Put::Content)
-            contents.push_back(&p);
-
-    std::optional<Database> db;
-    for (int waited = 0;;) {
+    for (int waited = 0; waited < kStartAgainLimit; ++waited) {
         if (!contents.empty() && !lockAll(contents, db, error))
             return false;
-        // Under every lock: what the save rests on, for every target (a set
-        // is not asked about half-way). Nothing refuses the set after these
-        // checks. A source held by another program is waited for with every
-        // lock let go, and the locks taken again.
         bool sourceBusy = false;
         for (Placement& p : places) {
             QString reason;
@@ -258,48 +326,53 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
                 return refuse(p, reason.isEmpty() ? ChangedSinceReadReason(p.part->target) : reason, error);
         }
         if (!sourceBusy)
-            break;
+            return true;
         db.reset();
         QString reason;
         if (!WaitForBusySource(&reason))
             return refuse(places.front(), reason, error);
-        if (++waited == kStartAgainLimit)
-            return refuse(places.front(),
-                          StartedAgainMessage(places.front().part->target, kReplaced, StartedAgain::SourceHeld), error);
     }
-    try {
-        bool engineAtomic = contents.size() == places.size();
-        for (const Placement* p : contents)
-            engineAtomic = engineAtomic && !inWriteAheadLogMode(*db, p->schema);
-        if (engineAtomic) {
-            // The engine's own journals make the transaction over the files
-            // all or nothing.
-            replaceContents(*db, contents);
-            db->commit();
-            db.reset();
-            for (Placement& p : places) {
-                p.part->written = true;
-                NoteSaveStep(SaveStep::Replaced, p.part->target);
-            }
-            return true;
-        }
-    } catch (const DatabaseError& e) {
-        db.reset(); // rolled back: nothing written
-        return refuse(*contents.front(), e.message(), error);
-    }
+    return refuse(places.front(), StartedAgainMessage(places.front().part->target, kReplaced, StartedAgain::SourceHeld),
+                  error);
+}
 
-    // The program's own record. A new name that another program took
-    // meanwhile is never replaced in silence.
+// What a turn of the set came to: put in place, refused, or let go of
+// entirely (nothing written) to start again, once the readers of a target
+// kept the commit out (HeldBack), or a target proved a damaged database to
+// be replaced as a file (Damaged).
+enum class Turn { Done, Refused, HeldBack, Damaged };
+
+// How a turn ends that let go of everything.
+struct TurnEnd {
+    Placement* heldBack = nullptr; // HeldBack: whose readers
+    Placement* damaged = nullptr;  // Damaged: which target
+};
+
+// The set put in place once every check is passed, where some target is in
+// write-ahead-log mode or is no database: the program's own record is
+// written beside every target first, then the contents committed, then the
+// other files renamed into place. HeldBack (the record removed, every lock
+// let go, heldBack the target) when the readers of a target in the rollback
+// mode kept the commit out.
+Turn putWithRecord(std::vector<Placement>& places, const std::vector<Placement*>& contents,
+                   std::optional<Database>& db, TurnEnd* end, QString* error)
+{
+    const auto refused = [&](Placement& p, const QString& reason) {
+        db.reset();
+        refuse(p, reason, error);
+        return Turn::Refused;
+    };
+    // A new name that another program took meanwhile is never replaced in
+    // silence.
     for (Placement& p : places)
         if (p.put == SetFile::Put::NewName && IdentityOf(p.part->target, Links::Followed).exists)
-            return refuse(p, cameMeanwhile(p.part->target), error);
+            return refused(p, cameMeanwhile(p.part->target));
     for (Placement* p : contents) {
         p->before = ContentDigestOf(p->part->target);
         p->after = ContentDigestOf(p->part->built->path());
         if (p->before.isEmpty() || p->after.isEmpty())
-            return refuse(*p, QStringLiteral("The file %1 cannot be replaced: its content cannot be read.")
-                                  .arg(native(p->part->target)),
-                          error);
+            return refused(*p, QStringLiteral("The file %1 cannot be replaced: its content cannot be read.")
+                                   .arg(native(p->part->target)));
     }
     OwnSet set;
     for (const Placement& p : places)
@@ -311,8 +384,8 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
     if (set.records.isEmpty()) {
         for (Placement& p : places)
             if (p.part->target == failedTarget)
-                return refuse(p, WriteFailureReason(err, failedTarget, QStringLiteral("written")), error);
-        return refuse(places.front(), WriteFailureReason(err, failedTarget, QStringLiteral("written")), error);
+                return refused(p, WriteFailureReason(err, failedTarget, QStringLiteral("written")));
+        return refused(places.front(), WriteFailureReason(err, failedTarget, QStringLiteral("written")));
     }
 
     // From here the set is put in place, by this save or, should it be
@@ -320,17 +393,25 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
     const auto inPart = [&](Placement& failed, const QString& reason) {
         for (Placement& p : places)
             p.part->built->keep();
-        return refuse(failed, inPartMessage(places, failed, reason), error);
+        refuse(failed, inPartMessage(places, failed, reason), error);
+        return Turn::Refused;
     };
     if (!contents.empty()) {
         QString reason;
         try {
-            replaceContents(*db, contents);
-            db->commit();
+            end->damaged = replaceContents(*db, contents);
+            if (!end->damaged)
+                end->heldBack = commitOrHeldBack(*db, contents);
         } catch (const DatabaseError& e) {
             reason = e.message();
         }
+        db->rollback();
         db.reset();
+        if (end->damaged || end->heldBack) {
+            // Nothing went in: the record goes, and the set starts again.
+            RemoveSet(set, false);
+            return end->damaged ? Turn::Damaged : Turn::HeldBack;
+        }
         if (!reason.isEmpty()) {
             // The commit of files in write-ahead-log mode is one file's after
             // another's: what went in is what the files hold now.
@@ -345,7 +426,8 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
             if (!anyWritten) {
                 // Nothing went in: refused, and nothing left to finish.
                 RemoveSet(set, false);
-                return refuse(*contents.front(), reason, error);
+                refuse(*contents.front(), reason, error);
+                return Turn::Refused;
             }
             if (notWritten)
                 return inPart(*notWritten, reason);
@@ -369,5 +451,84 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
     RemoveSet(set, false);
     for (const QString& record : set.records)
         NoteSaveStep(SaveStep::Settled, record);
-    return true;
+    return Turn::Done;
+}
+
+// Where every target is a database in the rollback mode: the contents of
+// all of them replaced in one transaction of the engine, whose own journals
+// make it all or nothing across the files. HeldBack (every lock let go,
+// heldBack the target) when the readers of a target kept the commit out.
+Turn putInOneTransaction(std::vector<Placement>& places, const std::vector<Placement*>& contents,
+                         std::optional<Database>& db, TurnEnd* end, QString* error)
+{
+    try {
+        end->damaged = replaceContents(*db, contents);
+        if (!end->damaged)
+            end->heldBack = commitOrHeldBack(*db, contents);
+    } catch (const DatabaseError& e) {
+        db.reset(); // rolled back: nothing written
+        refuse(*contents.front(), e.message(), error);
+        return Turn::Refused;
+    }
+    db->rollback();
+    db.reset();
+    if (end->damaged)
+        return Turn::Damaged;
+    if (end->heldBack)
+        return Turn::HeldBack;
+    for (Placement& p : places) {
+        p.part->written = true;
+        NoteSaveStep(SaveStep::Replaced, p.part->target);
+    }
+    return Turn::Done;
+}
+} // namespace
+
+bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
+{
+    std::vector<Placement> places(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i)
+        places[i].part = &targets[i];
+    for (Placement& p : places)
+        if (!classify(p, error))
+            return false;
+
+    // A turn that lets go of everything starts again: after the readers of
+    // a target that kept its commit out are waited for alone, within the
+    // engine's patience from the first such wait, kStartAgainLimit times at
+    // most; or with a target found a damaged database replaced as a file
+    // (once for each target at most: it is then no content to replace).
+    std::optional<Database> db;
+    TurnEnd end;
+    std::optional<std::chrono::steady_clock::time_point> readersWaitBegan;
+    for (int heldBackTurns = 0; heldBackTurns < kStartAgainLimit;) {
+        if (end.heldBack) {
+            if (!readersWaitBegan)
+                readersWaitBegan = std::chrono::steady_clock::now();
+            if (const QString refusal = readersRefusal(*end.heldBack, PatienceLeft(*readersWaitBegan));
+                !refusal.isEmpty())
+                return refuse(*end.heldBack, refusal, error);
+        }
+        if (end.damaged)
+            end.damaged->put = SetFile::Put::Rename;
+        end = {};
+        std::vector<Placement*> contents;
+        for (Placement& p : places)
+            if (p.put == SetFile::Put::Content)
+                contents.push_back(&p);
+        if (!lockAndCheck(places, contents, db, error))
+            return false;
+        const bool oneTransaction =
+            contents.size() == places.size() && std::none_of(contents.begin(), contents.end(), [](const Placement* p) {
+                return p->log;
+            });
+        switch (oneTransaction ? putInOneTransaction(places, contents, db, &end, error)
+                               : putWithRecord(places, contents, db, &end, error)) {
+        case Turn::Done: return true;
+        case Turn::Refused: return false;
+        case Turn::HeldBack: ++heldBackTurns; break;
+        case Turn::Damaged: break;
+        }
+    }
+    return refuse(*end.heldBack, startedAgainRefusal(*end.heldBack, StartedAgain::Reading), error);
 }

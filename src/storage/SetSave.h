@@ -9,14 +9,20 @@
 // database in one write transaction of the engine in the file itself (its
 // content replaced from the new file: ContentReplace.h), a new name by the
 // new file taking it without replacing what came there meanwhile, a file
-// that holds no database by the new file renamed over it. The engine's
-// write locks of the databases are taken all or none: each is tried without
-// a wait, and where another program holds one, every one is let go and that
-// one waited for alone as the engine waits (holding nothing another program
-// needs), within the engine's patience; the check of what the save rests on
-// (ReadBasis.h) is then made for every target under those locks, and a
-// target that no longer holds it refuses the set (a set is not asked about
-// half-way). Once every check is passed nothing may refuse it:
+// that holds no database (or a damaged one, as a save of that file alone
+// finds it) by the new file renamed over it. The engine's write locks of
+// the databases are taken all or none: each is tried without a wait, and
+// where another program holds one, every one is let go and that one waited
+// for alone as the engine waits (holding nothing another program needs,
+// the wait naming that file), within the engine's patience and
+// kStartAgainLimit turns; the check of what the save rests on (ReadBasis.h)
+// is then made for every target under those locks, and a target that no
+// longer holds it refuses the set (a set is not asked about half-way). The
+// commit waits for no lock: where the readers of a target in the rollback
+// mode keep it out, every lock is let go (nothing written), those readers
+// are waited for alone, and the set starts again; a refusal names that
+// target and the party holding it. Once every check is passed nothing may
+// refuse it:
 //   - where every target is a database in the rollback mode, the content of
 //     all of them is replaced in one transaction of the engine over the files
 //     attached to one connection, which the engine's own journals make all or

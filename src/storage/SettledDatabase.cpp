@@ -497,6 +497,12 @@ void SettledDatabase::waitForLocks(std::chrono::milliseconds patience)
         connection_.waitAsTheEngineWaits(patience);
 }
 
+void SettledDatabase::waitForLocks(std::chrono::milliseconds patience, const QString& path)
+{
+    if (connection_.isOpen())
+        connection_.waitAsTheEngineWaits(patience, path);
+}
+
 void SettledDatabase::close()
 {
     if (connection_.isOpen()) {

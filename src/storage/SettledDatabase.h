@@ -227,6 +227,9 @@ public:
     // or refused at once.
     void waitForLocks(bool wait);
     void waitForLocks(std::chrono::milliseconds patience);
+    // For patience at most, naming the file at path (one attached) as the
+    // one waited for.
+    void waitForLocks(std::chrono::milliseconds patience, const QString& path);
     // True when the user cancelled the last wait for a lock.
     bool waitCancelled() const { return connection_.waitCancelled(); }
 

@@ -304,16 +304,26 @@ bool FailWith(QString* error, const QString& reason)
     return false;
 }
 
+namespace {
+// What another program did each time a write was about to be made.
+QString doneMeanwhile(StartedAgain why)
+{
+    switch (why) {
+    case StartedAgain::Renamed: return QStringLiteral("another program put another file under its name");
+    case StartedAgain::Beside: return QStringLiteral("another program left a journal of an interrupted write beside it");
+    case StartedAgain::SourceHeld: return QStringLiteral("another program held a file the results were computed from");
+    case StartedAgain::Changed: return QStringLiteral("another program changed it");
+    case StartedAgain::Writing: return QStringLiteral("another program was writing it");
+    case StartedAgain::Reading: return QStringLiteral("another program was reading it");
+    }
+    return {};
+}
+} // namespace
+
 QString StartedAgainMessage(const QString& path, const QString& verb, StartedAgain why)
 {
-    const QString file = QDir::toNativeSeparators(path);
-    const QString what =
-        why == StartedAgain::Renamed ? QStringLiteral("another program put another file under its name")
-        : why == StartedAgain::Beside
-            ? QStringLiteral("another program left a journal of an interrupted write beside it")
-            : QStringLiteral("another program held a file the results were computed from");
     return QStringLiteral("The file %1 cannot be %2 now: %3 each time this program was about to write it (%4 "
                           "times). Nothing was written. Please try again once that program is done with the file.")
-        .arg(file, SaidVerb(verb), what)
+        .arg(QDir::toNativeSeparators(path), SaidVerb(verb), doneMeanwhile(why))
         .arg(kStartAgainLimit);
 }

@@ -89,6 +89,9 @@ enum class StartedAgain {
     Renamed, // another file was put under the name each time, by a rename or copy of another program
     Beside,  // a journal or log came beside the file each time it was settled
     SourceHeld, // a file the results were computed from was held by another program each time it was checked
+    Changed,    // another program changed the file each time the user had agreed to write over its change
+    Writing,    // another program was writing the file each time the others of a set were had
+    Reading,    // another program was reading the file each time a set was about to commit
 };
 // "The file F cannot be <verb> now: another program put another file under
 // its name each time this program was about to write it (5 times). ..."

@@ -121,6 +121,9 @@ bool holdsDataFile(const QString& target)
 bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, bool askedAbout, QString* error)
 {
     const QString verb = QStringLiteral("replaced");
+    // Why the save starts again; each turn follows another program's work
+    // or a Yes of the user, kStartAgainLimit times at most.
+    StartedAgain why = StartedAgain::Renamed;
     // Checked where no lock of the engine can be taken (no file there):
     // what the write rests on, asked about on a change.
     const auto basisHolds = [&](bool* again) {
@@ -128,12 +131,18 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
         switch (CheckReadBasis(target, nullptr, error)) {
         case ReadBasisCheck::Holds: return true;
         case ReadBasisCheck::Refused: return false;
-        case ReadBasisCheck::Changed: *again = MayWriteOverChange(target, verb, error); return false;
-        case ReadBasisCheck::SourceBusy: *again = WaitForBusySource(error); return false;
+        case ReadBasisCheck::Changed:
+            why = StartedAgain::Changed;
+            *again = MayWriteOverChange(target, verb, error);
+            return false;
+        case ReadBasisCheck::SourceBusy:
+            why = StartedAgain::SourceHeld;
+            *again = WaitForBusySource(error);
+            return false;
         }
         return false;
     };
-    for (;;) {
+    for (int turn = 0; turn < kStartAgainLimit; ++turn) {
         bool again = false;
         if (!IdentityOf(target, Links::Followed).exists) {
             // A journal of a file that was at the name would be applied to
@@ -154,6 +163,7 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
             }
             if (err != EEXIST)
                 return FailWith(error, cannotBeWritten(err, target));
+            why = StartedAgain::Renamed;
             continue; // a file came under the name meanwhile
         }
         // A file at the name that was not there as the save began.
@@ -192,6 +202,27 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
             NoteWritten(stamp.renamedIntoPlace());
         return true;
     }
+    return FailWith(error, StartedAgainMessage(target, verb, why));
+}
+
+// The refusal of a save of several files two of whose names, first and
+// second, lead to one file, file: named as given (made absolute, spelt as
+// typed), and the file they lead to where it is neither.
+QString oneFileTwice(const QString& first, const QString& second, const QString& file)
+{
+    const auto given = [](const QString& name) {
+        return QFileInfo(name).isAbsolute() ? name : QDir::currentPath() + QLatin1Char('/') + name;
+    };
+    const QString a = given(first), b = given(second);
+    if (a == b)
+        return QStringLiteral("The name %1 is given to two of the files saved together. Nothing was written; please "
+                              "give each file a name of its own.")
+            .arg(QDir::toNativeSeparators(a));
+    const QString leadsTo = file == a || file == b ? QString()
+                                                   : QStringLiteral(" (%1)").arg(QDir::toNativeSeparators(file));
+    return QStringLiteral("The names %1 and %2 of two of the files saved together lead to one file%3. Nothing was "
+                          "written; please give each file a name of its own.")
+        .arg(QDir::toNativeSeparators(a), QDir::toNativeSeparators(b), leadsTo);
 }
 
 // A part of a save: its target and how its new file is built.
@@ -220,13 +251,23 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
             failAt(part, QStringLiteral("The template %1 cannot be found.").arg(plans[i].templatePath));
             continue;
         }
-        plans[i].target = FileBehindLinks(part.path);
-        QString reason;
-        if (!checkTarget(plans[i].target, &reason))
+        const WriteTarget named = TargetOfWrite(part.path);
+        plans[i].target = named.file;
+        QString reason = named.refusal;
+        if (!reason.isEmpty() || !checkTarget(plans[i].target, &reason))
             failAt(part, reason);
     }
     if (!firstFailure.isEmpty())
         return FailWith(error, firstFailure);
+    // Two files of a set that are one would each take the other's place.
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        for (std::size_t j = i + 1; j < parts.size(); ++j)
+            if (IsSameFile(plans[i].target, plans[j].target)) {
+                const QString reason = oneFileTwice(parts[i].path, parts[j].path, plans[i].target);
+                failAt(parts[i], reason);
+                failAt(parts[j], reason);
+                return FailWith(error, firstFailure);
+            }
     QStringList targets;
     for (const PartPlan& plan : plans)
         targets << plan.target;
@@ -360,7 +401,10 @@ bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
 
 bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString* error)
 {
-    const QString target = FileBehindLinks(path);
+    const WriteTarget named = TargetOfWrite(path);
+    if (!named.refusal.isEmpty())
+        return FailWith(error, named.refusal);
+    const QString& target = named.file;
     if (!checkTarget(target, error))
         return false;
     SettleLeftBeside({target});
@@ -416,7 +460,10 @@ bool WriteFileFromTemplate(const QString& path, const QString& fileType, const s
 bool ChangeFileInPlace(const QString& path, const std::function<void(Database&)>& change, QString* error,
                        const QString& verb)
 {
-    const QString target = FileBehindLinks(path);
+    const WriteTarget named = TargetOfWrite(path, verb);
+    if (!named.refusal.isEmpty())
+        return FailWith(error, named.refusal);
+    const QString& target = named.file;
     if (!QFileInfo(target).isFile())
         return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(target));
     if (!checkTarget(target, error, verb))
@@ -431,9 +478,12 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
     const QFileInfo from(source);
     if (!from.isFile())
         return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(source));
-    const QString resolved = FileBehindLinks(target);
+    const WriteTarget named = TargetOfWrite(target);
+    if (!named.refusal.isEmpty())
+        return FailWith(error, named.refusal);
+    const QString& resolved = named.file;
     const QFileInfo to(resolved);
-    if (to.exists() && from.canonicalFilePath() == to.canonicalFilePath())
+    if (to.exists() && IsSameFile(source, resolved))
         return true;
     if (!checkTarget(resolved, error))
         return false;

@@ -25,7 +25,9 @@
 // file F cannot be written: the disk that holds the folder D is full.";
 // WriteFailureReason). Building files that a killed save left behind are
 // removed by the next save or read of the same file. A path that is a
-// symbolic link saves into the file it points to.
+// symbolic link saves into the file it points to; a name that leads round a
+// circle of links, or a link to where no file is, is refused at once, before
+// anything is asked or written (TargetOfWrite, FilePaths.h).
 //
 // Every write into a data file goes through one of the routines below. Each
 // asks the windows that hold the file before it writes and has them read it
@@ -96,7 +98,8 @@ struct TemplateFilePart {
 // them, or the others.
 enum class WhenOneIsKept { WriteNone, WriteOthers };
 // Saves several files as one (SetSave.h): every file is asked about first
-// (as a save of one file is, each in turn), then every new file is built
+// (as a save of one file is, each in turn; two names that lead to one file
+// refuse the save first, naming both), then every new file is built
 // beside its target, and only once all are complete are they put in place,
 // each as a save of one file puts it, the engine's write locks of the
 // existing ones taken all or none. After a kill every target holds its old

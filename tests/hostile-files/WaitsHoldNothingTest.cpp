@@ -3,12 +3,17 @@
 // program commit and leaves the file to other programs' reads; a save of
 // several files that finds one of them held lets go of the others while it
 // waits, so that another program taking them in the other order finishes
-// at once; and a copy over a file that another program keeps opening and
+// at once; a save of several files whose commit waits for the readers of
+// one of them holds none of the others meanwhile, and a refusal names that
+// one; and a copy over a file that another program keeps opening and
 // closing goes through.
+#include "FileContents.h"
+#include "HeldLatch.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
 #include "WaitGuard.h"
 
+#include "datafiles/PRBWriter.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/HiddenFiles.h"
@@ -21,6 +26,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -166,6 +172,90 @@ TEST_F(WaitsHoldNothingTest, ASaveOfSeveralFilesLetsGoOfTheOthersWhileItWaitsFor
     EXPECT_EQ(committedB, SQLITE_OK);
     EXPECT_EQ(Remarks(a), "ours");
     EXPECT_EQ(Remarks(b), "ours");
+}
+
+// Three probability files in the rollback mode saved as one (the gillnet's)
+// while another program reads the second or the third: the commit waits for
+// that file's reader alone, so that the other two stay readable by other
+// programs throughout the wait (a reader of each is let in at every wait);
+// a reader that lets go lets the set through, one that keeps reading has it
+// refused, naming the file it reads, nothing written or left beside.
+TEST_F(WaitsHoldNothingTest, ASetWaitingForTheReadersOfOneFileLeavesTheOthersToTheirReadersAndNamesIt)
+{
+    const struct Case {
+        const char* name;
+        std::size_t read; // the file another program reads
+        bool letsGo;      // it ends its read once the set waits
+    } cases[] = {
+        {"the second read throughout", 1, false},
+        {"the third read throughout", 2, false},
+        {"the third read until the set waits", 2, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A reader that lets go is waited for however long the machine takes.
+        EnginePatience() = std::chrono::milliseconds(c.letsGo ? kWaitGuardMs : 200);
+        const QString folder = path(QStringLiteral("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        std::vector<PRBFileToWrite> files(3);
+        std::map<QString, QByteArray> before;
+        for (std::size_t k = 0; k < files.size(); ++k) {
+            files[k].path = QDir(folder).filePath(QStringLiteral("net%1.prb").arg(k));
+            files[k].contents.Speciesname = QStringLiteral("Old");
+            files[k].contents.records = {{10, 0.25f}};
+            QString error;
+            ASSERT_TRUE(WritePRBFile(files[k].path, files[k].contents, ComputedFrom::NoFile(), &error))
+                << error.toStdString();
+            before[files[k].path] = FileBytes(files[k].path);
+            files[k].contents.Speciesname = QStringLiteral("New");
+        }
+        const QString held = files[c.read].path;
+        OtherProgram reader(held);
+        ASSERT_EQ(reader.run("BEGIN; SELECT count(*) FROM \"PRB_Measures\";"), SQLITE_OK);
+        QStringList waitedFor;
+        std::vector<int> othersRead;
+        ObserveLockWaits([&](const QString& what) {
+            waitedFor << what;
+            for (const PRBFileToWrite& f : files)
+                if (f.path != held) {
+                    OtherProgram other(f.path);
+                    othersRead.push_back(other.run("SELECT count(*) FROM \"PRB_Measures\";"));
+                }
+            if (c.letsGo)
+                reader.run("COMMIT;");
+        });
+        QString error;
+        bool saved = false;
+        {
+            const HangGuard guard("a set waiting for the readers of one of its files");
+            saved = WritePRBFiles(files, ComputedFrom::NoFile(), &error);
+        }
+        ObserveLockWaits({});
+        EXPECT_FALSE(waitedFor.isEmpty());
+        for (const QString& what : waitedFor)
+            EXPECT_EQ(what.toStdString(), WaitForHolderOf(held, false).toStdString());
+        EXPECT_FALSE(othersRead.empty());
+        for (const int rc : othersRead)
+            EXPECT_EQ(rc, SQLITE_OK);
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        if (c.letsGo) {
+            EXPECT_TRUE(saved) << error.toStdString();
+            for (const PRBFileToWrite& f : files)
+                EXPECT_EQ(Database(f.path, Database::Mode::ReadOnly)
+                              .scalar(QStringLiteral("SELECT \"Speciesname\" FROM \"PRB\""))
+                              .toString(),
+                          QStringLiteral("New"));
+            continue;
+        }
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(error.toStdString(), QStringLiteral("The file %1 cannot be replaced now: another program is reading "
+                                                      "it. Close the other program or try again.")
+                                           .arg(QDir::toNativeSeparators(held))
+                                           .toStdString());
+        for (const PRBFileToWrite& f : files)
+            EXPECT_EQ(FileBytes(f.path), before[f.path]) << f.path.toStdString();
+    }
 }
 
 TEST_F(WaitsHoldNothingTest, ACopyOverAFileThatAnotherProgramKeepsOpeningWaitsForItsInstant)

@@ -1,5 +1,6 @@
 // The summaries of a run and the grouped length-frequency file saved from it.
 #include "FileContents.h"
+#include "HeldLatch.h"
 #include "SimulationFixtures.h"
 #include "TestEnvironment.h"
 #include "WriteSteps.h"
@@ -21,6 +22,10 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <unistd.h>
 
 namespace {
 // A finished run with empty tallies, to be filled by the test.
@@ -384,4 +389,82 @@ TEST_F(SimulationSaveTest, TheCatchesAndThePopulationAreBothOldOrBothNewAtEveryK
     };
     c.observeSteps = ObserveWriteSteps;
     KillAtEveryStep(c, dir_.path());
+}
+
+// The catches and the population saved under two names of one file (the
+// same name, a link to it, another spelling of it, another hard link of
+// it), over an existing file and at a new name: refused at once, naming
+// both, before anything is asked or written; nothing is left beside.
+TEST_F(SimulationSaveTest, TwoNamesOfOneFileAreRefusedAtOnceAndLeaveNothingBeside)
+{
+    ScopedScriptedResponder messages;
+    const SimulationResult r = run(DefaultSimulationInputs());
+    const char* givenTwice = "The name %1 is given to two of the files saved together. Nothing was written; please "
+                             "give each file a name of its own.";
+    const char* leadToOne = "The names %1 and %2 of two of the files saved together lead to one file. Nothing was "
+                            "written; please give each file a name of its own.";
+    const auto same = [](const QString& first) { return first; };
+    const auto otherSpelling = [](const QString& first) {
+        return QFileInfo(first).dir().filePath(QStringLiteral("sub/../") + QFileInfo(first).fileName());
+    };
+    const struct Case {
+        const char* name;
+        bool exists;
+        // The second name for the file at first (in a folder holding "sub").
+        std::function<QString(const QString& first)> second;
+        const char* refusal; // %1 the first name, %2 the second
+    } cases[] = {
+        {"the same name", true, same, givenTwice},
+        {"a symbolic link to it", true,
+         [](const QString& first) {
+             const QString link = QFileInfo(first).dir().filePath(QStringLiteral("link.lfq"));
+             EXPECT_TRUE(QFile::link(first, link));
+             return link;
+         },
+         leadToOne},
+        {"another spelling of it", true, otherSpelling, leadToOne},
+        {"another hard link of it", true,
+         [](const QString& first) {
+             const QString other = QFileInfo(first).dir().filePath(QStringLiteral("other.lfq"));
+             EXPECT_EQ(::link(QFile::encodeName(first).constData(), QFile::encodeName(other).constData()), 0);
+             return other;
+         },
+         leadToOne},
+        {"the same new name", false, same, givenTwice},
+        {"another spelling of a new name", false, otherSpelling, leadToOne},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("case%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(QDir(folder).filePath(QStringLiteral("sub"))));
+        const QString first = QDir(folder).filePath(QStringLiteral("catches.lfq"));
+        if (c.exists) {
+            ASSERT_TRUE(SaveLF(first, r, kNow, ComputedFrom::NoFile()));
+        }
+        const QString second = c.second(first);
+        const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QByteArray bytes = fileBytes(first);
+        messages->clear();
+        std::vector<SimulatedFileToSave> files(2);
+        files[0].path = first;
+        files[1].path = second;
+        files[1].samples = SimulatedSamples::Population;
+        bool saved = true;
+        {
+            const HangGuard guard("a save of the simulated samples under two names of one file");
+            saved = SaveLFFiles(files, r, kNow, ComputedFrom::NoFile());
+        }
+        EXPECT_FALSE(saved);
+        QString refusal = QString::fromLatin1(c.refusal);
+        refusal = refusal.contains(QLatin1String("%2"))
+                      ? refusal.arg(QDir::toNativeSeparators(first), QDir::toNativeSeparators(second))
+                      : refusal.arg(QDir::toNativeSeparators(first));
+        EXPECT_EQ(files[0].error, refusal);
+        EXPECT_EQ(files[1].error, refusal);
+        EXPECT_FALSE(files[0].written || files[1].written);
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+        EXPECT_EQ(fileBytes(first), bytes);
+    }
 }
