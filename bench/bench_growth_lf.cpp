@@ -61,7 +61,7 @@ void BM_MaximumLengthFit(benchmark::State& state)
     for (auto _ : state) {
         const ExtremeLengths e = ComputeExtremeLengths(d.frequencies, d.header.SmallestML, d.header.ClassInterval);
         const LmaxFit fit = FitExtremeValues(e);
-        benchmark::DoNotOptimize(LmaxTableRows(fit));
+        benchmark::DoNotOptimize(LmaxTableRows(fit, 2));
         benchmark::DoNotOptimize(LmaxAxisTop(fit));
     }
 }

@@ -34,7 +34,7 @@ static void BM_NormsepSample(benchmark::State& state)
         sample.Frequencies(i) = std::nearbyint(e);
     }
     FillLFRecord(sample);
-    const ResultGridSpec spec = BuildResultGridSpec(true);
+    const ResultGridSpec spec = BuildResultGridSpec(true, LengthScale{});
     // The path of the fit: a change in either shows that it went another way.
     long evaluations = 0;
     int restarts = 0;

@@ -45,7 +45,7 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
     const auto rows = static_cast<std::size_t>(std::max(grid.MaxRows(), 0));
     QStringList labels(static_cast<qsizetype>(rows));
     QString* label = labels.data();
-    const QString format = ClassLabelPattern(first, step);
+    const QString format = ClassLabelPattern(first, step, 1);
     ParallelForRange(rows, ParallelRangeWorkers(rows, kWorkPerLabel * static_cast<double>(rows)),
                      [label, first, step, &format](std::size_t begin, std::size_t end) {
                          const NumberPattern pattern(format); // the user's separators
@@ -67,7 +67,12 @@ QString ClassIntervalText(double width, double firstMidlength)
 
 QString ClassLabelPattern(double first, double step, int least)
 {
-    return QStringLiteral("#0.") + QString(MidlengthDecimals(step, first, least), QLatin1Char('0'));
+    return StepLabelPattern(first, step, step, least);
+}
+
+QString StepLabelPattern(double first, double step, double classWidth, int least)
+{
+    return QStringLiteral("#0.") + QString(StepDecimals(step, first, classWidth, least), QLatin1Char('0'));
 }
 
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,

@@ -15,9 +15,12 @@ void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t row
 // decimal, or as many as tell classes of that step apart (ClassLabelPattern).
 void LabelClassRows(SpreadGridModel& grid, float first, float step, int col = 0);
 // "#0.0" (least decimals), or with the decimals that show the classes from
-// the first midlength by the step apart ("#0.000" for classes of 0.001 from
-// 0.011, "#0.0000" from 0.0125: MidlengthDecimals).
-QString ClassLabelPattern(double first, double step, int least = 1);
+// the first midlength by the step apart, as MidlengthDecimals gives them
+// ("#0.0000" for classes of 0.001 m, as "#0.0" in millimetres).
+QString ClassLabelPattern(double first, double step, int least);
+// The same for lengths first + k * step on classes of classWidth (half
+// classes, ticks several classes apart): StepDecimals.
+QString StepLabelPattern(double first, double step, double classWidth, int least);
 // A length on the classes' grid (the largest midlength, the first plus whole
 // widths) as the shortest text of it rounded to the decimals that tell the
 // classes apart: 0.0515, not the 0.051500000000000004 of the sum; 69 and

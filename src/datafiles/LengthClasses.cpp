@@ -2,6 +2,7 @@
 
 #include "datafiles/FileHelpers.h"
 #include "datafiles/SharedData.h"
+#include "numerics/DataUnit.h"
 
 #include <QDate>
 
@@ -48,44 +49,26 @@ int WrittenDecimals(double value)
 
 int MidlengthDecimals(double classWidth, double firstMidlength, int least)
 {
-    if (!(classWidth > 0) || !std::isfinite(classWidth))
+    return StepDecimals(classWidth, firstMidlength, classWidth, least);
+}
+
+int StepDecimals(double step, double first, double classWidth, int least)
+{
+    if (!(step > 0) || !std::isfinite(step))
         return least;
-    // The decimals of the unit at or below the width, with 5 % of room for
+    const int own = std::min(LengthScaleOf(classWidth, first).decimals(least), kMostMidlengthDecimals);
+    // The decimals of the unit at or below the step, with 5 % of room for
     // the rounding of the lengths it was taken from.
-    const double needed = std::ceil(-std::log10(classWidth) - 0.02);
+    const double needed = std::ceil(-std::log10(step) - 0.02);
     const int apart = static_cast<int>(std::min(needed, double{kMostMidlengthDecimals}));
-    // Every midlength is the first plus whole widths: shown with the decimals
-    // the first and the width are written with, none of them sits on a half
-    // of the last decimal shown (0.0125 + k * 0.001, 10 + k * 0.25). A width
+    // Every length is the first plus whole steps: shown with the decimals
+    // the first and the step are written with, none of them sits on a half
+    // of the last decimal shown (0.0125 + k * 0.001, 10 + k * 0.25). A step
     // written with more than one decimal beyond its unit is one taken from
     // two rounded lengths (0.000991), whose digits tell nothing.
-    const int first = std::min(WrittenDecimals(firstMidlength), kMostMidlengthDecimals);
-    const int width = WrittenDecimals(classWidth);
-    return std::max({least, apart, first, width <= apart + 1 ? width : apart});
-}
-
-int FinerClassDecimals(double classWidth)
-{
-    if (!(classWidth > 0) || !std::isfinite(classWidth))
-        return 0;
-    // 2 % of room for a width taken from 32-bit lengths (0.2499 for 0.25).
-    const double needed = std::ceil(std::log10(0.25 / classWidth) - 0.02);
-    return static_cast<int>(std::clamp(needed, 0.0, double{kMostMidlengthDecimals}));
-}
-
-int ComputedLengthDecimals(double classWidth, int decimals)
-{
-    return decimals + FinerClassDecimals(classWidth);
-}
-
-double ForClassesOf(double classWidth, double length)
-{
-    return length / std::pow(10.0, FinerClassDecimals(classWidth));
-}
-
-int PrintedMidlengthDecimals(double classWidth, double firstMidlength, int least)
-{
-    return FinerClassDecimals(classWidth) == 0 ? least : MidlengthDecimals(classWidth, firstMidlength, least);
+    const int written = std::min(WrittenDecimals(first), kMostMidlengthDecimals);
+    const int stepWritten = WrittenDecimals(step);
+    return std::max({own, apart, written, stepWritten <= apart + 1 ? stepWritten : apart});
 }
 
 UnevenLength FindUnevenLength(const std::vector<float>& lengths)

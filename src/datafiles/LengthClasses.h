@@ -18,38 +18,22 @@ double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width
 // Midpoint of the class with the same lower limit and the new width.
 float MoveMidpoint(float x, float oldWidth, float newWidth);
 // The decimals that show the midlengths firstMidlength + k * classWidth
-// apart and as they are: `least`, or as many more as a unit of the last
-// decimal within the width takes (3 for classes of 0.001 m, 4 for 0.0005),
-// or as the first midlength and the width are written with (the shortest
-// text of their 32-bit values: 4 for 0.0125, whose classes of 0.001 would
-// otherwise show 0.013 for both 0.0125 and 0.0135, a half rounded either
-// way; 2 for classes of 0.25). A width taken from 32-bit lengths may be off
-// by a few parts in a thousand (0.000991 for 0.001 at 100): that is no
-// narrower class, and its digits are not taken. A width that is no positive
-// number gives `least`, a first midlength that is no number adds nothing;
-// at most 9.
-int MidlengthDecimals(double classWidth, double firstMidlength, int least = 2);
-// How many decimals more than a file of classes of a quarter unit or wider
-// (every class the editors make) a file of narrower classes needs, so that a
-// length computed from its classes (a mean, an s.d., Loo) keeps the same
-// share of a class: 0 for classes of 0.25 or more (within the rounding of a
-// 32-bit width); else the powers of ten by which the class lies below a
-// quarter (3 for classes of 0.001 or 0.002 m, 2 for 0.01 m), so that the same
-// data in metres carry the digits they carry in millimetres. 0 for a width
-// that is no positive number.
-int FinerClassDecimals(double classWidth);
-// The decimals of a length computed from classes of the width: `decimals`,
-// as a file of whole units shows it (2 for "0.00"), plus FinerClassDecimals.
-int ComputedLengthDecimals(double classWidth, int decimals = 2);
-// A length set for classes of a quarter unit or wider (a step of 0.5, half
-// a unit of the second decimal) as it is for classes of the width: a tenth
-// of it for each decimal FinerClassDecimals adds (0.0005 and 0.000005 m for
-// classes of 0.001 m); the length itself for classes the editors make.
-double ForClassesOf(double classWidth, double length);
-// The decimals of a midlength or class limit in a printout or an export:
-// `least` for classes of a quarter unit or wider, as ever; for narrower
-// classes the MidlengthDecimals that tell them apart.
-int PrintedMidlengthDecimals(double classWidth, double firstMidlength, int least = 2);
+// apart and as they are: `least` as a file of classes of a quarter unit or
+// wider has them, plus the decimals the one rule adds for finer classes
+// (LengthScaleOf: 1 + 3 for classes of 0.001 m, as millimetres show one), or
+// as many more as a unit of the last decimal within the width takes, or as
+// the first midlength and the width are written with (the shortest text of
+// their 32-bit values: 4 for 0.0125, whose classes of 0.001 would otherwise
+// show 0.013 for both 0.0125 and 0.0135, a half rounded either way; 2 for
+// classes of 0.25). A width taken from 32-bit lengths may be off by a few
+// parts in a thousand (0.000991 for 0.001 at 100): that is no narrower
+// class, and its digits are not taken. A width that is no positive number
+// gives `least`, a first midlength that is no number adds nothing; at most 9.
+int MidlengthDecimals(double classWidth, double firstMidlength, int least);
+// The same for lengths first + k * step on a file of classes of classWidth
+// (half classes, ticks of several classes): `least` plus what the one rule
+// adds for the classes, or more as the step and the first need.
+int StepDecimals(double step, double first, double classWidth, int least);
 
 // A list of class midlengths that the analyses take as evenly spaced classes
 // (the first length and the step between the first two). position (from 1)

@@ -101,7 +101,7 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
     // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0):
     // those of half a class and of the step, as written, not those of their
     // sum in single precision (0.0055000003, nine of them).
-    const QString lengthFormat = ClassLabelPattern(sample.ClassInterval / 2.0f, lengthStep, 1);
+    const QString lengthFormat = StepLabelPattern(sample.ClassInterval / 2.0f, lengthStep, sample.ClassInterval, 1);
     SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
                  lengthFormat, 0);
     SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,

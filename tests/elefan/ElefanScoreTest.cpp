@@ -90,22 +90,42 @@ TEST(ElefanScore, CurvePassesThroughTheStartingPoint)
 
 TEST(ElefanScore, AFileInMetresScoresAsTheSameFileInMillimetres)
 {
-    // Classes of 2 mm from 3 mm, and of 0.002 m from 0.003 m: every curve,
-    // scaled, hits the same classes and scores the same.
-    const ElefanData mm = GrowingStockData(12, 35);
-    const ElefanData m = InThousandths(mm);
-    const ElefanRestructured rmm = RestructureData(mm), rm = RestructureData(m);
-    ElefanScorer inMm(mm, rmm), inM(m, rm);
-    for (float loo : {50.0f, 57.5f, 62.5f, 75.0f})
-        for (float k : {0.3f, 0.8f, 1.5f})
-            for (float c : {0.0f, 0.5f})
-                for (float start : {5.0f, 21.0f, 41.0f}) {
-                    const ElefanCurve curve{loo, k, c, 0.2f, 3, start};
-                    const ElefanCurve scaled{loo / 1000, k, c, 0.2f, 3, start / 1000};
-                    ASSERT_EQ(inM.ComputeRn(scaled), inMm.ComputeRn(curve))
-                        << loo << " " << k << " " << c << " " << start;
-                    ASSERT_EQ(inM.ExplainedSumOfPeaks(), inMm.ExplainedSumOfPeaks());
-                }
+    // Small fish in classes of 1 and 2 mm, large fish in classes of 25 and
+    // 50 mm, and the same files in metres: every curve, scaled, hits the
+    // same classes and scores the same (a curve traced half a millimetre
+    // high in classes of 0.025 m scores otherwise).
+    StockShape small1, small2, large25, large50;
+    small1.sml = 2.5, small1.ci = 1;
+    large25.loo = 750, large25.sml = 37.5, large25.ci = 25;
+    large50.loo = 1500, large50.sml = 75, large50.ci = 50;
+    const struct {
+        StockShape shape;
+        int classes;
+    } files[] = {{small1, 66}, {small2, 35}, {large25, 34}, {large50, 34}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.shape.ci);
+        const ElefanData mm = GrowingStockData(12, f.classes, f.shape);
+        const ElefanData m = InThousandths(mm);
+        const ElefanRestructured rmm = RestructureData(mm), rm = RestructureData(m);
+        ASSERT_TRUE(CheckElefanData(mm, rmm).ok);
+        ASSERT_TRUE(CheckElefanData(m, rm).ok);
+        ElefanScorer inMm(mm, rmm), inM(m, rm);
+        int scored = 0;
+        for (double looShare : {0.83, 0.96, 1.04, 1.25})
+            for (float k : {0.3f, 0.8f, 1.5f})
+                for (float c : {0.0f, 0.5f})
+                    for (double startShare : {0.08, 0.35, 0.68}) {
+                        const auto loo = static_cast<float>(looShare * f.shape.loo);
+                        const auto start = static_cast<float>(startShare * f.shape.loo);
+                        const ElefanCurve curve{loo, k, c, 0.2f, 3, start};
+                        const ElefanCurve scaled{loo / 1000, k, c, 0.2f, 3, start / 1000};
+                        const float score = inMm.ComputeRn(curve);
+                        ASSERT_EQ(inM.ComputeRn(scaled), score) << loo << " " << k << " " << c << " " << start;
+                        ASSERT_EQ(inM.ExplainedSumOfPeaks(), inMm.ExplainedSumOfPeaks());
+                        scored += score != 0 ? 1 : 0;
+                    }
+        EXPECT_GT(scored, 36); // most curves meet the fish
+    }
 }
 
 TEST(ElefanScore, PeaksCountOncePerSampleTroughsEveryTime)

@@ -209,6 +209,7 @@ TEST(ElefanSurfaceReport, TableHoldsHeaderParametersAndSurface)
     in.wpText = "0.50";
     in.date = "12/12/2026";
     in.surface = &surface;
+    in.looDecimals = 2;
     const std::vector<QStringList> cells = BuildSurfaceReportCells(in);
     ASSERT_EQ(cells.size(), 35u);
     for (const QStringList& row : cells)

@@ -176,6 +176,58 @@ TEST_F(ElefanWindowTest, InMetresLooKeepsItsDigitsAndTheSearchKeepsToTheScaleOfT
     EXPECT_LT(found, 1.5 * largest);
 }
 
+// The same fish in millimetres and in metres, in classes of 1, 2, 25 and
+// 50 mm: the window's defaults (the range and step of Loo) are those of the
+// file in millimetres, scaled, and the automatic search started from them
+// ends at the same Loo and K, scaled (not, after steps of 0.01 m for fish of
+// 0.1 to 1 m, at another Loo), Loo shown with the millimetre file's digits.
+TEST_F(ElefanWindowTest, TheSearchFromTheDefaultsInMetresEndsWhereTheFileInMillimetresEnds)
+{
+    const SteadyStock stocks[] = {kSmallFish1, kSmallFish2, kLargeFish25, kLargeFish50};
+    for (const SteadyStock& stock : stocks) {
+        SCOPED_TRACE(stock.classWidth);
+        struct Ended {
+            std::array<QString, 5> defaults; // Loo from, to, scan, seed and step
+            QString loo;
+            float looValue = 0, k = 0;
+            int rows = 0;
+        };
+        const auto search = [&](const LengthUnit& unit) {
+            Ended e;
+            const QString name =
+                QStringLiteral("stock_%1_%2").arg(QString::fromLatin1(unit.name)).arg(stock.classWidth);
+            auto w = openWindow(WriteSteadyStockFile(dir_.path(), name, stock, unit));
+            EXPECT_TRUE(w->HasData()) << messages->lastText().toStdString();
+            if (!w->HasData())
+                return e;
+            for (std::size_t i = 0; i < 5; ++i)
+                e.defaults[i] = w->txtLoo[i]->text();
+            w->tabELEFAN1->setCurrentIndex(frmELEFAN1::kSearchTab);
+            click(*w, frmELEFAN1::kCompute);
+            const SpreadGrid& grid = *w->spdSearch;
+            e.rows = grid.MaxRows();
+            if (e.rows >= 1)
+                e.loo = grid.Text(1, e.rows);
+            e.looValue = CurrentLoo;
+            e.k = CurrentK;
+            return e;
+        };
+        const Ended mm = search({"mm", 1000});
+        const Ended m = search({"m", 1});
+        ASSERT_GE(mm.rows, 2) << messages->lastText().toStdString();
+        for (std::size_t i = 0; i < 5; ++i)
+            EXPECT_NEAR(ConvertTextToDouble(m.defaults[i]) * 1000, ConvertTextToDouble(mm.defaults[i]), 1e-6)
+                << m.defaults[i].toStdString() << " against " << mm.defaults[i].toStdString();
+        EXPECT_EQ(m.rows, mm.rows);
+        EXPECT_NEAR(m.looValue * 1000, mm.looValue, 1e-4 * mm.looValue);
+        EXPECT_EQ(m.k, mm.k);
+        const QChar point = QLocale().decimalPoint().front();
+        EXPECT_EQ(m.loo.section(point, 1).size(), mm.loo.section(point, 1).size() + 3)
+            << m.loo.toStdString() << " against " << mm.loo.toStdString();
+        EXPECT_NEAR(ConvertTextToDouble(m.loo) * 1000, ConvertTextToDouble(mm.loo), 0.0101);
+    }
+}
+
 TEST_F(ElefanWindowTest, KScanShowsItsMaximumAndTheTrendFollowsEveryNewScan)
 {
     auto w = openWindow(file);
@@ -372,6 +424,7 @@ TEST_F(ElefanWindowTest, ResponseSurfaceFillsTheGridAndSavesItsTable)
     report.startLengthText = "12";
     report.date = text.split("\r\n").at(2).section('\t', 0, 0).mid(QStringLiteral("Report Generated: ").size());
     report.surface = &surface;
+    report.looDecimals = 2;
     EXPECT_EQ(text, SurfaceReportText(BuildSurfaceReportCells(report)));
 
     const QString pdf = path("surface.pdf");

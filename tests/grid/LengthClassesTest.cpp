@@ -21,6 +21,11 @@ TEST(LengthClasses, ClassNumbersMidlengthsAndMidpoints)
     EXPECT_EQ(MoveMidpoint(10, 2, 4), 11.0f);
 }
 
+// Midlengths show `least` decimals for classes of a quarter unit or wider,
+// and for finer classes those of the same classes a thousand times smaller
+// (least + 3: metres as millimetres), or more where the width or the first
+// midlength is written with more, so that every midlength is shown apart
+// and as it is.
 TEST(LengthClasses, DecimalsThatTellMidlengthsApart)
 {
     const struct {
@@ -28,74 +33,59 @@ TEST(LengthClasses, DecimalsThatTellMidlengthsApart)
         int least, decimals;
     } cases[] = {
         {2, 10, 2, 2},
-        {0.01, 1, 2, 2},
-        {0.001, 0.011, 2, 3},
-        {0.0025, 0.01, 2, 4},
-        {0.0005, 2, 2, 4},
-        {0.05, 10.05, 1, 2},
         {0.5, 10.5, 1, 1},
         {0.25, 10, 1, 2},
+        {1, 12.25, 1, 2},
+        {0.01, 1, 2, 5},
+        {0.001, 0.011, 2, 5},
+        {0.001, 0.011, 0, 3},
+        {0.0025, 0.01, 2, 5},
+        {0.0005, 2, 2, 5},
+        {0.05, 10.05, 1, 4},
+        {0.1, -0.25, 1, 4},
+        {0.0001, 0.00005, 2, 8},
         {1e-12, 0, 2, 9},
         {0, 0.0125, 2, 2},
         {-1, 1, 2, 2},
         {NAN, 1, 1, 1},
         // The first midlength of classes of 0.001 m sits on a half of the
-        // third decimal: four, or 0.0125 and 0.0135 both show 0.013.
-        {0.001, 0.0125, 2, 4},
-        {0.001, 100.0125, 2, 4},
-        {1, 12.25, 1, 2},
+        // third decimal: four at least, or 0.0125 and 0.0135 both show 0.013.
+        {0.001, 0.0125, 0, 4},
+        {0.001, 0.0125, 1, 4},
+        {0.001, 100.0125, 1, 4},
         // A first midlength that is no number, or no 32-bit number, adds nothing.
-        {0.1, NAN, 1, 1},
-        {0.1, 1e300, 1, 1},
-        {0.1, -0.25, 1, 2},
-        // A width of 0.001 taken from 32-bit lengths near 100 (0.000991): no
-        // finer class, and its digits are not the classes'.
-        {static_cast<double>(100.001f) - static_cast<double>(100.0f), 100, 2, 3},
+        {0.1, NAN, 1, 4},
+        {0.1, 1e300, 1, 4},
+        {1, NAN, 1, 1},
+        // A width of 0.001 taken from 32-bit lengths near 100 (0.000991): its
+        // digits are not the classes'.
+        {static_cast<double>(100.001f) - static_cast<double>(100.0f), 100, 0, 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MidlengthDecimals(c.width, c.first, c.least), c.decimals) << c.width << " from " << c.first;
-}
+        EXPECT_EQ(MidlengthDecimals(c.width, c.first, c.least), c.decimals)
+            << c.width << " from " << c.first << ", " << c.least;
 
-// A length computed from classes keeps the same share of a class at any
-// scale: two decimals for every class the editors make (a quarter unit and
-// wider), and for finer classes one more for each power of ten below a
-// quarter, so that 2 mm classes give two decimals in millimetres and five in
-// metres. Midlengths in a printout keep two decimals for those classes and
-// take the decimals that tell finer classes apart.
-TEST(LengthClasses, DecimalsOfComputedAndPrintedLengthsFollowTheClassWidth)
-{
+    // Lengths half a class or several classes apart take what the file's
+    // classes add: half classes of 0.25 keep the three decimals of 10.125,
+    // those of 0.001 m five, as those of 1 mm two.
     const struct {
-        double width, first;
-        int computed, printed;
-    } cases[] = {
-        {999, 500, 2, 2},
-        {1, 10.5, 2, 2},
-        {0.25, 10.125, 2, 2},
-        {0.2499, 10.125, 2, 2},
-        {static_cast<double>(0.3f), 0.15, 2, 2},
-        {0.2, 10.1, 3, 2},
-        {0.1, 10.05, 3, 2},
-        {0.01, 0.105, 4, 3},
-        {0.005, 0.0425, 4, 4},
-        {0.0025, 0.01, 4, 4},
-        {0.002, 0.041, 5, 3},
-        {static_cast<double>(0.002f), static_cast<double>(0.041f), 5, 3},
-        {0.001, 0.0125, 5, 4},
-        {0.0005, 2, 5, 4},
-        {0.0001, 0.00005, 6, 5},
-        {0, 1, 2, 2},
-        {-1, 1, 2, 2},
-        {NAN, 1, 2, 2},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
-        EXPECT_EQ(ComputedLengthDecimals(c.width), c.computed);
-        EXPECT_EQ(ComputedLengthDecimals(c.width, 3), c.computed + 1);
-        EXPECT_EQ(PrintedMidlengthDecimals(c.width, c.first), c.printed);
-    }
+        double step, first, width;
+        int least, decimals;
+    } steps[] = {{0.125, 10.125, 0.25, 2, 3},  {0.5, 10.5, 1, 2, 2},         {0.0005, 0.012, 0.001, 2, 5},
+                 {0.5, 12, 1, 2, 2},           {2.5, 0.125, 0.25, 1, 3},     {0.25, 0.0125, 0.025, 1, 4},
+                 {0.125, 0.0125, 0.025, 1, 4}, {0.0125, 0.0125, 0.025, 1, 4}};
+    for (const auto& c : steps)
+        EXPECT_EQ(StepDecimals(c.step, c.first, c.width, c.least), c.decimals)
+            << c.step << " from " << c.first << " on classes of " << c.width;
+
     // The same classes in millimetres and in metres: three decimals apart.
-    for (const double mm : {0.25, 0.5, 1.0, 2.0})
-        EXPECT_EQ(ComputedLengthDecimals(mm / 1000), ComputedLengthDecimals(mm) + 3) << mm;
+    for (const double widthMm : {0.25, 0.5, 1.0, 2.0, 25.0, 50.0})
+        for (const double firstMm : {widthMm / 2, 12.5, 20 + widthMm / 2})
+            for (const int least : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << widthMm << " mm from " << firstMm << ", " << least);
+                EXPECT_EQ(MidlengthDecimals(widthMm / 1000, firstMm / 1000, least),
+                          MidlengthDecimals(widthMm, firstMm, least) + 3);
+            }
 }
 
 TEST(LengthClasses, SampleRecordKeepsItsPositiveRun)
@@ -187,11 +177,11 @@ int DecimalsOf(const std::string& text)
 }
 
 // first + k * step worked out in whole units of the last decimal of the two
-// texts, shown with those decimals (one at least): the decimal midlength a
-// label must show.
-QString ExactMidlength(const std::string& first, const std::string& step, int k)
+// texts, shown with those decimals (`least` at least): the decimal midlength
+// a label must show.
+QString ExactMidlength(const std::string& first, const std::string& step, int k, int least)
 {
-    const int decimals = std::max({DecimalsOf(first), DecimalsOf(step), 1});
+    const int decimals = std::max({DecimalsOf(first), DecimalsOf(step), least});
     const auto units = [decimals](const std::string& text) {
         std::string digits = text;
         digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
@@ -210,11 +200,14 @@ TEST(FrequencyGrid, ClassLabelsShowTheMidlengthsAsTheyAreAndApart)
     // Classes narrower than a tenth, and first midlengths with more decimals
     // than their width (a file in metres from 0.0125 by 0.001, which three
     // decimals show as 0.013, 0.014, 0.014).
+    // Finer classes are labelled as the same classes a thousand times
+    // smaller are: with one decimal there, four here.
     const struct {
         const char *first, *step;
-    } cases[] = {{"10.5", "1"},         {"10", "0.25"},       {"0.011", "0.001"},
-                 {"10.05", "0.05"},     {"2.0005", "0.0005"}, {"0.0125", "0.001"},
-                 {"100.0125", "0.001"}, {"0.0015", "0.0015"}, {"12.25", "1"}};
+        int decimals;
+    } cases[] = {{"10.5", "1", 1},         {"10", "0.25", 2},       {"0.011", "0.001", 4},
+                 {"10.05", "0.05", 4},     {"2.0005", "0.0005", 4}, {"0.0125", "0.001", 4},
+                 {"100.0125", "0.001", 4}, {"0.0015", "0.0015", 4}, {"12.25", "1", 2}};
     constexpr int kRows = 6;
     SpreadGrid grid;
     grid.SetMaxCols(1);
@@ -223,7 +216,7 @@ TEST(FrequencyGrid, ClassLabelsShowTheMidlengthsAsTheyAreAndApart)
         SCOPED_TRACE(std::string(c.first) + " by " + c.step);
         LabelClassRows(grid, std::stof(c.first), std::stof(c.step));
         for (int r = 1; r <= kRows; ++r) {
-            EXPECT_EQ(grid.Text(0, r), ExactMidlength(c.first, c.step, r - 1)) << "row " << r;
+            EXPECT_EQ(grid.Text(0, r), ExactMidlength(c.first, c.step, r - 1, c.decimals)) << "row " << r;
             if (r > 1) {
                 EXPECT_NE(grid.Text(0, r), grid.Text(0, r - 1)) << "row " << r;
             }

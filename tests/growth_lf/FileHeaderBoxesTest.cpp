@@ -57,6 +57,9 @@ TEST_F(FileHeaderBoxesTest, ClassIntervalAndLargestMidlengthAsTheClassesNameThem
     const File files[] = {
         {WriteMetreClassesFile(dir_.path()), "0.001", "0.0515"},
         {WriteMetreClassesFile(dir_.path(), QStringLiteral("millimetres"), {"mm", 1000}), "1", "51.5"},
+        {WriteSteadyStockFile(dir_.path(), QStringLiteral("large"), kLargeFish25, {"m", 1}), "0.025", "0.825"},
+        {WriteSteadyStockFile(dir_.path(), QStringLiteral("large_mm"), kLargeFish25, {"mm", 1000}), "25", "825"},
+        {WriteSteadyStockFile(dir_.path(), QStringLiteral("small"), kSmallFish2, {"m", 1}), "0.002", "0.051"},
     };
     for (const File& file : files)
         for (const auto& [name, open] : windows) {

@@ -544,7 +544,7 @@ TEST(ExtremeValues, LongCurvesAreSizedFromTheirLengthsAndListOnlyFiniteLimits)
     const LmaxFit fit = FitExtremeValues(e);
     ASSERT_EQ(fit.status, LmaxFit::Status::Ok);
     EXPECT_GT(fit.curve.size(), 501u);
-    const std::vector<LmaxRow> rows = LmaxTableRows(fit);
+    const std::vector<LmaxRow> rows = LmaxTableRows(fit, 2);
     std::size_t listed = 0;
     for (std::size_t k = 3; k + 2 <= fit.curve.size(); ++k)
         listed += fit.curve[k - 1].finite() ? 1 : 0;
@@ -558,7 +558,7 @@ TEST(ExtremeValues, LongCurvesAreSizedFromTheirLengthsAndListOnlyFiniteLimits)
     const LmaxFit far = FitExtremeValues(outlier);
     ASSERT_EQ(far.status, LmaxFit::Status::Ok);
     EXPECT_FALSE(far.curve[3].finite());
-    for (const LmaxRow& row : LmaxTableRows(far))
+    for (const LmaxRow& row : LmaxTableRows(far, 2))
         for (const QString& cell : row)
             EXPECT_FALSE(cell.contains("inf", Qt::CaseInsensitive) || cell.contains("nan", Qt::CaseInsensitive));
 }
@@ -588,7 +588,7 @@ TEST(ExtremeValues, AxisTopAndTableRows)
     fit.curve.back().upper = 48;
     EXPECT_EQ(LmaxAxisTop(fit), 48);
 
-    const std::vector<LmaxRow> rows = LmaxTableRows(fit);
+    const std::vector<LmaxRow> rows = LmaxTableRows(fit, 2);
     ASSERT_EQ(rows.size(), 1u + 2 + 1 + 1 + 1 + 6); // points 3 to 8
     EXPECT_EQ(rows[0][0], "Extreme lengths");
     EXPECT_EQ(rows[0][1], "Cumulative probabilities");

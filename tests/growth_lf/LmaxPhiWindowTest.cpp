@@ -151,15 +151,16 @@ TEST_F(LmaxWindowTest, OpensComputedWithResultsPlotAndValues)
     EXPECT_EQ(w->vaLmax->Text(1, 7), "Points of the curves");
     EXPECT_EQ(w->vaLmax->Text(2, 8), "Predicted");
     EXPECT_EQ(w->vaLmax->Text(2, 9), "41.50"); // curve point 3
-    EXPECT_GE(w->vaLmax->MaxRows(), static_cast<int>(LmaxTableRows(fit).size()));
+    EXPECT_GE(w->vaLmax->MaxRows(), static_cast<int>(LmaxTableRows(fit, 2).size()));
 
     // Plot: each extreme circled in blue on the paper.
     w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
     const QImage plot = w->picLmax->image();
     EXPECT_GT(CountPixels(plot, QColor(0, 0, 255)), 0);
     const int top = LmaxAxisTop(fit);
-    const QPoint ring = w->picLmax->toDevice(static_cast<float>(LmaxPlotX(fit.samplePosition[3]) + 3),
-                                             static_cast<float>(LmaxPlotY(46.5, top)))
+    const QPoint ring = w->picLmax
+                            ->toDevice(static_cast<float>(LmaxPlotX(fit.samplePosition[3]) + 3),
+                                       static_cast<float>(LmaxPlotY(46.5, top, DataUnit{})))
                             .toPoint();
     bool blueNear = false;
     for (int dx = -2; dx <= 2; ++dx)
@@ -180,7 +181,7 @@ TEST_F(LmaxWindowTest, ThePlotFollowsALargerWindow)
     // where the picture shows that point: as far from it in pixels as in the
     // window as opened (a marker keeps its size in a larger window).
     const auto x = static_cast<float>(LmaxPlotX(fit.samplePosition[3]));
-    const auto y = static_cast<float>(LmaxPlotY(46.5, top));
+    const auto y = static_cast<float>(LmaxPlotY(46.5, top, DataUnit{}));
     const QPoint reach = ShownAt(*w->picLmax, x + 3, y) - ShownAt(*w->picLmax, x, y);
     const auto ringShown = [&] {
         const QImage shown = w->picLmax->grab().toImage();
@@ -240,6 +241,12 @@ TEST_F(LmaxWindowTest, ExtremeLengthsInMetresNameTheirClasses)
 {
     if (!CanReadPdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printouts back";
+    // The same fish in millimetres first: the axis the file in metres draws.
+    files->queuePath(WriteMetreClassesFile(dir_.path(), QStringLiteral("millimetres"), {"mm", 1000}));
+    click(frmLmax::kOpen);
+    ASSERT_FALSE(w->txtLmax[4]->text().isEmpty()) << messages->lastText().toStdString();
+    const int topMm = LmaxAxisTop(w->fit());
+    const std::size_t rowsMm = LmaxTableRows(w->fit(), 2).size();
     files->queuePath(WriteMetreClassesFile(dir_.path()));
     click(frmLmax::kOpen);
     ASSERT_FALSE(w->txtLmax[4]->text().isEmpty()) << messages->lastText().toStdString();
@@ -248,13 +255,16 @@ TEST_F(LmaxWindowTest, ExtremeLengthsInMetresNameTheirClasses)
     ASSERT_TRUE(observed.endsWith(QStringLiteral(" m"))) << observed.toStdString();
     EXPECT_EQ(ClassNamedBy(observed.chopped(2), kMetreFirstMidlength, kMetreClassWidth), kMetreClasses)
         << observed.toStdString();
-    // The plot counts hundredths of a metre: the largest extreme lies up its
-    // axis, not on the axis's foot under a top of 4 m; and the curve,
-    // stepping 0.0005 m, lists its points.
+    // The plot counts thousandths of a metre, as the file in millimetres
+    // counts millimetres: the largest extreme lies up its axis, not on the
+    // axis's foot under a top of 4 m; and the curve, stepping 0.0005 m as
+    // that file steps 0.5 mm, lists the same points.
     const LmaxFit& fit = w->fit();
     EXPECT_LT(LmaxPlotY(fit.observed(), LmaxAxisTop(fit), fit.unit), 230 - 202.0 / 4);
-    EXPECT_EQ(LmaxAxisLabels(LmaxAxisTop(fit)).back(), 12); // 0.12 m
-    EXPECT_GT(LmaxTableRows(fit).size(), 12u);
+    EXPECT_EQ(fit.unit.power, -3);
+    EXPECT_EQ(LmaxAxisTop(fit), topMm);
+    EXPECT_EQ(LmaxTableRows(fit, 2).size(), rowsMm);
+    EXPECT_GT(rowsMm, 12u);
 
     ScopedScriptedPrintDialog printer;
     w->tabLmax->setCurrentIndex(frmLmax::kValuesTab);

@@ -671,6 +671,74 @@ TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
     EXPECT_TRUE(withLoo.contains(QStringLiteral("Estimate of Loo: ") + loo)) << withLoo.toStdString();
 }
 
+// The same fish in millimetres and in metres, in classes of 1, 2, 25 and
+// 50 mm: both axes of the plot in metres count thousandths, as those of the
+// file in millimetres count millimetres, so that the points span them as
+// they do there (not within half of an axis counting tenths of a metre),
+// and their labels name the millimetre file's lengths; Loo is shown with
+// that file's digits.
+TEST_F(PWPlotWindowTest, AxesInMetresAreThoseOfTheFileInMillimetres)
+{
+    struct Plot {
+        PWScales scales;
+        std::vector<QPointF> points;
+        std::vector<DrawnTickLabel> below, left;
+        QString loo;
+    };
+    const auto plot = [&](const SteadyStock& stock, const LengthUnit& unit) {
+        Plot p;
+        const QString name = QStringLiteral("stock_%1_%2").arg(QString::fromLatin1(unit.name)).arg(stock.classWidth);
+        files->queuePath(WriteSteadyStockFile(dir_.path(), name, stock, unit));
+        click(frmPWPlot::kOpen);
+        click(frmPWPlot::kPlot);
+        EXPECT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+        if (!w->HasPlot())
+            return p;
+        p.scales = w->scales();
+        for (int i = 1; i <= w->points().P; ++i)
+            p.points.emplace_back(PWPointX(w->points(), w->scales(), i), PWPointY(w->points(), w->scales(), i));
+        p.below = TickLabelsBelow(*w->picPWPlot, 85);
+        p.left = TickLabelsLeft(*w->picPWPlot, 20);
+        // The fit from the fourth point, where the gear takes most fish.
+        moveTo(w->picPWPlot, pwPoint(4));
+        QTest::mouseClick(w->picPWPlot, Qt::LeftButton, {}, pwPoint(4));
+        p.loo = w->txtPWPlot[3]->text();
+        return p;
+    };
+    for (const SteadyStock& stock : {kSmallFish1, kSmallFish2, kLargeFish25, kLargeFish50}) {
+        SCOPED_TRACE(stock.classWidth);
+        const Plot mm = plot(stock, {"mm", 1000});
+        const Plot m = plot(stock, {"m", 1});
+        ASSERT_EQ(m.points.size(), mm.points.size());
+        ASSERT_FALSE(mm.points.empty());
+        EXPECT_NEAR(m.scales.xMin * 1000, mm.scales.xMin, 1e-3);
+        EXPECT_NEAR(m.scales.xMax * 1000, mm.scales.xMax, 1e-3);
+        EXPECT_NEAR(m.scales.yMin * 1000, mm.scales.yMin, 1e-3);
+        EXPECT_NEAR(m.scales.yMax * 1000, mm.scales.yMax, 1e-3);
+        double left = 100, right = 0;
+        for (std::size_t i = 0; i < m.points.size(); ++i) {
+            EXPECT_NEAR(m.points[i].x(), mm.points[i].x(), 1e-3) << i + 1;
+            EXPECT_NEAR(m.points[i].y(), mm.points[i].y(), 1e-3) << i + 1;
+            left = std::min(left, m.points[i].x());
+            right = std::max(right, m.points[i].x());
+        }
+        EXPECT_GT(right - left, 65.0 * 0.8) << "the points span the x axis";
+        for (const auto& [inM, inMm] : {std::pair{&m.below, &mm.below}, std::pair{&m.left, &mm.left}}) {
+            ASSERT_EQ(inM->size(), inMm->size());
+            ASSERT_FALSE(inM->empty());
+            for (std::size_t i = 0; i < inM->size(); ++i) {
+                EXPECT_NEAR((*inM)[i].x, (*inMm)[i].x, 1e-3);
+                EXPECT_NEAR(ConvertTextToDouble((*inM)[i].text) * 1000, ConvertTextToDouble((*inMm)[i].text), 1e-6)
+                    << (*inM)[i].text.toStdString() << " against " << (*inMm)[i].text.toStdString();
+            }
+        }
+        const QChar point = QLocale().decimalPoint().front();
+        EXPECT_EQ(m.loo.section(point, 1).size(), mm.loo.section(point, 1).size() + 3)
+            << m.loo.toStdString() << " against " << mm.loo.toStdString();
+        EXPECT_NEAR(ConvertTextToDouble(m.loo) * 1000, ConvertTextToDouble(mm.loo), 0.0101);
+    }
+}
+
 // A point is a filled square within a circle however wide the window is
 // drawn: in a wide window the square keeps equal sides in pixels and the
 // circle stays just round it (a flat box in a large ring before), both of

@@ -41,9 +41,9 @@ TEST(VBGFPlotGeometry, LengthAxis)
         EXPECT_EQ(VBGFMaxLen(c.ci, c.lml), c.maxLen) << c.lml;
         EXPECT_EQ(VBGFTickStep(c.maxLen), c.step) << c.lml;
     }
-    EXPECT_EQ(VBGFLengthLabel(5), " 5");
-    EXPECT_EQ(VBGFLengthLabel(0), " 0");
-    EXPECT_EQ(VBGFLengthLabel(10), "10");
+    EXPECT_EQ(VBGFLengthLabel(5, DataUnit{}), " 5");
+    EXPECT_EQ(VBGFLengthLabel(0, DataUnit{}), " 0");
+    EXPECT_EQ(VBGFLengthLabel(10, DataUnit{}), "10");
     const VBGFPlotData d = MakePlotData(1, 1, {{15, 3, 2001}}, {std::vector<double>(50, 1.0)}); // LML 50
     const VBGFPlotGeometry g = MakeVBGFPlotGeometry(d, false);
     EXPECT_EQ(g.maxLen, 52);
@@ -51,16 +51,32 @@ TEST(VBGFPlotGeometry, LengthAxis)
     EXPECT_FLOAT_EQ(g.y(0), 85.0f);
     EXPECT_FLOAT_EQ(g.y(52), 5.0f);
 
-    // Lengths in metres (classes of 0.001 m, largest midlength 0.0515): the
-    // axis counts hundredths, so that it ends at 0.06 m, not at 2 m with
-    // every fish in its bottom fortieth, and its labels name the lengths.
-    const VBGFPlotData metres = MakePlotData(0.0125f, 0.001f, {{15, 3, 2001}}, {std::vector<double>(40, 1.0)});
-    const VBGFPlotGeometry m = MakeVBGFPlotGeometry(metres, false);
-    EXPECT_EQ(m.maxLen, 6);
-    EXPECT_EQ(m.tickStep, 1);
-    EXPECT_NEAR(m.y(0.0515f), 85 - 80 * 0.0515 / 0.06, 1e-3);
-    EXPECT_FLOAT_EQ(m.y(static_cast<float>(m.unit.fromUnits(m.maxLen))), 5.0f);
-    EXPECT_EQ(VBGFLengthLabel(6, m.unit), QStringLiteral(" ") + FormatNumber(0.06, QStringLiteral("0.00")));
+    // Lengths in metres (classes of 1 to 50 mm): the axis counts
+    // thousandths, as the same file in millimetres counts millimetres (not
+    // to 2 m with every fish in its bottom fortieth), and its labels name
+    // the lengths the millimetre file's name.
+    const struct {
+        float firstMm, classMm;
+        int classes, maxLen, step;
+    } scaled[] = {{12.5f, 1, 40, 54, 10}, {41, 2, 40, 122, 25}, {112.5f, 25, 36, 1014, 25}, {75, 50, 20, 1076, 25}};
+    for (const auto& c : scaled) {
+        SCOPED_TRACE(c.classMm);
+        const std::vector<std::vector<double>> frequencies{std::vector<double>(static_cast<std::size_t>(c.classes), 1)};
+        const VBGFPlotGeometry mm =
+            MakeVBGFPlotGeometry(MakePlotData(c.firstMm, c.classMm, {{15, 3, 2001}}, frequencies), false);
+        const VBGFPlotGeometry m =
+            MakeVBGFPlotGeometry(MakePlotData(c.firstMm / 1000, c.classMm / 1000, {{15, 3, 2001}}, frequencies), false);
+        EXPECT_EQ(mm.maxLen, c.maxLen);
+        EXPECT_EQ(mm.tickStep, c.step);
+        EXPECT_EQ(m.maxLen, mm.maxLen);
+        EXPECT_EQ(m.tickStep, mm.tickStep);
+        const float largestMm = c.firstMm + static_cast<float>(c.classes - 1) * c.classMm;
+        EXPECT_NEAR(m.y(largestMm / 1000), mm.y(largestMm), 1e-3);
+        EXPECT_NEAR(m.y(static_cast<float>(m.unit.fromUnits(m.maxLen))), 5.0f, 1e-4);
+        for (int l = 0; l <= m.maxLen; l += m.tickStep)
+            EXPECT_NEAR(ConvertTextToDouble(VBGFLengthLabel(l, m.unit)) * 1000,
+                        ConvertTextToDouble(VBGFLengthLabel(l, mm.unit)), 1e-9);
+    }
 }
 
 TEST(VBGFPlotGeometry, CalendarOneYearAgainstThree)
@@ -176,17 +192,17 @@ TEST(VBGFCurve, WorkedAnchorAndLength)
     const float tss = 182.0f / 365.0f;
     const float t0 = ComputeT0(p, 50, tss);
     EXPECT_NEAR(t0, -0.8876642, 1e-6);
-    EXPECT_NEAR(ComputeL(p, t0, tss), 50.005f, 1e-4);
+    EXPECT_NEAR(ComputeL(p, t0, tss, 0.005f), 50.005f, 1e-4);
     // C = 0 ignores WP.
     VBGFCurveParams otherWp = p;
     otherWp.wp = 0.9f;
     EXPECT_EQ(ComputeT0(otherWp, 50, tss), t0);
-    EXPECT_EQ(ComputeL(otherWp, t0, 1.3f), ComputeL(p, t0, 1.3f));
+    EXPECT_EQ(ComputeL(otherWp, t0, 1.3f, 0.005f), ComputeL(p, t0, 1.3f, 0.005f));
     // Seasonal: the two formulas stay inverse.
     const VBGFCurveParams s{100, 0.5f, 0.8f, 0.2f, 1, 40};
-    EXPECT_NEAR(ComputeL(s, ComputeT0(s, 40, 0.6f), 0.6f), 40.005f, 1e-3);
+    EXPECT_NEAR(ComputeL(s, ComputeT0(s, 40, 0.6f), 0.6f, 0.005f), 40.005f, 1e-3);
     // Before the curve starts: 0.
-    EXPECT_EQ(ComputeL(p, t0, t0 - 0.5f), 0.0f);
+    EXPECT_EQ(ComputeL(p, t0, t0 - 0.5f, 0.005f), 0.0f);
 
     const VBGFCurvePoints pts = ComputePoints(d, p);
     EXPECT_EQ(pts.t0, t0);

@@ -1,6 +1,7 @@
 // The growth-curve plot window driven as a user drives it: the six settings
 // read at load, the toggles, the scripted colour dialog, scrolling, curves on
 // and off, printing and the refusals; and ELEFAN I's hand-over to it.
+#include "DrawnTickLabels.h"
 #include "LargerWindows.h"
 #include "MetreClasses.h"
 #include "TickLabelInk.h"
@@ -10,6 +11,7 @@
 #include "analyses/growth_lf/VBGFPlotEngine.h"
 #include "analyses/growth_lf/frmELEFAN1.h"
 #include "analyses/growth_lf/frmVBGFPlot.h"
+#include "common/NumericInput.h"
 #include "core/ColourDialogService.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -109,6 +111,44 @@ protected:
     std::unique_ptr<frmVBGFPlot> w;
 };
 } // namespace
+
+// The same fish in millimetres and in metres, in classes of 1, 2, 25 and
+// 50 mm: the length axis in metres counts thousandths, as the file in
+// millimetres counts millimetres (not two ticks of tenths of a metre for
+// fish of 0.1 to 0.9 m), its ticks at the same heights and labelled with the
+// lengths the millimetre file's name.
+TEST_F(VBGFPlotWindowTest, TheLengthAxisInMetresIsThatOfTheFileInMillimetres)
+{
+    struct Axis {
+        VBGFPlotGeometry geometry;
+        std::vector<DrawnTickLabel> labels;
+    };
+    const auto axis = [&](const SteadyStock& stock, const LengthUnit& unit) {
+        const QString name = QStringLiteral("stock_%1_%2").arg(QString::fromLatin1(unit.name)).arg(stock.classWidth);
+        SetActiveFilePath(WriteSteadyStockFile(dir_.path(), name, stock, unit));
+        open();
+        // The samples of one year: the axis stands at 9 of the one view.
+        EXPECT_EQ(w->geometry().nYears, 1);
+        return Axis{w->geometry(), TickLabelsLeft(*w->picVBGFPlot2, 9)};
+    };
+    for (const SteadyStock& stock : {kSmallFish1, kSmallFish2, kLargeFish25, kLargeFish50}) {
+        SCOPED_TRACE(stock.classWidth);
+        const Axis mm = axis(stock, {"mm", 1000});
+        const Axis m = axis(stock, {"m", 1});
+        EXPECT_EQ(m.geometry.unit.power, mm.geometry.unit.power - 3);
+        EXPECT_EQ(m.geometry.maxLen, mm.geometry.maxLen);
+        EXPECT_EQ(m.geometry.tickStep, mm.geometry.tickStep);
+        const double largest = stock.firstMidlength + (stock.classes - 1) * stock.classWidth;
+        EXPECT_NEAR(m.geometry.y(static_cast<float>(largest)), mm.geometry.y(static_cast<float>(largest * 1000)), 1e-3);
+        ASSERT_EQ(m.labels.size(), mm.labels.size());
+        EXPECT_GE(mm.labels.size(), 5u);
+        for (std::size_t i = 0; i < m.labels.size(); ++i) {
+            EXPECT_NEAR(m.labels[i].x, mm.labels[i].x, 1e-3);
+            EXPECT_NEAR(ConvertTextToDouble(m.labels[i].text) * 1000, ConvertTextToDouble(mm.labels[i].text), 1e-6)
+                << m.labels[i].text.toStdString() << " against " << mm.labels[i].text.toStdString();
+        }
+    }
+}
 
 TEST_F(VBGFPlotWindowTest, SettingsFillTheBoxesAtLoad)
 {

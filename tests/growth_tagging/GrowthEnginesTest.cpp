@@ -957,9 +957,9 @@ TEST(LengthAtAge, FitsSevenExactPointsAndFormatsResults)
     EXPECT_NEAR(o.estimates[0], 80, 0.05);
     EXPECT_NEAR(o.estimates[1], 0.35, 0.001);
     for (int j = 2; j < 5; ++j) {
-        const ResultTexts t = FormatResult(o.estimates[static_cast<std::size_t>(j)],
-                                           o.standardErrors[static_cast<std::size_t>(j)], 0, 0,
-                                           o.marks[static_cast<std::size_t>(j)]);
+        const ResultTexts t =
+            FormatResult(o.estimates[static_cast<std::size_t>(j)], o.standardErrors[static_cast<std::size_t>(j)], 0, 0,
+                         o.marks[static_cast<std::size_t>(j)], 2);
         EXPECT_EQ(t.mark, QStringLiteral("***"));
         EXPECT_EQ(t.se, QStringLiteral("n.a."));
         EXPECT_EQ(t.cv, QStringLiteral("n.a."));
@@ -993,12 +993,12 @@ TEST(LengthAtAge, FitsSevenExactPointsAndFormatsResults)
         float largest, loo, end;
     } axes[] = {{62.4f, 80, 81}, {62.4f, 60, 63}, {62.5f, 60, 63}, {63.5f, 60, 65}, {62.4f, 62.4f, 63.4f}};
     for (const Axis& a : axes)
-        EXPECT_FLOAT_EQ(LAALengthAxisEnd(a.largest, a.loo), a.end) << a.largest << " " << a.loo;
+        EXPECT_FLOAT_EQ(LAALengthAxisEnd(a.largest, a.loo, DataUnit{}), a.end) << a.largest << " " << a.loo;
 
-    const ResultTexts zero = FormatResult(0, 0.3f, 0, 1, QStringLiteral("*"));
+    const ResultTexts zero = FormatResult(0, 0.3f, 0, 1, QStringLiteral("*"), 2);
     EXPECT_EQ(zero.se, QStringLiteral("n.a."));
     EXPECT_EQ(zero.mark, QStringLiteral("*"));
-    const ResultTexts plain = FormatResult(2, 0.5f, 0, 10, QString());
+    const ResultTexts plain = FormatResult(2, 0.5f, 0, 10, QString(), 2);
     EXPECT_EQ(plain.value, QStringLiteral("2.00"));
     EXPECT_EQ(plain.se, QStringLiteral("0.5000"));
     EXPECT_EQ(plain.cv, QStringLiteral("0.2500"));

@@ -303,16 +303,17 @@ TEST_F(HostileValuesTest, ClassesFinerThanAHundredthAreTakenAsTheFileHoldsThem)
     loadSelection(*w, prb);
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     ASSERT_EQ(w->spdYR->MaxRows(), kFineClasses);
-    // The grid shows each class apart from its neighbours: three decimals.
+    // The grid shows each class apart from its neighbours, and the lengths
+    // derived from them, with the digits of the same classes in millimetres
+    // (two there, five here).
     for (int k = 1; k <= kFineClasses; ++k)
-        EXPECT_EQ(w->spdYR->model()->DisplayText(1, k), FormatNumber(FineLength(k), QStringLiteral("0.000"))) << k;
-    // Shown to a tenth of a class: four decimals.
+        EXPECT_EQ(w->spdYR->model()->DisplayText(1, k), FormatNumber(FineLength(k), QStringLiteral("0.00000"))) << k;
     for (const auto& [box, level] : {std::pair{w->txtSelection[0], 0.5}, std::pair{w->txtSelection[1], 0.75}}) {
         SCOPED_TRACE(level);
-        EXPECT_EQ(box->text().section(QLatin1Char('.'), 1).size(), 4) << box->text().toStdString();
-        EXPECT_NEAR(box->text().toDouble(), crossing(level), 0.5e-4 + 1e-9);
+        EXPECT_EQ(box->text().section(QLatin1Char('.'), 1).size(), 5) << box->text().toStdString();
+        EXPECT_NEAR(box->text().toDouble(), crossing(level), 0.5e-5 + 1e-9);
     }
-    EXPECT_NEAR(w->looText().toDouble(), 1.05 * lengths.back(), 0.5e-4 + 1e-9);
+    EXPECT_NEAR(w->looText().toDouble(), 1.05 * lengths.back(), 0.5e-5 + 1e-9);
     // The surface of the file's classes, drawn as the formulas take them.
     const SelectionData data = w->selectionData();
     EXPECT_EQ(data.rowCount, kFineClasses);

@@ -5,6 +5,7 @@
 #include "PdfText.h"
 
 #include "common/EditorRegistry.h"
+#include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
@@ -202,15 +203,29 @@ TEST_F(LfqEditorTest, ExportAndPrintOfClassesOfAMillimetreNameEveryClass)
     std::iota(every.begin(), every.end(), 1);
 
     ScopedScriptedFileDialog dialog;
-    const QStringList lines = ExportReport(w, dialog, path("metres"), path("metres.tab"));
-    const auto heads =
-        std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("\tML\t"); });
-    ASSERT_NE(heads, lines.end());
-    ASSERT_GT(lines.end() - heads, kMetreClasses);
-    QStringList exported;
-    for (int k = 1; k <= kMetreClasses; ++k)
-        exported << (heads + k)->split('\t').value(1);
+    const auto exportedMidlengths = [&](frmLFQ& editor, const QString& name) {
+        const QStringList lines = ExportReport(editor, dialog, path(name), path(name + ".tab"));
+        const auto heads =
+            std::find_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("\tML\t"); });
+        QStringList midlengths;
+        if (heads != lines.end())
+            for (auto line = heads + 1; line != lines.end() && midlengths.size() < kMetreClasses; ++line)
+                midlengths << line->split('\t').value(1);
+        return midlengths;
+    };
+    const QStringList exported = exportedMidlengths(w, "metres");
+    ASSERT_EQ(exported.size(), kMetreClasses);
     EXPECT_EQ(named(exported), every) << exported.join(' ').toStdString();
+    // With the digits of the same classes in millimetres (12.50 as 0.01250).
+    frmLFQ& inMm = openEditor(WriteMetreClassesFile(dir_.path(), "millimetres", {"mm", 1000}));
+    const QStringList exportedMm = exportedMidlengths(inMm, "millimetres");
+    ASSERT_EQ(exportedMm.size(), exported.size());
+    const QChar point = QLocale().decimalPoint().front();
+    for (int k = 0; k < exported.size(); ++k) {
+        EXPECT_EQ(exported[k].section(point, 1).size(), exportedMm[k].section(point, 1).size() + 3)
+            << exported[k].toStdString() << " against " << exportedMm[k].toStdString();
+        EXPECT_NEAR(ConvertTextToDouble(exported[k]) * 1000, ConvertTextToDouble(exportedMm[k]), 1e-9);
+    }
 
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);

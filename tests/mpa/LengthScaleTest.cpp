@@ -1,10 +1,12 @@
-// One cohort sampled every second month, written in millimetres, in metres
-// and in centimetres, taken through Bhattacharya's method, NORMSEP and the
-// linking of means as a user takes it: the groups kept and saved, the means
-// file reopened and saved again, the growth estimated from the linked means.
-// The same data in millimetres and in metres give the same results, scaled;
-// the file in centimetres, of classes the editors make, keeps its two
-// decimals.
+// One cohort sampled every second month, in classes of 1, 2, 25 and 50 mm,
+// written in millimetres, in centimetres and in metres, taken through
+// Bhattacharya's method, NORMSEP and the linking of means as a user takes
+// it: the groups kept and saved, the means file reopened and saved again, the
+// growth estimated from the linked means. The same data in millimetres and
+// in metres give the same results, scaled, to the hundredth of a millimetre
+// the millimetre file keeps; in centimetres classes finer than a quarter
+// (0.1 and 0.2 cm) do the same, and classes the editors make (2.5 and 5 cm)
+// keep their two decimals.
 #include "FileContents.h"
 #include "PrintedText.h"
 #include "TestEnvironment.h"
@@ -26,19 +28,26 @@
 
 #include <QComboBox>
 #include <QDate>
+#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
 #include <cmath>
-#include <map>
 #include <memory>
 #include <vector>
 
 namespace {
-constexpr double kLooMm = 250, kK = 0.3; // von Bertalanffy growth, t0 at 1 January 2000
-constexpr double kLowestMm = 40, kHighestMm = 200;
+// Von Bertalanffy growth, t0 at 1 January 2000, of a cohort whose lengths
+// spread by sdShare of its mean, sampled between the lengths given.
+struct Cohort {
+    double looMm, k;
+    double lowestMm, highestMm;
+    double sdShare;
+};
+constexpr Cohort kSmallFish{250, 0.3, 40, 200, 0.06};
+constexpr Cohort kLargeFish{950, 0.3, 50, 950, 0.2};
 constexpr double kFish = 20000; // per sample
 
 struct Scale {
@@ -46,6 +55,7 @@ struct Scale {
     double perMm;   // units of the file in a millimetre
     double classMm; // class width in millimetres
     int decimals;   // of a group's mean and s.d. as kept and saved
+    Cohort fish;
 };
 
 // The 15th of every second month of 2001 and 2002.
@@ -58,14 +68,9 @@ std::vector<QDate> SampleDates()
     return dates;
 }
 
-double MeanMm(const QDate& date)
+double MeanMm(const Cohort& fish, const QDate& date)
 {
-    return kLooMm * (1 - std::exp(-kK * QDate(2000, 1, 1).daysTo(date) / 365.0));
-}
-
-double SdMm(double mean)
-{
-    return 0.06 * mean;
+    return fish.looMm * (1 - std::exp(-fish.k * QDate(2000, 1, 1).daysTo(date) / 365.0));
 }
 
 // The expected number of fish of each class, rounded to whole fish: the
@@ -73,13 +78,14 @@ double SdMm(double mean)
 QString WriteCohort(const QString& folder, const Scale& s)
 {
     const std::vector<QDate> dates = SampleDates();
-    const int classes = static_cast<int>(std::lround((kHighestMm - kLowestMm) / s.classMm));
+    const Cohort& fish = s.fish;
+    const int classes = static_cast<int>(std::lround((fish.highestMm - fish.lowestMm) / s.classMm));
     LFQHeader h;
     h.SpeciesName = QStringLiteral("Rastrelliger");
     h.OtherID = QStringLiteral("Purse seine");
     h.Unit = QString::fromLatin1(s.unit);
     h.ClassInterval = s.classMm * s.perMm;
-    h.SmallestML = (kLowestMm + s.classMm / 2) * s.perMm;
+    h.SmallestML = (fish.lowestMm + s.classMm / 2) * s.perMm;
     h.NumClasses = classes;
     h.NumSamples = static_cast<int>(dates.size());
     Array2<double> f(1, h.NumSamples, 1, classes, 0.0);
@@ -87,14 +93,15 @@ QString WriteCohort(const QString& folder, const Scale& s)
     for (int k = 1; k <= h.NumSamples; ++k) {
         const QDate& d = dates[static_cast<std::size_t>(k - 1)];
         sampleDates.push_back({d.year(), d.month(), d.day()});
-        const double mean = MeanMm(d), sd = SdMm(mean);
+        const double mean = MeanMm(fish, d), sd = fish.sdShare * mean;
         for (int c = 1; c <= classes; ++c) {
-            const double lower = kLowestMm + (c - 1) * s.classMm;
+            const double lower = fish.lowestMm + (c - 1) * s.classMm;
             f(k, c) = std::nearbyint(
                 kFish * (ComputeNormalCdf(lower + s.classMm, mean, sd) - ComputeNormalCdf(lower, mean, sd)));
         }
     }
-    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, QStringLiteral("cohort_") + s.unit);
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder,
+                                        QStringLiteral("cohort_%1_%2").arg(QString::fromLatin1(s.unit)).arg(s.classMm));
     QString error;
     EXPECT_TRUE(WriteLFQFile(path, h, sampleDates, f, &error)) << error.toStdString();
     return path;
@@ -141,7 +148,7 @@ protected:
         for (std::size_t k = 0; k < dates.size(); ++k) {
             SCOPED_TRACE(dates[k].toString().toStdString());
             ASSERT_EQ(w.SelectedSample(), static_cast<int>(k) + 1);
-            const double mean = MeanMm(dates[k]), sd = SdMm(mean);
+            const double mean = MeanMm(s.fish, dates[k]), sd = s.fish.sdShare * mean;
             for (double length : {mean - 1.5 * sd, mean + 1.5 * sd}) {
                 const SampleLF& sample = w.analysis().sample();
                 const auto point =
@@ -187,53 +194,61 @@ TEST_F(LengthScaleTest, TheSameCohortInMillimetresAndInMetresGivesTheSameGroupsA
 {
     if (!CanReadPdfText())
         GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
-    const Scale scales[] = {{"mm", 1, 2, 2}, {"m", 0.001, 2, 5}, {"cm", 0.1, 5, 2}};
-    std::map<std::string, std::vector<MSDGroup>> kept;
+    // The millimetre file of each class width first: the others are held to it.
+    const Scale scales[] = {
+        {"mm", 1, 1, 2, kSmallFish},  {"cm", 0.1, 1, 5, kSmallFish},  {"m", 0.001, 1, 5, kSmallFish},
+        {"mm", 1, 2, 2, kSmallFish},  {"cm", 0.1, 2, 5, kSmallFish},  {"m", 0.001, 2, 5, kSmallFish},
+        {"mm", 1, 25, 2, kLargeFish}, {"cm", 0.1, 25, 2, kLargeFish}, {"m", 0.001, 25, 5, kLargeFish},
+        {"mm", 1, 50, 2, kLargeFish}, {"cm", 0.1, 50, 2, kLargeFish}, {"m", 0.001, 50, 5, kLargeFish},
+    };
+    struct Kept {
+        std::vector<MSDGroup> bhattacharya, fitted, saved; // in millimetres
+        QString loo;                                       // as printed by the linking of means
+    };
+    Kept mm;
     for (const Scale& s : scales) {
-        SCOPED_TRACE(s.unit);
+        SCOPED_TRACE(testing::Message() << s.unit << ", classes of " << s.classMm << " mm");
         const QString lfq = WriteCohort(dir_.path(), s);
         const QString msd = MSDPathForLFQ(lfq);
         ASSERT_NO_FATAL_FAILURE(separateByBhattacharya(lfq, s));
-        const std::vector<MSDGroup> bhattacharya = StoredGroups(msd, s);
+        Kept kept;
+        kept.bhattacharya = StoredGroups(msd, s);
 
         // NORMSEP fits the groups again and saves every digit; reopened, the
         // window shows them as kept and saves them again.
-        std::vector<MSDGroup> fitted;
         {
             frmNORMSEP_Simplex w;
             w.show();
             ASSERT_NO_FATAL_FAILURE(saveByNormsep(w, true));
-            fitted = StoredGroups(msd, s);
+            kept.fitted = StoredGroups(msd, s);
         }
         frmNORMSEP_Simplex reopened;
         reopened.show();
         ASSERT_NO_FATAL_FAILURE(saveByNormsep(reopened, false));
-        const std::vector<MSDGroup> saved = StoredGroups(msd, s);
+        kept.saved = StoredGroups(msd, s);
 
         const std::vector<QDate> dates = SampleDates();
-        ASSERT_EQ(bhattacharya.size(), dates.size());
-        ASSERT_EQ(fitted.size(), dates.size());
-        ASSERT_EQ(saved.size(), dates.size());
+        ASSERT_EQ(kept.bhattacharya.size(), dates.size());
+        ASSERT_EQ(kept.fitted.size(), dates.size());
+        ASSERT_EQ(kept.saved.size(), dates.size());
         const double halfClass = s.classMm / 2, lastDecimal = std::pow(10.0, -s.decimals) / s.perMm;
-        const std::vector<MSDGroup>* const everyStep[] = {&bhattacharya, &fitted, &saved};
         for (std::size_t k = 0; k < dates.size(); ++k) {
             SCOPED_TRACE(k + 1);
-            const double mean = MeanMm(dates[k]);
-            for (const std::vector<MSDGroup>* groups : everyStep) {
+            const double mean = MeanMm(s.fish, dates[k]);
+            for (const std::vector<MSDGroup>* groups : {&kept.bhattacharya, &kept.fitted, &kept.saved}) {
                 EXPECT_NEAR((*groups)[k].mean, mean, halfClass);
-                EXPECT_NEAR((*groups)[k].sd, SdMm(mean), halfClass);
+                EXPECT_NEAR((*groups)[k].sd, s.fish.sdShare * mean, halfClass);
             }
             // Kept with the decimals of the file's classes: two, or those of
-            // classes of 0.002 m; read back and saved again, every fitted
-            // digit within half the last of them.
-            for (const std::vector<MSDGroup>* groups : {everyStep[0], everyStep[2]}) {
+            // the same classes in a unit a thousand times smaller; read back
+            // and saved again, every fitted digit within half the last of them.
+            for (const std::vector<MSDGroup>* groups : {&kept.bhattacharya, &kept.saved}) {
                 EXPECT_TRUE(KeptWith((*groups)[k].mean * s.perMm, s.decimals)) << (*groups)[k].mean;
                 EXPECT_TRUE(KeptWith((*groups)[k].sd * s.perMm, s.decimals)) << (*groups)[k].sd;
             }
-            EXPECT_NEAR(saved[k].mean, fitted[k].mean, lastDecimal / 2 * 1.01);
-            EXPECT_NEAR(saved[k].sd, fitted[k].sd, lastDecimal / 2 * 1.01);
+            EXPECT_NEAR(kept.saved[k].mean, kept.fitted[k].mean, lastDecimal / 2 * 1.01);
+            EXPECT_NEAR(kept.saved[k].sd, kept.fitted[k].sd, lastDecimal / 2 * 1.01);
         }
-        kept[s.unit] = saved;
 
         // A group whose s.d. would be kept as 0 is refused and nothing is written.
         const QByteArray before = FileBytes(msd);
@@ -259,23 +274,45 @@ TEST_F(LengthScaleTest, TheSameCohortInMillimetresAndInMetresGivesTheSameGroupsA
             QTest::mouseClick(linking.picLinking, Qt::LeftButton, {}, at);
         }
         ASSERT_EQ(linking.session().links().size(), dates.size() - 1);
-        const QString text =
-            PrintedText(linking.cmdLinking[frmLinking::kPrint], path(QStringLiteral("links_") + s.unit + ".pdf"))
-                .simplified();
+        const QString text = PrintedText(linking.cmdLinking[frmLinking::kPrint],
+                                         path(QStringLiteral("links_%1_%2.pdf").arg(s.unit).arg(s.classMm)))
+                                 .simplified();
         const QRegularExpressionMatch loo =
             QRegularExpression(QStringLiteral("Loo \\(%1\\): (\\S+)").arg(s.unit)).match(text);
         const QRegularExpressionMatch k = QRegularExpression(QStringLiteral("K \\(/yr\\.\\): (\\S+)")).match(text);
         ASSERT_TRUE(loo.hasMatch() && k.hasMatch()) << text.toStdString();
-        EXPECT_NEAR(ConvertTextToDouble(loo.captured(1)) / s.perMm, kLooMm, 0.01 * kLooMm)
+        EXPECT_NEAR(ConvertTextToDouble(loo.captured(1)) / s.perMm, s.fish.looMm, 0.03 * s.fish.looMm)
             << loo.captured(0).toStdString();
-        EXPECT_NEAR(ConvertTextToDouble(k.captured(1)), kK, 0.01 * kK) << k.captured(0).toStdString();
-    }
-    // Millimetres and metres: the same means, scaled, within half a class.
-    const std::vector<MSDGroup>& mm = kept["mm"];
-    const std::vector<MSDGroup>& m = kept["m"];
-    ASSERT_EQ(mm.size(), m.size());
-    for (std::size_t k = 0; k < mm.size(); ++k) {
-        EXPECT_NEAR(m[k].mean, mm[k].mean, 1.0) << k + 1;
-        EXPECT_NEAR(m[k].sd, mm[k].sd, 1.0) << k + 1;
+        EXPECT_NEAR(ConvertTextToDouble(k.captured(1)), s.fish.k, 0.06 * s.fish.k) << k.captured(0).toStdString();
+        kept.loo = loo.captured(1);
+
+        if (s.perMm == 1) {
+            mm = kept;
+            continue;
+        }
+        // The same means as the millimetre file's, scaled: within the
+        // hundredth of a millimetre both keep, or within the half tenth of a
+        // millimetre of the two decimals of a centimetre file of the
+        // editors' classes.
+        const double apart = (s.decimals == 2 ? 0.05 + 0.005 : 0.01) * 1.001;
+        const std::pair<const std::vector<MSDGroup>*, const std::vector<MSDGroup>*> steps[] = {
+            {&kept.bhattacharya, &mm.bhattacharya}, {&kept.fitted, &mm.fitted}, {&kept.saved, &mm.saved}};
+        for (const auto& [here, there] : steps) {
+            ASSERT_EQ(here->size(), there->size());
+            for (std::size_t g = 0; g < here->size(); ++g) {
+                EXPECT_NEAR((*here)[g].mean, (*there)[g].mean, apart) << g + 1;
+                EXPECT_NEAR((*here)[g].sd, (*there)[g].sd, apart) << g + 1;
+            }
+        }
+        // Loo printed with the millimetre file's digits in metres (249.72 mm
+        // as 0.24972 m); a means file in centimetres, whose means are whole
+        // centimetres and more, with the two decimals it always had.
+        const int decimalsMm = mm.loo.section(QLocale().decimalPoint(), 1).size();
+        const int decimals = kept.loo.section(QLocale().decimalPoint(), 1).size();
+        EXPECT_EQ(decimals, s.perMm == 0.001 ? decimalsMm + 3 : 2) << kept.loo.toStdString();
+        if (s.perMm == 0.001) {
+            EXPECT_NEAR(ConvertTextToDouble(kept.loo) * 1000, ConvertTextToDouble(mm.loo), 0.0101)
+                << kept.loo.toStdString() << " against " << mm.loo.toStdString();
+        }
     }
 }

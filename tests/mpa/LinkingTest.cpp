@@ -64,19 +64,34 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
         }
         EXPECT_FLOAT_EQ(plot.TickY(ticks.back().value), 5); // the top of the drawn axis
     }
-    // Means below one unit: the axis counts their own power of ten (tenths
-    // of a metre for means up to 0.2497 m), so that they span it and a click
-    // on a mean 0.02 m above another of the same date finds it, not the other.
-    std::vector<LinkMean> metres = {Mean(15, 6, 2001, 0.2297f), Mean(15, 6, 2001, 0.2497f)};
-    const LinkPlot plot = ComputeLinkPlot(metres, 0.2497f);
-    EXPECT_EQ(plot.top, 4);
-    EXPECT_NEAR(plot.y[1], 85 - 80 * 0.2497 / 0.4, 1e-4);
-    EXPECT_EQ(FindMeanAt(plot, plot.x[1], plot.y[1]), 2);
-    EXPECT_EQ(FindMeanAt(plot, plot.x[0], plot.y[0]), 1);
-    const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
-    ASSERT_EQ(ticks.size(), 5u);
-    EXPECT_FLOAT_EQ(plot.TickY(ticks.back().value), 5);
-    EXPECT_EQ(LinkTickLabel(plot, 4), QStringLiteral(" ") + FormatNumber(0.4, QStringLiteral("0.0")));
+    // Means in metres below one metre: the axis counts thousandths, as the
+    // same means in millimetres count millimetres, so that they span it as
+    // there and a click on a mean 0.02 m above another of the same date
+    // finds it, not the other.
+    for (const float largestMm : {249.7f, 91.5f, 17.22f}) {
+        SCOPED_TRACE(largestMm);
+        const std::vector<LinkMean> mm = {Mean(15, 6, 2001, largestMm - 20), Mean(15, 6, 2001, largestMm)};
+        const std::vector<LinkMean> metres = {Mean(15, 6, 2001, (largestMm - 20) / 1000),
+                                              Mean(15, 6, 2001, largestMm / 1000)};
+        const LinkPlot inMm = ComputeLinkPlot(mm, largestMm);
+        const LinkPlot plot = ComputeLinkPlot(metres, largestMm / 1000);
+        EXPECT_EQ(plot.top, inMm.top);
+        EXPECT_EQ(plot.step, inMm.step);
+        EXPECT_NEAR(plot.y[1], inMm.y[1], 1e-4);
+        EXPECT_NEAR(plot.y[0], inMm.y[0], 1e-4);
+        EXPECT_EQ(FindMeanAt(plot, plot.x[1], plot.y[1]), 2);
+        EXPECT_EQ(FindMeanAt(plot, plot.x[0], plot.y[0]), 1);
+        const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
+        ASSERT_EQ(ticks, LinkAxisTicks(inMm));
+        EXPECT_NEAR(plot.TickY(ticks.back().value), 5, 1e-4);
+        for (const LinkTick& t : ticks)
+            EXPECT_NEAR(ConvertTextToDouble(LinkTickLabel(plot, t.value)) * 1000,
+                        ConvertTextToDouble(LinkTickLabel(inMm, t.value)), 1e-9);
+        // Lengths estimated from them carry the millimetre file's digits.
+        EXPECT_EQ(LinkLengthDecimals(metres), LinkLengthDecimals(mm) + 3);
+    }
+    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 249.7f), 250), QStringLiteral("250"));
+    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 0.2497f), 250), FormatNumber(0.25, QStringLiteral("0.000")));
     EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 29), 30), QStringLiteral("30"));
 }
 

@@ -22,7 +22,7 @@ namespace {
 TEST(BhattacharyaAnalysisTest, LogDifferencesAreZeroBesideAnEmptyClass)
 {
     BhattacharyaAnalysis a;
-    a.LoadSample(MakeSample({10, 20, 0, 40, 20}));
+    a.LoadSample(MakeSample({10, 20, 0, 40, 20}), 2);
     ASSERT_EQ(a.boundaries().size(), 4);
     EXPECT_FLOAT_EQ(a.boundaries()(0), 11.0f);
     EXPECT_NEAR(a.logDifferences()(0), std::log(2.0), 1e-6);
@@ -56,7 +56,7 @@ TEST(BhattacharyaAnalysisTest, PickingOrderAndRefusals)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BhattacharyaAnalysis a;
-        a.LoadSample(s);
+        a.LoadSample(s, 2);
         PickOutcome out = PickOutcome::NoPoint;
         for (int p : c.clicks)
             out = a.Pick(p);
@@ -69,7 +69,7 @@ TEST(BhattacharyaAnalysisTest, PickingOrderAndRefusals)
 TEST(BhattacharyaAnalysisTest, RisingStretchAndUnestimableNumberDropTheSelection)
 {
     BhattacharyaAnalysis rising;
-    rising.LoadSample(MakeSample({5, 10, 20, 40, 20, 5}));
+    rising.LoadSample(MakeSample({5, 10, 20, 40, 20, 5}), 2);
     rising.Pick(1);
     EXPECT_EQ(rising.Pick(3), PickOutcome::NonNegativeSlope);
     EXPECT_EQ(rising.first(), 0);
@@ -79,7 +79,7 @@ TEST(BhattacharyaAnalysisTest, RisingStretchAndUnestimableNumberDropTheSelection
     // away: the picked classes hold no share of it, so no number of fish.
     const double f2 = std::exp(5.001), f3 = f2 * std::exp(5.0);
     BhattacharyaAnalysis far;
-    far.LoadSample(MakeSample({1, f2, f3}));
+    far.LoadSample(MakeSample({1, f2, f3}), 2);
     far.Pick(1);
     EXPECT_EQ(far.Pick(2), PickOutcome::NoNumber);
     EXPECT_EQ(far.first(), 0);
@@ -89,7 +89,7 @@ TEST(BhattacharyaAnalysisTest, RisingStretchAndUnestimableNumberDropTheSelection
 TEST(BhattacharyaAnalysisTest, ASampleOfOneClassHasNoPoints)
 {
     BhattacharyaAnalysis a;
-    a.LoadSample(MakeSample({0, 12, 0}));
+    a.LoadSample(MakeSample({0, 12, 0}), 2);
     EXPECT_FALSE(a.HasPoints());
     EXPECT_EQ(a.Pick(1), PickOutcome::NoPoint);
 }
@@ -98,7 +98,7 @@ TEST(BhattacharyaAnalysisTest, AcceptRoundsZeroesAndComparesWithThePreviousGroup
 {
     const SampleLF s = MakeMixtureSample({{20, 2, 3000}, {32, 3, 2000}}, 10, 1, 35);
     BhattacharyaAnalysis a;
-    a.LoadSample(s);
+    a.LoadSample(s, 2);
     a.Pick(PointAt(s, 16));
     ASSERT_EQ(a.Pick(PointAt(s, 22)), PickOutcome::Estimated);
     const BhattacharyaEstimate e = *a.pending();
@@ -134,7 +134,7 @@ TEST(BhattacharyaAnalysisTest, TheSameGroupsHaveOneSeparationIndexInBothWindows)
     // (from the file) and fitted there (the fit's grid): one index.
     const SampleLF s = MakeMixtureSample({{20, 2, 3000}, {34, 3, 2000}}, 10, 1, 60);
     BhattacharyaAnalysis a;
-    a.LoadSample(s);
+    a.LoadSample(s, 2);
     for (const auto& [from, to] : {std::pair{16.0, 22.0}, std::pair{31.0, 38.0}}) {
         a.Pick(PointAt(s, from));
         ASSERT_EQ(a.Pick(PointAt(s, to)), PickOutcome::Estimated);
@@ -143,8 +143,8 @@ TEST(BhattacharyaAnalysisTest, TheSameGroupsHaveOneSeparationIndexInBothWindows)
     ASSERT_EQ(a.groups().size(), 2u);
     const std::vector<MSDGroup> stored = a.groupsForFile();
     SpreadGrid grid;
-    ResetResultGrid(grid, BuildResultGridSpec(true));
-    ASSERT_TRUE(LoadStoredGroups(grid, stored));
+    ResetResultGrid(grid, BuildResultGridSpec(true, LengthScale{}));
+    ASSERT_TRUE(LoadStoredGroups(grid, stored, 2));
     bool ok = false;
     EXPECT_EQ(ConvertTextToDouble(grid.model()->Text(kSICol, 2), &ok), *a.groups()[1].separation);
     EXPECT_TRUE(ok);
@@ -155,7 +155,7 @@ TEST(BhattacharyaAnalysisTest, TheSameGroupsHaveOneSeparationIndexInBothWindows)
         fitted(i, 3) = stored[std::size_t(i)].population;
     }
     SpreadGrid fit;
-    const ResultGridSpec spec = BuildResultGridSpec(true);
+    const ResultGridSpec spec = BuildResultGridSpec(true, LengthScale{});
     ResetResultGrid(fit, spec);
     WriteNORMSEPResults(fit, spec, fitted);
     EXPECT_EQ(ConvertTextToDouble(fit.model()->Text(kSICol, 2)), *a.groups()[1].separation);
@@ -210,7 +210,7 @@ TEST(BhattacharyaAnalysisTest, RecoversKnownComponentsPickedOnEachStretch)
         SCOPED_TRACE(c.name);
         const SampleLF s = MakeMixtureSample(c.components, 10, 1, 60);
         BhattacharyaAnalysis a;
-        a.LoadSample(s);
+        a.LoadSample(s, 2);
         for (const auto& [from, to] : c.picks) {
             a.Pick(PointAt(s, from));
             ASSERT_EQ(a.Pick(PointAt(s, to)), PickOutcome::Estimated) << "stretch " << from << " to " << to;
@@ -235,7 +235,7 @@ TEST(ComponentGridTest, LayoutsOfBothWindows)
         SCOPED_TRACE(c.approx);
         SpreadGrid grid;
         grid.model()->SetText(2, 3, QStringLiteral("left over"));
-        ResetResultGrid(grid, BuildResultGridSpec(c.approx));
+        ResetResultGrid(grid, BuildResultGridSpec(c.approx, LengthScale{}));
         SpreadGridModel& m = grid;
         EXPECT_EQ(m.MaxCols(), 5);
         EXPECT_EQ(m.MaxRows(), 10);
@@ -271,9 +271,9 @@ TEST(ComponentGridTest, StoredGroupsFillTheGrid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpreadGrid grid;
-        ResetResultGrid(grid, BuildResultGridSpec(true));
+        ResetResultGrid(grid, BuildResultGridSpec(true, LengthScale{}));
         SpreadGridModel& m = grid;
-        ASSERT_TRUE(LoadStoredGroups(m, c.groups));
+        ASSERT_TRUE(LoadStoredGroups(m, c.groups, 2));
         EXPECT_EQ(m.DataRowCnt(), static_cast<int>(c.groups.size()));
         for (std::size_t i = 0; i < c.indices.size(); ++i)
             EXPECT_EQ(m.Text(kSICol, static_cast<int>(i) + 1), c.indices[i]);
@@ -281,9 +281,9 @@ TEST(ComponentGridTest, StoredGroupsFillTheGrid)
         EXPECT_EQ(m.Text(kApproxMeanCol, 1), m.Text(kMeanCol, 1)) << "stored means become start estimates";
     }
     SpreadGrid grid;
-    ResetResultGrid(grid, BuildResultGridSpec(true));
+    ResetResultGrid(grid, BuildResultGridSpec(true, LengthScale{}));
     grid.model()->SetText(kApproxMeanCol, 1, QStringLiteral("25"));
-    EXPECT_FALSE(LoadStoredGroups(grid, {}));
+    EXPECT_FALSE(LoadStoredGroups(grid, {}, 2));
     EXPECT_EQ(grid.model()->Text(kApproxMeanCol, 1), QStringLiteral("25")) << "no groups leave the grid alone";
 }
 
@@ -293,8 +293,8 @@ TEST(ComponentGridTest, EveryStoredGroupIsLoadedAndReadBack)
     for (int i = 0; i < 12; ++i)
         groups.push_back({10.0 + 5 * i, 1.0, 10.0 * (i + 1)});
     SpreadGrid grid;
-    ResetResultGrid(grid, BuildResultGridSpec(false));
-    ASSERT_TRUE(LoadStoredGroups(grid, groups));
+    ResetResultGrid(grid, BuildResultGridSpec(false, LengthScale{}));
+    ASSERT_TRUE(LoadStoredGroups(grid, groups, 2));
     EXPECT_EQ(grid.MaxRows(), 12);
     const std::vector<MSDGroup> back = ReadGroupsFromGrid(grid, false);
     ASSERT_EQ(back.size(), 12u);
@@ -305,7 +305,7 @@ TEST(ComponentGridTest, EveryStoredGroupIsLoadedAndReadBack)
 TEST(ComponentGridTest, GroupsReadFromTheGrid)
 {
     SpreadGrid grid;
-    ResetResultGrid(grid, BuildResultGridSpec(false));
+    ResetResultGrid(grid, BuildResultGridSpec(false, LengthScale{}));
     SpreadGridModel& m = grid;
     // rows: full; population empty; mean empty; mean 0
     m.SetText(kMeanCol, 1, "20");
@@ -344,7 +344,7 @@ TEST(NormsepAnalysisTest, StartEstimatesFromTheGrid)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpreadGrid grid;
-        ResetResultGrid(grid, BuildResultGridSpec(true));
+        ResetResultGrid(grid, BuildResultGridSpec(true, LengthScale{}));
         SpreadGridModel& m = grid;
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
             m.SetText(kApproxMeanCol, static_cast<int>(r) + 1, c.rows[r][0]);
@@ -388,7 +388,7 @@ TEST(NormsepAnalysisTest, AFitsResultsStartOnlyTheRowsTheyStillDescribe)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SpreadGrid grid;
-        ResetResultGrid(grid, BuildResultGridSpec(true));
+        ResetResultGrid(grid, BuildResultGridSpec(true, LengthScale{}));
         SpreadGridModel& m = grid;
         m.SetMaxRows(static_cast<int>(c.rows.size()));
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
@@ -417,10 +417,10 @@ TEST(NormsepAnalysisTest, ResultsIntoTheGrid)
     fit(3, 1) = 0.0;
     fit(4, 1) = 0.0; // s.d.s summing to 0 between rows 4 and 5
     SpreadGrid grid;
-    ResetResultGrid(grid, BuildResultGridSpec(true));
+    ResetResultGrid(grid, BuildResultGridSpec(true, LengthScale{}));
     SpreadGridModel& m = grid;
     m.SetText(kSICol, 3, QStringLiteral("9.99"));
-    WriteNORMSEPResults(grid, BuildResultGridSpec(true), fit);
+    WriteNORMSEPResults(grid, BuildResultGridSpec(true, LengthScale{}), fit);
     EXPECT_EQ(m.MaxRows(), 11) << "the grid grows to every component";
     EXPECT_EQ(m.Text(kSICol, 1), QStringLiteral("n.a."));
     EXPECT_DOUBLE_EQ(ConvertTextToDouble(m.Text(kSICol, 2)), 4.0);
@@ -500,12 +500,12 @@ namespace {
 TEST(SeparationReportTest, EveryGroupIsListed)
 {
     SpreadGrid grid;
-    ResetResultGrid(grid, BuildResultGridSpec(false));
+    ResetResultGrid(grid, BuildResultGridSpec(false, LengthScale{}));
     std::vector<MSDGroup> groups;
     for (int i = 0; i < 12; ++i)
         groups.push_back({10.0 + 5 * i, 1.0, 10.0 * (i + 1)});
     groups[3].mean = 0; // prints as an empty line where only positive means count
-    ASSERT_TRUE(LoadStoredGroups(grid, groups));
+    ASSERT_TRUE(LoadStoredGroups(grid, groups, 2));
     LFQFileCopy file;
     file.path = QStringLiteral("/x.lfq");
     file.header.SpeciesName = QStringLiteral("Upeneus");

@@ -774,7 +774,7 @@ TEST_F(NormsepWindowTest, ElevenComponentsAreAllWrittenAndTheLastSampleIsNoticed
     EXPECT_EQ(stored->size(), 11u);
 
     // A fit that fails shows the fit's texts and leaves the start values.
-    ResetResultGrid(*w->spdNORMSEP, BuildResultGridSpec(true));
+    ResetResultGrid(*w->spdNORMSEP, BuildResultGridSpec(true, LengthScale{}));
     w->cmbNORMSEP->setCurrentIndex(0);
     type(*w, kApproxMeanCol, 1, "30");
     type(*w, kApproxMeanCol, 2, "20");

@@ -3,12 +3,15 @@
 #include "MsdEditorFixture.h"
 
 #include "common/EditorRegistry.h"
+#include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "editors/lf/RegisterLfEditors.h"
 #include "shell/frmMain.h"
+#include "storage/Database.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -64,6 +67,59 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
 
     // Printed to a PDF file.
     EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Mean Lengths and Standard Deviation"), 500);
+}
+
+// Means of fish below one metre kept in metres are shown in the grid and
+// printed and exported with the digits of the same means in millimetres
+// (0.01722 m as 17.22 mm, not 0.02; 0.24970 and 0.25010, not 0.250 for
+// both), and saved as stored; a mean typed into a new file in metres is
+// shown so too.
+TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
+{
+    const double meansMm[3] = {17.22, 249.7, 250.1};
+    struct Shown {
+        QStringList grid, report, exported;
+    };
+    const auto show = [&](const char* unit, double perMm) {
+        const QString file = CopyTemplateTo("MSD", dir_.path(), QString::fromLatin1(unit));
+        {
+            Database db(file);
+            db.execute(QStringLiteral("INSERT INTO \"MSD\" VALUES ('Sardinella', 'Bay', '%1', NULL, '')").arg(unit));
+            for (const double mean : meansMm)
+                db.execute(QStringLiteral("INSERT INTO \"MSD_Measures\" VALUES (15, 6, 1998, %1, %2, 100)")
+                               .arg(mean * perMm, 0, 'g', 17)
+                               .arg(0.1 * mean * perMm, 0, 'g', 17));
+        }
+        const QString sql = QStringLiteral("SELECT \"Length\", \"SD\" FROM \"MSD_Measures\" ORDER BY rowid");
+        const std::vector<QVariantList> stored = rows(file, sql);
+        frmMSD& w = openEditor(file);
+        Shown s;
+        for (int r = 1; r <= 3; ++r)
+            s.grid << w.grdData()->model()->DisplayText(4, r);
+        w.GenerateOutput();
+        for (int r = 1; r <= 3; ++r)
+            s.report << w.grdOutput()->model()->DisplayText(6, r + 12);
+        ScopedScriptedFileDialog dialog;
+        const QStringList lines = ExportReport(w, dialog, path(unit), path(QStringLiteral("%1.tab").arg(unit)));
+        for (int r = 0; r < 3 && 12 + r < lines.size(); ++r)
+            s.exported << lines[12 + r].section(QLatin1Char('\t'), 5, 5);
+        // Saved unchanged, every mean and s.d. as it was stored.
+        EXPECT_TRUE(w.SaveFile());
+        EXPECT_EQ(rows(file, sql), stored);
+        return s;
+    };
+    const Shown mm = show("mm", 1);
+    const Shown m = show("m", 0.001);
+    const QString p = QLocale().decimalPoint();
+    EXPECT_EQ(mm.grid, (QStringList{"17" + p + "22", "249" + p + "70", "250" + p + "10"}));
+    EXPECT_EQ(m.grid, (QStringList{"0" + p + "01722", "0" + p + "24970", "0" + p + "25010"}));
+    EXPECT_EQ(m.report, m.grid);
+    EXPECT_EQ(m.exported, m.grid);
+    EXPECT_EQ(mm.report, mm.grid);
+    EXPECT_EQ(mm.exported, mm.grid);
+
+    frmMSD& typed = filledEditor({{"1", "1", "2000", "0" + p + "01722", "0" + p + "0021"}}, "typed");
+    EXPECT_EQ(typed.grdData()->model()->DisplayText(4, 1), "0" + p + "01722");
 }
 
 TEST_F(MsdEditorTest, PrintingAGridWithRowsWithoutAMeanLeavesTheWindowsRowsAlone)

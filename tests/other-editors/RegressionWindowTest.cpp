@@ -267,8 +267,10 @@ TEST_F(OtherEditorTest, TheRegressionPlotsTickLabelsNameTheirTicksForDataBelowOn
         QString values;
         int xDecimals, yDecimals;
     };
+    // Data spanning less than one unit are labelled as the same data a
+    // thousand times larger: one decimal of thousandths.
     const Case cases[] = {
-        {"metres", "(0.0125, 0.0021), (0.0225, 0.0118), (0.0325, 0.0349), (0.0515, 0.138)", 3, 2},
+        {"metres", "(0.0125, 0.0021), (0.0225, 0.0118), (0.0325, 0.0349), (0.0515, 0.138)", 4, 4},
         {"centimetres", "(1.25, 2.1), (2.25, 11.8), (3.25, 34.9), (5.15, 138)", 1, 1},
     };
     for (const Case& c : cases) {

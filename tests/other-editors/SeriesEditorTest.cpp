@@ -279,7 +279,8 @@ TEST_F(OtherEditorTest, AGillnetCurveAboveOneAndFortyClassesOpenAndSaveUnchanged
 
 // A file of classes of 0.001 (lengths kept in metres): the grid and the
 // report show each midlength with the digits that tell it from its
-// neighbours, and a save writes the midlengths as stored.
+// neighbours, those of the same classes in millimetres (11.00 mm as
+// 0.01100), and a save writes the midlengths as stored.
 TEST_F(OtherEditorTest, ClassesFinerThanAHundredthAreShownApart)
 {
     ScopedScriptedResponder responder;
@@ -292,7 +293,7 @@ TEST_F(OtherEditorTest, ClassesFinerThanAHundredthAreShownApart)
     ASSERT_EQ(g.MaxRows(), 12);
     ASSERT_TRUE(w.GenerateOutput());
     for (int r = 1; r <= 12; ++r) {
-        const QString shown = FormatNumber(contents.records[static_cast<std::size_t>(r - 1)].Length, "0.000");
+        const QString shown = FormatNumber(contents.records[static_cast<std::size_t>(r - 1)].Length, "0.00000");
         EXPECT_EQ(g.model()->DisplayText(1, r), shown) << r;
         EXPECT_EQ(w.grdOutput()->model()->DisplayText(3, 12 + r), shown) << r;
     }

@@ -1236,7 +1236,8 @@ TEST_F(ToolWindowTest, SampleWeightsComputeUpdateAndPrint)
 TEST_F(ToolWindowTest, SampleWeightsShowTheClassesOfAFileInMetresApart)
 {
     // Classes of a millimetre kept in metres from 0.0125 m, which two
-    // decimals show as 0.01 each.
+    // decimals show as 0.01 each: shown with the digits of the same classes
+    // in millimetres (12.50).
     const QString file = MakeFile(dir_.path(), QStringLiteral("metres"), 0.0125, 0.001, {{5, 3, 1998, {2, 3, 1}}});
     SetActiveFilePath(file);
     auto w = open<frmSampleWt>("frmSampleWt");
@@ -1248,18 +1249,18 @@ TEST_F(ToolWindowTest, SampleWeightsShowTheClassesOfAFileInMetresApart)
     QStringList shown;
     for (int r = 0; r < 3; ++r)
         shown << w->spdClass->item(r, 0)->text();
-    EXPECT_EQ(shown, (QStringList{"0.0125", "0.0135", "0.0145"}));
+    EXPECT_EQ(shown, (QStringList{"0.01250", "0.01350", "0.01450"}));
 }
 
-// Adjust shows the old class size with two decimals, or as many as the size
-// is written with: classes of a millimetre kept in metres are 0.001 wide,
-// not 0.00.
+// Adjust shows the old class size with two decimals, or with those of the
+// same classes a thousand times smaller where they are finer than a quarter:
+// classes of a millimetre kept in metres are 0.00100 wide (1.00 mm), not 0.00.
 TEST_F(ToolWindowTest, AdjustShowsTheOldClassSizeAsItIs)
 {
     const struct {
         double size;
         const char* shown;
-    } cases[] = {{2, "2.00"}, {0.25, "0.25"}, {0.001, "0.001"}, {0.0005, "0.0005"}};
+    } cases[] = {{2, "2.00"}, {0.25, "0.25"}, {0.001, "0.00100"}, {0.0005, "0.00050"}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);

@@ -771,13 +771,26 @@ TEST(Surfaces, LengthsMustRiseByOneStep)
         EXPECT_EQ(LengthsRiseByOneStep(c.lengths), c.ok) << c.lengths.size() << ' ' << c.lengths[1 % c.lengths.size()];
 }
 
-TEST(Surfaces, LengthsDerivedFromClassesFinerThanAHundredthKeepATenthOfAClass)
+// Lengths derived from classes of a quarter unit or wider keep two decimals;
+// from finer classes, those of the same classes a thousand (or a million)
+// times smaller: five for classes of 0.001 m, as two in millimetres.
+TEST(Surfaces, LengthsDerivedFromClassesKeepTheDecimalsOfTheirScale)
 {
-    const std::pair<float, const char*> cases[] = {{1.0f, "#0.00"},     {0.01f, "#0.00"},    {0.0099f, "#0.0000"},
-                                                   {0.005f, "#0.0000"}, {0.001f, "#0.0000"}, {0.0005f, "#0.00000"},
-                                                   {0.0f, "#0.00"},     {-0.001f, "#0.00"}};
-    for (const auto& [width, pattern] : cases)
-        EXPECT_EQ(DerivedLengthPattern(width), QLatin1String(pattern)) << width;
+    const struct {
+        float width, largest;
+        const char* pattern;
+    } cases[] = {{1.0f, 60, "#0.00"},
+                 {0.25f, 60, "#0.00"},
+                 {0.2f, 60, "#0.00000"},
+                 {0.01f, 0.5f, "#0.00000"},
+                 {0.001f, 0.05f, "#0.00000"},
+                 {0.0005f, 0.05f, "#0.00000"},
+                 {0.0001f, 0.05f, "#0.00000000"},
+                 {0.0f, 60, "#0.00"},
+                 {0.0f, 0.06f, "#0.00000"},
+                 {-0.001f, 60, "#0.00"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DerivedLengthPattern(c.width, c.largest), QLatin1String(c.pattern)) << c.width;
 }
 
 TEST(Surfaces, PointerReadoutAndSpinRules)

@@ -272,7 +272,9 @@ TEST_F(SelectionLoadTest, RefusedLargeFilesAreReportedAsSmallOnesAre)
         EXPECT_FALSE(w.IsLoading());
         if (c.replacesGrid) {
             EXPECT_EQ(w.spdYR->MaxRows(), 12000);
-            EXPECT_EQ(w.l50Text(), QStringLiteral("0.00"));
+            // Classes of 0.125, finer than a quarter: the decimals of the
+            // same classes a thousand times smaller.
+            EXPECT_EQ(w.l50Text(), QStringLiteral("0.00000"));
         } else {
             ExpectSame(ShownBy(w), before);
             EXPECT_EQ(w.selectionFile(), sound);

@@ -813,7 +813,8 @@ TEST_F(YRWindowTest, SelectionGridShowsNeighbouringClassesOfAFileInMetresApart)
 {
     // Classes of a millimetre kept in metres from 0.0125 m: with three
     // decimals 0.0125 and 0.0135 would both show 0.013 and 0.0135 and 0.0145
-    // both 0.014 (a half rounded either way).
+    // both 0.014 (a half rounded either way). They show the digits of the
+    // same classes in millimetres (12.50, 13.50).
     frmYRSelection w;
     w.resize(1000, 700);
     Activate(&w);
@@ -826,7 +827,7 @@ TEST_F(YRWindowTest, SelectionGridShowsNeighbouringClassesOfAFileInMetresApart)
     QStringList shown;
     for (int r = 0; r < model.rowCount(); ++r)
         shown << model.data(model.index(r, 0)).toString();
-    EXPECT_EQ(shown, (QStringList{"0.0125", "0.0135", "0.0145", "0.0155", "0.0165"}));
+    EXPECT_EQ(shown, (QStringList{"0.01250", "0.01350", "0.01450", "0.01550", "0.01650"}));
     // The formulas take the lengths as stored.
     const SelectionData data = w.selectionData();
     EXPECT_EQ(data.firstLength, 0.0125f);

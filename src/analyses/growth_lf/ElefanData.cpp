@@ -1,7 +1,7 @@
 #include "analyses/growth_lf/ElefanData.h"
 
 #include "common/NumericInput.h"
-#include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,12 +57,11 @@ ElefanCheck ElefanCheck::Fail(const QString& text, const QString& title)
     return check;
 }
 
-double CurveLengthOffset(double classInterval) { return ForClassesOf(classInterval, 0.005); }
-
-ElefanDefaults ReadDefaultsELEFAN(float lmax)
+ElefanDefaults ReadDefaultsELEFAN(float lmax, double classInterval)
 {
     ElefanDefaults d;
-    d.unit = DataUnitOf(lmax);
+    const LengthScale scale = LengthScaleOf(classInterval, lmax);
+    d.unit = scale.unit;
     if (d.unit.power == 0) {
         d.surfaceLooFrom = std::floor(lmax / 2.0f);
         d.surfaceLooTo = std::floor(lmax * 1.5f) + 1.0;
@@ -70,7 +69,7 @@ ElefanDefaults ReadDefaultsELEFAN(float lmax)
         const auto inUnits = static_cast<float>(d.unit.toUnits(lmax));
         d.surfaceLooFrom = d.unit.fromUnits(std::floor(inUnits / 2.0f));
         d.surfaceLooTo = d.unit.fromUnits(std::floor(inUnits * 1.5f) + 1.0);
-        d.stepLoo = d.unit.fromUnits(0.1);
+        d.stepLoo = scale.searchStep();
     }
     d.scanLoo = static_cast<double>(lmax) * 1.05;
     return d;

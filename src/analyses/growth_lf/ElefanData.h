@@ -44,9 +44,11 @@ struct ElefanCheck {
 };
 
 // Defaults of the window's parameter boxes derived from the largest midlength
-// Lmax. The whole parts and the step count units of length, or of Lmax's own
-// power of ten when it is below one unit (hundredths for 0.0515 m: a range of
-// 0.02 to 0.08 and a step of 0.001, not 0 to 1 by 0.1): DataUnit.
+// Lmax. The whole parts and the step count the unit of the file's
+// LengthScale: units of length for the classes the editors make, the
+// thousandths of a file in metres as a file in millimetres counts whole
+// millimetres (a range of 0.025 to 0.078 and a step of 0.0001 for fish of
+// 0.0515 m, not 0 to 1 by 0.1).
 struct ElefanDefaults {
     double surfaceLooFrom = 0; // integer part of Lmax / 2
     double surfaceLooTo = 0;   // integer part of 1.5 Lmax, plus 1
@@ -57,16 +59,7 @@ struct ElefanDefaults {
     double seedK = 1;
     DataUnit unit; // the unit the whole parts and the step count
 };
-ElefanDefaults ReadDefaultsELEFAN(float lmax);
-
-// What a growth curve's length is raised by before the class it falls in is
-// found (ELEFAN I's trace, the growth-curve plot): half a unit of the second
-// decimal, 0.005, as the lengths of classes of a quarter unit or wider carry
-// two decimals; for finer classes half a unit of the last of the decimals
-// they carry (FinerClassDecimals more: 0.000005 m for classes of 0.001 or
-// 0.002 m), so that data in metres are traced as the same data in
-// millimetres and the curve is not raised by several classes.
-double CurveLengthOffset(double classInterval);
+ElefanDefaults ReadDefaultsELEFAN(float lmax, double classInterval);
 
 // The shortest general text that reads back as the same single-precision
 // number (63, 66.15), as the windows show a Loo or a starting length.

@@ -51,7 +51,7 @@ struct ElefanSampleBoundInput {
     float lower = 0, upper = 0; // the sample's range of lengths
     bool capAt95 = false;       // the trace also ends above 95 % of Loo
     float cap95 = 0;
-    double offset = 0.005;      // what a traced length adds to the curve's value (CurveLengthOffset)
+    double offset = 0; // what a traced length adds to the curve's value (LengthScale::curveOffset)
 };
 
 struct ElefanSampleBound {

@@ -1,5 +1,6 @@
 #include "analyses/growth_lf/ElefanScore.h"
 
+#include "numerics/DataUnit.h"
 #include "numerics/GrowthCurves.h"
 
 #include <algorithm>
@@ -40,7 +41,8 @@ bool surelyAtMost(double most, float limit)
 } // namespace
 
 ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& restructured)
-    : data_(&data), lengthOffset_(CurveLengthOffset(data.classInterval)), restructured_(&restructured)
+    : data_(&data), lengthOffset_(LengthScaleOf(data.classInterval, data.largestML).curveOffset()),
+      restructured_(&restructured)
 {
     const int ns = data.numSamples;
     const int nc = data.numClasses;

@@ -144,7 +144,7 @@ private:
     void prepareLoo(float loo);
 
     const ElefanData* data_;
-    double lengthOffset_ = 0; // CurveLengthOffset of the file's classes
+    double lengthOffset_ = 0; // the curve offset of the file's LengthScale
     const ElefanRestructured* restructured_;
     int stride_ = 0;                // classes 0..NC+2 of one sample in values_ and runs_
     std::vector<float> values_;     // RestructuredFrequencies, row after row

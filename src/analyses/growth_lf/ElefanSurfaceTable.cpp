@@ -49,7 +49,7 @@ std::vector<QStringList> BuildSurfaceReportCells(const SurfaceReportInput& in)
     for (int c = 1; c <= kSurfaceSize; ++c)
         set(c + 1, 13, number(SurfaceHeadingValue(s.looHeading(c), in.looDecimals), in.looDecimals));
     for (int r = 1; r <= kSurfaceSize; ++r)
-        set(1, r + 13, number(SurfaceHeadingValue(s.kHeading(r)), 2));
+        set(1, r + 13, number(SurfaceHeadingValue(s.kHeading(r), 2), 2));
     for (int c = 1; c <= kSurfaceSize; ++c)
         for (int r = 1; r <= kSurfaceSize; ++r)
             set(c + 1, r + 13, number(s.score(c, r), 3));

@@ -29,7 +29,7 @@ struct SurfaceReportInput {
     // The surface grid's headings and scores: headings as the grid shows
     // them (two decimals, the Loo headings looDecimals), scores as computed.
     const ResponseSurface* surface = nullptr;
-    int looDecimals = 2;
+    int looDecimals = 0; // LooDecimalsOfActiveFile of the file scored
 };
 
 // cells[r - 1][c - 1] is the text of report cell (c, r), c = 1..22, r = 1..35;
@@ -44,4 +44,4 @@ QString SurfaceReportText(const std::vector<QStringList>& cells);
 
 // A grid heading value as the surface grid holds it: written with the
 // decimals and read back as a number.
-float SurfaceHeadingValue(float value, int decimals = 2);
+float SurfaceHeadingValue(float value, int decimals);

@@ -1,7 +1,7 @@
 #include "analyses/growth_lf/ExtremeLengths.h"
 
 #include "common/NumericInput.h"
-#include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -86,8 +86,9 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
     // The curve runs in steps of 0.5 from the smallest extreme to the reduced
     // variate 6.9: lengths so large that those steps would be beyond counting
     // (or lost to rounding) cannot be fitted either.
-    fit.unit = DataUnitOf(fit.observed());
-    const double step = ForClassesOf(extremes.classInterval, 0.5);
+    const LengthScale scale = LengthScaleOf(extremes.classInterval, fit.observed());
+    fit.unit = scale.unit;
+    const double step = scale.lengthStep();
     const double steps = (b + kLastReducedVariate * a - fit.extremes.front()) / step;
     if (!(fit.scale > 0) || !std::isfinite(fit.scale) || !(steps < kMaxLmaxCurvePoints)) {
         fit.status = LmaxFit::Status::CalculationError;

@@ -45,9 +45,8 @@ struct LmaxFit {
     std::vector<double> sampleCumProb;  // i / (n + 1)
     std::vector<double> samplePosition; // plot position of each extreme
     float scale = 0, location = 0;      // Gumbel a and b
-    // The unit the length axis counts: the file's unit, or the largest
-    // extreme's own power of ten when it lies below one unit (hundredths for
-    // fish of 0.05 m).
+    // The unit the length axis counts: that of the file's LengthScale for the
+    // largest extreme (thousandths for fish in metres).
     DataUnit unit;
     // Points 1 .. count; the last (beyond the 0.999 line) has no predicted length.
     std::vector<LmaxCurvePoint> curve;
@@ -59,9 +58,9 @@ struct LmaxFit {
 // vary); a scale that is not a positive finite number for extremes that do
 // differ, or a curve of more than kMaxLmaxCurvePoints points: CalculationError.
 // The curve runs in steps of 0.5 from the smallest extreme until its reduced
-// variate passes 6.9; for classes finer than a quarter unit in steps as much
-// smaller as their lengths carry more decimals (FinerClassDecimals: 0.0005 m
-// for classes of 0.001 or 0.002 m, the steps of the same file in millimetres).
+// variate passes 6.9; for classes finer than a quarter unit in the steps of
+// the file's LengthScale (0.0005 m for a file in metres, the steps of the
+// same file in millimetres).
 inline constexpr double kMaxLmaxCurvePoints = 1e6;
 LmaxFit FitExtremeValues(const ExtremeLengths& extremes);
 
@@ -78,6 +77,6 @@ std::vector<int> LmaxAxisLabels(int top);
 // row holds up to four texts; lengths with lengthDecimals (two, or as many as
 // tell the file's classes apart: MidlengthDecimals).
 using LmaxRow = std::array<QString, 4>;
-std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit, int lengthDecimals = 2);
+std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit, int lengthDecimals);
 
 inline const QString kLmaxRangeCaption = QStringLiteral("Range (\u00b1 1 standard error):");

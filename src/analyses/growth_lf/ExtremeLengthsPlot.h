@@ -8,6 +8,6 @@ class DrawingSurface;
 // Horizontal position of a plot position and vertical position of a length
 // on an axis whose top is counted in the unit (LmaxAxisTop).
 double LmaxPlotX(double position);
-double LmaxPlotY(double length, int top, const DataUnit& unit = {});
+double LmaxPlotY(double length, int top, const DataUnit& unit);
 
 void DrawLmaxPlot(DrawingSurface& s, const LmaxFit& fit, const QString& unit);

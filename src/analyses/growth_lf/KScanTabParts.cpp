@@ -7,7 +7,6 @@
 #include "common/SignificantDigits.h"
 #include "common/SpreadGrid.h"
 #include "core/SettingsStore.h"
-#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "numerics/DataUnit.h"
@@ -64,7 +63,9 @@ int LooDecimalsOfActiveFile()
 {
     const LFQHeader& header = ActiveDataHeader;
     const double largest = header.SmallestML + (header.NumClasses - 1) * header.ClassInterval;
-    return std::max(ComputedLengthDecimals(header.ClassInterval), 2 + DataUnitOf(largest).extraDecimals());
+    // Two in the unit the defaults count (those of a computed length, and
+    // more where the fish lie below one unit of the scaled file).
+    return LengthScaleOf(header.ClassInterval, largest).unitDecimals(2);
 }
 
 // ---- the plot

@@ -55,9 +55,9 @@ void LayOutDataFileTab(QWidget* page, const std::array<QLineEdit*, 6>& boxes, QP
 // Fills boxes 1 to 5 from the header of the file just read.
 void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes);
 // The decimals of a Loo (or of a range or step of Loo) of the file just read:
-// two, or those its classes need when finer than a quarter
-// (ComputedLengthDecimals), and never fewer than tell the default range and
-// step of its largest midlength apart (ReadDefaultsELEFAN).
+// two in the unit its LengthScale counts its largest midlength in, so that
+// they tell a computed Loo and the default range and step apart
+// (ReadDefaultsELEFAN): five for fish of 0.1 to 1 m in metres.
 int LooDecimalsOfActiveFile();
 
 // ---- the plot
@@ -100,8 +100,7 @@ void ResetTrendWidth(const TrendLineControls& controls);
 // (two decimals), "K\Loo" in the corner, each score with three
 // decimals on the background colour (&HBBGGRR) that `colour` gives it.
 void FillSurfaceGrid(SpreadGrid& grid, const Array1<float>& looHeading, const Array1<float>& kHeading,
-                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour,
-                     int looDecimals = 2);
+                     const Array2<float>& scores, const std::function<std::uint32_t(float)>& colour, int looDecimals);
 // Leaves a result grid without cells, rows or columns.
 void EmptyResultGrid(SpreadGrid& grid);
 

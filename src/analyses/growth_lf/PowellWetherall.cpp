@@ -2,7 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
-#include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 
 #include <cmath>
 
@@ -157,7 +157,7 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
     }
     fit.Loo = fit.a / -fit.b;
     fit.ZK = (1 + fit.b) / -fit.b;
-    fit.looText = FormatDecimals(fit.Loo, ComputedLengthDecimals(pts.classInterval));
+    fit.looText = FormatDecimals(fit.Loo, LengthScaleOf(pts.classInterval, pts.Lcut(pts.P)).decimals(2));
     fit.zkText = FormatNumber(fit.ZK, QStringLiteral("0.000"));
     return fit;
 }
@@ -183,9 +183,9 @@ PWScales ComputePWScales(const PWPoints& pts)
     PWScales s;
     if (pts.P < 1)
         return s;
-    // Each rule in the unit its data need: a whole unit for lengths of one
-    // unit or more, exactly as ever.
-    s.xUnit = DataUnitOf(pts.Lcut(pts.P));
+    // Each rule in the unit of the file's LengthScale for its data: a whole
+    // unit for the classes the editors make, exactly as ever.
+    s.xUnit = LengthScaleOf(pts.classInterval, pts.Lcut(pts.P)).unit;
     const auto inX = [&](double v) { return static_cast<float>(s.xUnit.toUnits(v)); };
     float xMin = s.xUnit.power == 0 ? pts.Lcut(1) : inX(pts.Lcut(1));
     float xMax = s.xUnit.power == 0 ? pts.Lcut(pts.P) : inX(pts.Lcut(pts.P));
@@ -199,7 +199,7 @@ PWScales ComputePWScales(const PWPoints& pts)
         smallest = std::min(smallest, pts.Y(i));
         largest = std::max(largest, pts.Y(i));
     }
-    s.yUnit = DataUnitOf(largest);
+    s.yUnit = LengthScaleOf(pts.classInterval, largest).unit;
     if (s.yUnit.power != 0) {
         smallest = static_cast<float>(s.yUnit.toUnits(smallest));
         largest = static_cast<float>(s.yUnit.toUnits(largest));

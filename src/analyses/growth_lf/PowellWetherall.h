@@ -52,8 +52,8 @@ struct PWOutcome {
 PWOutcome ComputePWPoints(const LFFileCopy& data, const PWInput& input);
 
 // The weighted regression of Y on L' with the weights C over points F .. P.
-// Loo is shown with two decimals, or with those classes finer than a quarter
-// need (ComputedLengthDecimals).
+// Loo is shown with the decimals of a length computed from the file's classes
+// (LengthScale: two, five for a file in metres).
 struct PWFit {
     enum class Status { Ok, PositiveSlope, Undefined };
     Status status = Status::Ok;
@@ -68,9 +68,9 @@ PWFit FitPowellWetherall(const PWPoints& points, int first);
 
 // Scales of both plots in the user scale 0 .. 100 (y downwards): the axes run
 // from (20, 85) to (95, 85) and up to (20, 15). The whole numbers of their
-// rules count units of length, or of the lengths' own power of ten when the
-// largest is below one unit (DataUnit: hundredths for cut-off lengths up to
-// 0.051 m, whose axis then runs to 0.061, not 1.051).
+// rules count the unit of the file's LengthScale: units of length for the
+// classes the editors make, thousandths for a file in metres (cut-off lengths
+// up to 0.051 m: an axis to 0.052, as to 52 in millimetres, not to 1.051).
 struct PWScales {
     float xMin = 0, xMax = 0, xScale = 0;
     float yMin = 0, yMax = 0, yScale = 0;

@@ -278,10 +278,10 @@ float ComputeShepherdStartLength(const ShepherdData& data, float loo, float k)
         if (l > data.smallestML || l == loo)
             break;
     }
-    // Cut to a tenth of a unit, or of the file's own power of ten when its
-    // lengths are below one unit (a tenth of a hundredth for fish of 0.05 m),
-    // where a tenth of a unit would leave 0.
-    const DataUnit unit = DataUnitOf(data.largestML);
+    // Cut to a tenth of the unit of the file's LengthScale (a tenth of a
+    // millimetre for fish in metres, as in millimetres), where a tenth of a
+    // metre would leave 0.
+    const DataUnit unit = LengthScaleOf(data.classInterval, data.largestML).unit;
     if (unit.power == 0)
         return std::floor(10.0f * l) / 10.0f;
     return static_cast<float>(unit.fromUnits(std::floor(10.0 * unit.toUnits(l)) / 10.0));

@@ -114,8 +114,8 @@ std::uint32_t ShepherdBandColour(float value);
 
 // ---- starting length
 
-// The length, cut to one decimal (of the lengths' own power of ten when the
-// largest midlength is below one unit: DataUnit), of the curve with t0 at 1 January of the
+// The length, cut to one decimal (of the unit of the file's LengthScale: of
+// millimetres for a file in metres), of the curve with t0 at 1 January of the
 // first sample's year, moved by whole years until at the first sample's date
 // it is above the smallest midlength. K must be positive.
 float ComputeShepherdStartLength(const ShepherdData& data, float loo, float k);

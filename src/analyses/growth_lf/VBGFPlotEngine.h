@@ -50,11 +50,12 @@ int VBGFMaxLen(float ci, float lml);
 int VBGFTickStep(int maxLen);
 // Label of a length tick, one leading blank below 10 (units of the axis),
 // with the decimals of the axis's unit (" 0.01" for 1 in hundredths).
-QString VBGFLengthLabel(int length, const DataUnit& unit = {});
+QString VBGFLengthLabel(int length, const DataUnit& unit);
 
-// The length axis counts whole units, or the lengths' own power of ten when
-// CI + LML is below one unit (DataUnit: hundredths for fish of 0.05 m, whose
-// axis then ends at 0.06, not 2).
+// The length axis counts the unit of the file's LengthScale for CI + LML:
+// whole units for the classes the editors make, thousandths for a file in
+// metres (fish of 0.05 m: an axis to 0.052 by 0.01, as 52 by 10 in
+// millimetres, not to 2).
 struct VBGFPlotGeometry {
     int nYears = 1;
     float span = 1;          // nYears while scrolling, 1 with "Display all"
@@ -112,9 +113,9 @@ struct VBGFCurveParams {
 };
 
 // Length at time t (years from 1 January) for the curve anchored at t0,
-// plus the offset (CurveLengthOffset of the file's classes: 0.005 for
+// plus the offset (the curve offset of the file's LengthScale: 0.005 for
 // classes of a quarter unit or wider) and never below 0.
-float ComputeL(const VBGFCurveParams& p, float t0, float t, float offset = 0.005f);
+float ComputeL(const VBGFCurveParams& p, float t0, float t, float offset);
 // Anchor time of the curve that has length L at time t.
 float ComputeT0(const VBGFCurveParams& p, float length, float t);
 

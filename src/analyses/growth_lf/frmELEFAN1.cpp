@@ -483,13 +483,13 @@ void frmELEFAN1::dropResults()
 void frmELEFAN1::ReadDefaultsELEFAN()
 {
     const float lmax = ConvertTextToSingle(txtELEFAN1[4]->text());
-    const ElefanDefaults d = ::ReadDefaultsELEFAN(lmax);
+    const ElefanDefaults d = ::ReadDefaultsELEFAN(lmax, ActiveDataHeader.ClassInterval);
     txtLoo[0]->setText(looText(d.surfaceLooFrom));
     txtLoo[1]->setText(looText(d.surfaceLooTo));
     txtLoo[2]->setText(looText(d.scanLoo));
     txtLoo[3]->setText(looText(d.scanLoo));
     // The step of Loo follows the scale of the file (0.10 in whole units,
-    // 0.00100 for fish of hundredths of a metre) while it is the default of
+    // 0.00010 for fish in metres, as 0.10 in millimetres) while it is the default of
     // the file before; a step the user typed stays.
     const QString step = looText(d.stepLoo);
     if (looStepDefault_.isEmpty())
@@ -513,8 +513,9 @@ QString frmELEFAN1::looText(double value) const
 
 QString frmELEFAN1::startLengthText(float length) const
 {
-    return FormatNumber(length, data_ ? ClassLabelPattern(data_->smallestML, data_->classInterval / 2.0, 2)
-                                      : QStringLiteral("0.00"));
+    return FormatNumber(length,
+                        data_ ? StepLabelPattern(data_->smallestML, data_->classInterval / 2.0, data_->classInterval, 2)
+                              : QStringLiteral("0.00"));
 }
 
 void frmELEFAN1::fillStartingLengths(QComboBox* samples, QComboBox* lengths)

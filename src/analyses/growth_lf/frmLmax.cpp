@@ -195,7 +195,7 @@ void frmLmax::Compute()
 
 int frmLmax::lengthDecimals() const
 {
-    return data_ ? MidlengthDecimals(data_->header.ClassInterval, data_->header.SmallestML) : 2;
+    return data_ ? MidlengthDecimals(data_->header.ClassInterval, data_->header.SmallestML, 2) : 2;
 }
 
 void frmLmax::ShowLmaxTable()

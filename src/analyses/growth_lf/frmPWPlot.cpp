@@ -10,10 +10,10 @@
 #include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/LengthClasses.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/frmOutPWPlot.h"
+#include "numerics/DataUnit.h"
 #include "storage/ReadStamp.h"
 
 #include <QCheckBox>
@@ -292,8 +292,9 @@ void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
     if (i > 0) {
         picture->setCursor(Qt::CrossCursor);
         txtPWPlot[7]->setText(FormatNumber(points_.Lcut(i), cutOffPattern()));
-        // Mean L - L' is a length: two decimals, or those of classes finer than a quarter.
-        txtPWPlot[8]->setText(FormatDecimals(points_.Y(i), ComputedLengthDecimals(points_.classInterval)));
+        // Mean L - L' is a length computed from the classes.
+        txtPWPlot[8]->setText(
+            FormatDecimals(points_.Y(i), LengthScaleOf(points_.classInterval, points_.Lcut(points_.P)).decimals(2)));
         pointUnderCursor_ = i;
     } else {
         picture->setCursor(Qt::ArrowCursor);

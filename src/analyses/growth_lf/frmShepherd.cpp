@@ -276,7 +276,8 @@ void frmShepherd::clearData()
 
 void frmShepherd::ReadDefaultsShepherd()
 {
-    const ElefanDefaults d = ReadDefaultsELEFAN(ConvertTextToSingle(txtShepherd[4]->text()));
+    const ElefanDefaults d =
+        ReadDefaultsELEFAN(ConvertTextToSingle(txtShepherd[4]->text()), data_ ? data_->classInterval : kNoClasses);
     txtLoo[0]->setText(FormatDecimals(d.surfaceLooFrom, looDecimals_));
     txtLoo[1]->setText(FormatDecimals(d.surfaceLooTo, looDecimals_));
     txtLoo[2]->setText(FormatDecimals(d.scanLoo, looDecimals_));

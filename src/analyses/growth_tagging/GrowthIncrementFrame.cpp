@@ -419,7 +419,7 @@ void GrowthIncrementFrame::onMove(float x, float y)
     if (i > 0) {
         pickPicture()->setCursor(Qt::CrossCursor);
         txt[6]->setText(FormatDecimals(points_.rates[static_cast<std::size_t>(i - 1)], GinLengthDecimals(data_, 3)));
-        txt[7]->setText(FormatDecimals(points_.means[static_cast<std::size_t>(i - 1)], GinLengthDecimals(data_)));
+        txt[7]->setText(FormatDecimals(points_.means[static_cast<std::size_t>(i - 1)], GinLengthDecimals(data_, 2)));
     } else {
         pickPicture()->setCursor(Qt::ArrowCursor);
         txt[6]->setText(QStringLiteral("n.a."));
@@ -625,7 +625,7 @@ void GrowthIncrementFrame::remember(std::optional<float> loo, std::optional<floa
                                                    [](const GinRecord& r) { return r.included; }));
     printed_.fixedLoo = chkFixed->isChecked() ? txt[5]->text().trimmed() : QString();
     printed_.loo = loo, printed_.k = k;
-    printed_.looDecimals = GinLengthDecimals(data_);
+    printed_.looDecimals = GinLengthDecimals(data_, 2);
     printed_.note = note;
     printedPicture_ = pic[0]->snapshot();
     printedOrigin_ = sources_->origin();
@@ -689,7 +689,7 @@ void GrowthIncrementFrame::applyGulland(const GullandResult& g)
         ShowMessage(g.rejection, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Unable to compute..."));
         return;
     }
-    txt[3]->setText(FormatDecimals(g.loo, GinLengthDecimals(data_)));
+    txt[3]->setText(FormatDecimals(g.loo, GinLengthDecimals(data_, 2)));
     txt[4]->setText(FormatNumber(g.k, QStringLiteral("0.000")));
     CurrentK = g.k;
     if (g.split.formed)
@@ -731,7 +731,7 @@ void GrowthIncrementFrame::applyMunro(const GrowthRunOutcome& o)
         showNoEstimate(m.stop, QStringLiteral("Unable to compute..."));
         return;
     }
-    txt[3]->setText(FormatDecimals(m.loo, GinLengthDecimals(data_)));
+    txt[3]->setText(FormatDecimals(m.loo, GinLengthDecimals(data_, 2)));
     txt[4]->setText(FormatNumber(m.k, QStringLiteral("0.000")));
     CurrentLoo = m.loo, CurrentK = m.k;
     DrawRelativeAgePlot(*pic[0], data_, m.loo, m.k,
@@ -755,7 +755,7 @@ void GrowthIncrementFrame::applyFabens(const GrowthRunOutcome& o)
     }
     if (!f.looNote.isEmpty())
         ShowMessage(f.looNote, MsgButtons::OK, MsgIcon::Information);
-    txt[3]->setText(FormatDecimals(f.loo, GinLengthDecimals(data_)));
+    txt[3]->setText(FormatDecimals(f.loo, GinLengthDecimals(data_, 2)));
     txt[4]->setText(FormatNumber(f.k, QStringLiteral("0.000")));
     CurrentLoo = f.loo, CurrentK = f.k;
     const RelativeAgeDrawing d =

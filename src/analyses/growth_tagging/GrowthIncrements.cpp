@@ -168,15 +168,15 @@ QString TruncatedLabel(double value, int decimals, int shown)
     return QString::number(t, 'f', shown);
 }
 
-DataUnit GinLengthUnit(const GinData& data)
+LengthScale GinLengthScale(const GinData& data)
 {
     float largest = 0;
     for (const GinRecord& r : data.records)
         largest = std::max({largest, r.length1, r.length2});
-    return DataUnitOf(largest);
+    return LengthScaleOf(kNoClasses, largest);
 }
 
 int GinLengthDecimals(const GinData& data, int decimals)
 {
-    return decimals + GinLengthUnit(data).extraDecimals();
+    return GinLengthScale(data).decimals(decimals);
 }

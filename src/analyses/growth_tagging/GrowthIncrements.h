@@ -72,14 +72,13 @@ struct GrowthPoints {
 };
 GrowthPoints ComputeGrowthPoints(const GinData& data);
 
-// The unit that the whole-unit rules of the plots and the decimals of a
-// length count for the file's lengths: whole units, or the lengths' own power
-// of ten when the largest is below one unit (DataUnit: hundredths for fish of
-// 0.05 m).
-DataUnit GinLengthUnit(const GinData& data);
-// A length's decimals in whole units (2 for a Loo, 3 for a growth rate) plus
-// those of that unit.
-int GinLengthDecimals(const GinData& data, int decimals = 2);
+// The rule for the file's lengths, which have no classes (LengthScale of its
+// largest length): whole units, or thousandths for fish in metres below one
+// metre, as the same file in millimetres.
+LengthScale GinLengthScale(const GinData& data);
+// A length's decimals where a file of whole units has `decimals` (2 for a
+// Loo, 3 for a growth rate).
+int GinLengthDecimals(const GinData& data, int decimals);
 
 // Axes of the relative-age graph shared by Munro's, Fabens' and Appeldoorn's
 // windows: Amax = A rounded half to even + 0.5; Ytop = Int(max(Loo, Lp) + 1),

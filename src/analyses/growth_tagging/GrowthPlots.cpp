@@ -43,7 +43,7 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
     auto Y = [&](double v) { return static_cast<float>(85 - (v - g.yMin) * ys); };
     const float ystep = (g.yMax - g.yMin) / 4, xstep = (g.xMax - g.xMin) / 4;
     // Rates with three decimals and lengths with one, more for lengths below one unit.
-    const int extra = GinLengthUnit(data).extraDecimals();
+    const int extra = GinLengthScale(data).unit.extraDecimals();
     for (int i = 0; i <= 4; ++i) {
         const float v = g.yMin + ystep * static_cast<float>(i);
         pic.drawLine(20, Y(v), 22, Y(v), kColorBlack);
@@ -171,7 +171,7 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     if (out.drawnIncluded == 0)
         return out;
     const float amax = RelativeAgeAxisEnd(A) > 0 ? RelativeAgeAxisEnd(A) : 0.5f;
-    const DataUnit unit = GinLengthUnit(data);
+    const DataUnit unit = GinLengthScale(data).unit;
     const float ytop = LengthAxisTopIn(unit, loo, static_cast<float>(curve(amax)));
     const float xsc = 75 / amax, ysc = 70 / ytop;
     auto X = [&](double a) { return static_cast<float>(20 + a * xsc); };

@@ -206,7 +206,7 @@ GullandResult ComputeGullandHolt(const GinData& data, float fixedLoo)
     }
     g.accepted = AcceptGullandEstimate(g.b, g.loo, g.xMax, g.r);
     if (!g.accepted)
-        g.rejection = GullandRejection(g.fixedLoo, g.loo, sx / g.included, g.xMax, GinLengthDecimals(data));
+        g.rejection = GullandRejection(g.fixedLoo, g.loo, sx / g.included, g.xMax, GinLengthDecimals(data, 2));
 
     // Relative residuals of the records in the estimate; a fitted rate of 0
     // leaves its record out of the residual analysis.

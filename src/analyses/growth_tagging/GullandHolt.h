@@ -54,7 +54,7 @@ bool AcceptGullandEstimate(double b, float loo, float largestMean, double r);
 // of the included records (meanLength) K comes out negative, above 999 or
 // three times the largest mean length it is out of range.
 // Lengths are written with `decimals` (GinLengthDecimals).
-QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean, int decimals = 2);
+QString GullandRejection(bool fixedLoo, float loo, double meanLength, float largestMean, int decimals);
 // Month number 1..12 in which day d (1..365) falls: 12 when no month starts after it.
 int MonthOfDay(int day);
 // The seasonality sentence for t and C.

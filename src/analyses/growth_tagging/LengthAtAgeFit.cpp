@@ -188,10 +188,15 @@ float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit)
     return static_cast<float>(unit.fromUnits(inUnits < largest ? std::nearbyint(largest) + 1 : inUnits + 1));
 }
 
-int LAALengthDecimals(const std::vector<LAAObservation>& rows)
+LengthScale LAALengthScale(const std::vector<LAAObservation>& rows)
 {
     float largest = 0;
     for (const LAAObservation& r : rows)
         largest = std::max(largest, r.length);
-    return 2 + DataUnitOf(largest).extraDecimals();
+    return LengthScaleOf(kNoClasses, largest);
+}
+
+int LAALengthDecimals(const std::vector<LAAObservation>& rows)
+{
+    return LAALengthScale(rows).decimals(2);
 }

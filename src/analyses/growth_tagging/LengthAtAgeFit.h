@@ -74,21 +74,22 @@ LAAFitOutcome FitLAA(const LAAMatrix& m, const ParameterBounds& b, const std::fu
 struct ResultTexts {
     QString value, se, cv, mark;
 };
-ResultTexts FormatResult(float estimate, float se, float minimum, float maximum, const QString& fitMark,
-                         int decimals = 2);
+ResultTexts FormatResult(float estimate, float se, float minimum, float maximum, const QString& fitMark, int decimals);
 
 inline constexpr const char* kRemarkTail =
     " Parameter(s) marked * are at minimum constraint, ** are at maximum constraint, and '***' are constant and have "
     "not been estimated. All asymptotic standard errors are approximate; they are those of the free parameters, "
     "with the parameters marked *** held at their values.";
 
+// The rule for the file's lengths, which have no classes (LengthScale of the
+// largest): whole units, thousandths for fish in metres below one metre.
+LengthScale LAALengthScale(const std::vector<LAAObservation>& rows);
 // Upper end of the graph's length axis: Loo + 1 when Loo is not below the
-// largest length, else the largest length rounded (halves to even) + 1; in
-// whole units, or in the unit given (the lengths' own power of ten below one
-// unit: DataUnit).
-float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit = {});
-// The decimals of a length of the file (Loo and its bounds): two, more for
-// lengths below one unit (those of their DataUnit).
+// largest length, else the largest length rounded (halves to even) + 1;
+// counted in the unit given (that of LAALengthScale).
+float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit);
+// The decimals of a length of the file (Loo and its bounds): two where the
+// lengths are whole units, five for fish in metres.
 int LAALengthDecimals(const std::vector<LAAObservation>& rows);
 
 // Length at age of the fitted curve (2π as 6.2832), model 2 when C != 0.

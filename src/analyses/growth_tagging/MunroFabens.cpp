@@ -199,7 +199,7 @@ MunroResult ComputeMunro(const GinData& data, bool fixedTicked, float fixedLoo, 
     if (fixedTicked) {
         if (fixedLoo <= m.taggedLmax) {
             m.fixedNote = QString::fromLatin1(kMunroFixedBelowLmax);
-            const int decimals = GinLengthDecimals(data);
+            const int decimals = GinLengthDecimals(data, 2);
             m.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest tagged length, %2, so "
                                        "Munro's method estimated Loo.")
                             .arg(static_cast<double>(fixedLoo), 0, 'f', decimals)
@@ -430,7 +430,7 @@ FabenResult ComputeFabens(const GinData& data, float fixedLoo, float largestMean
         K = -365.0 * b;
     }
     if (loo <= largestMean) { // a Loo not above the largest mean length is doubled
-        const int decimals = GinLengthDecimals(data);
+        const int decimals = GinLengthDecimals(data, 2);
         if (fixed)
             f.looNote = QStringLiteral("The fixed value of Loo, %1, is not above the largest mean length, %2, so "
                                        "Fabens' method used twice that length, %3, as Loo.")

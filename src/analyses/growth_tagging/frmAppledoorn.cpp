@@ -203,7 +203,7 @@ void frmAppledoorn::Initialize(const QString& path)
     const AppeldoornBounds d = DefaultsAppeldoorn(LargestRecaptureLength(data_));
     // Two decimals; Loo's with those of the file's lengths, its minimum (the
     // largest length) never shown below the length.
-    const int looDecimals = GinLengthDecimals(data_);
+    const int looDecimals = GinLengthDecimals(data_, 2);
     for (int r = 0; r < 4; ++r) {
         const int decimals = r == 0 ? looDecimals : 2;
         txtParam[static_cast<std::size_t>(r)]->setText(FormatAtLeast(d.minimum[static_cast<std::size_t>(r)], decimals));
@@ -307,7 +307,7 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
         const ResultTexts t =
             FormatResult(o.estimates[static_cast<std::size_t>(j)], o.standardErrors[static_cast<std::size_t>(j)],
                          b.minimum[static_cast<std::size_t>(j)], b.maximum[static_cast<std::size_t>(j)],
-                         o.marks[static_cast<std::size_t>(j)], j == 0 ? GinLengthDecimals(data) : 2);
+                         o.marks[static_cast<std::size_t>(j)], j == 0 ? GinLengthDecimals(data, 2) : 2);
         txtAppledoorn[static_cast<std::size_t>(15 + j)]->setText(t.mark + QStringLiteral(" ") + t.value);
         txtAppledoorn[static_cast<std::size_t>(19 + j)]->setText(t.se);
         txtAppledoorn[static_cast<std::size_t>(23 + j)]->setText(t.cv);
@@ -356,7 +356,7 @@ void frmAppledoorn::applyFit(const AppeldoornOutcome& o, const AppeldoornBounds&
     printed_.file = data.path, printed_.species = data.species, printed_.other = data.otherId;
     printed_.unit = data.unit, printed_.n = data.count();
     printed_.estimates = estimated ? std::optional(o.estimates) : std::nullopt;
-    printed_.looDecimals = GinLengthDecimals(data);
+    printed_.looDecimals = GinLengthDecimals(data, 2);
     printed_.bounds = b;
     printed_.note = note;
     for (int j = 0; j < 4; ++j)

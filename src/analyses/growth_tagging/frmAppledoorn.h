@@ -61,7 +61,7 @@ private:
         AppeldoornBounds bounds; // the constraints and start values of the fit
         std::optional<std::array<float, 4>> estimates; // nothing: the window gave no estimate
         std::array<QString, 4> se;
-        int looDecimals = 2; // of the estimate of Loo
+        int looDecimals = 0; // of the estimate of Loo (GinLengthDecimals)
         QString note; // why there is no estimate, or that the fit stopped at its cap
         PictureArea::Snapshot picture;
         ResultOrigin origin; // the file it was computed from

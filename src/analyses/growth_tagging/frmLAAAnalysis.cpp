@@ -406,8 +406,8 @@ void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
         ymaxRaw = std::max(ymaxRaw, r.length);
     }
     const float xmax = std::nearbyint(xmaxRaw) + 0.5f;
-    // Whole units, or the lengths' own power of ten below one unit.
-    const DataUnit unit = DataUnitOf(ymaxRaw);
+    // Whole units, or the unit of the lengths' LengthScale.
+    const DataUnit unit = LAALengthScale(data.rows).unit;
     const float ymax = LAALengthAxisEnd(ymaxRaw, loo, unit);
     const float sx = 81 / (xmax - xmin), sy = 70 / (ymax - ymin);
     auto X = [&](double a) { return static_cast<float>(14 + (a - xmin) * sx); };

@@ -16,4 +16,4 @@ std::unique_ptr<ReportWindow> MakeAppleReport(const QString& file, const QString
                                               int records, const QString& unit, const AppeldoornBounds& bounds,
                                               const std::optional<std::array<float, 4>>& estimates,
                                               const std::array<QString, 4>& standardErrors, const QString& note,
-                                              int looDecimals = 2);
+                                              int looDecimals);

@@ -14,7 +14,7 @@ struct GullandReportValues {
     // Nothing when the computation gave no estimate: the report says so
     // rather than show the numbers of an earlier one.
     std::optional<float> loo, k;
-    int looDecimals = 2; // two, or more for lengths below one unit (GinLengthDecimals)
+    int looDecimals = 0; // those of the file's lengths (GinLengthDecimals)
     // Why there is no estimate, or why the Loo used is not the one typed.
     QString note;
 };

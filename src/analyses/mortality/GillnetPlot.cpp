@@ -47,7 +47,7 @@ void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, 
     // decimal, or as many as tell half classes apart (0.0115, 0.0135 and
     // 0.0155 m for classes of 0.001 m). Logarithms keep one decimal.
     const QString xPattern =
-        fit.model == GillnetModel::Normal ? ClassLabelPattern(l.xmin, ci / 2, 1) : QStringLiteral("0.0");
+        fit.model == GillnetModel::Normal ? StepLabelPattern(l.xmin, ci / 2, ci, 1) : QStringLiteral("0.0");
     for (int k = 0; k <= 2; ++k) {
         const double t = l.xmin + k * xStep;
         const float X = static_cast<float>(30 + (t - l.xmin) * l.XS);

@@ -1,7 +1,7 @@
 #include "analyses/mortality/JonesZalinge.h"
 
-#include "datafiles/LengthClasses.h"
 #include "numerics/CatchSamples.h"
+#include "numerics/DataUnit.h"
 #include "numerics/Regression.h"
 
 #include <algorithm>
@@ -49,9 +49,10 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
         return p;
     }
     // Classes of a quarter unit or wider: the axis starts at 0, and points
-    // below 0 lie off it. Finer classes hold lengths below one unit, whose
+    // below 0 lie off it. A file taken as the same data in a smaller unit
+    // (LengthScale: metres as millimetres) holds lengths below one unit, whose
     // logarithms the axis reaches down to.
-    if (FinerClassDecimals(ci) > 0)
+    if (LengthScaleOf(ci, in.Loo).finer > 0)
         p.Xmin = std::floor(xMin);
     p.Xmax = std::floor(xMax) + 1;
     p.Ymax = std::floor(yMax) + 1;

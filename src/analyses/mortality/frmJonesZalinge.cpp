@@ -12,12 +12,12 @@
 #include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
-#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/frmOutPWPlot.h"
+#include "numerics/DataUnit.h"
 #include "storage/ReadStamp.h"
 
 #include <QApplication>
@@ -280,7 +280,7 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                 run.Loo = raised.Loo;
                 K_ = raised.K;
                 runNote_ = QStringLiteral("This run: Loo raised to %1 and K lowered to %2 (same ø').")
-                               .arg(FormatDecimals(raised.Loo, ComputedLengthDecimals(h.ClassInterval)),
+                               .arg(FormatDecimals(raised.Loo, LengthScaleOf(h.ClassInterval, h.LargestML).decimals(2)),
                                     FormatNumber(raised.K, QStringLiteral("0.000")));
             } else if (answer == MsgResult::No) {
                 run.lastClass = ClassesWithinLoo(h.SmallestML, h.ClassInterval, h.NumClasses, Loo);

@@ -55,8 +55,9 @@ class BhattacharyaAnalysis {
 public:
     // Starts on a sample (trimmed; see SampleLF): the remainder is the whole
     // sample, no group, no selection. A group's mean and s.d. are kept with
-    // lengthDecimals (two for classes of a quarter or more: ComputedLengthDecimals).
-    void LoadSample(const SampleLF& sample, int lengthDecimals = 2);
+    // lengthDecimals (LFQFileCopy::lengthDecimals: two for classes of a
+    // quarter or more).
+    void LoadSample(const SampleLF& sample, int lengthDecimals);
     int lengthDecimals() const { return lengthDecimals_; }
 
     const SampleLF& sample() const { return sample_; }

@@ -16,14 +16,13 @@
 
 #include <cmath>
 
-ResultGridSpec BuildResultGridSpec(bool showApproxMean, double classWidth)
+ResultGridSpec BuildResultGridSpec(bool showApproxMean, const LengthScale& scale)
 {
-    const int finer = FinerClassDecimals(classWidth);
     ResultGridSpec spec;
     spec.NumDataCols = 5;
     spec.NumDataRows = 10;
     spec.ColWidths = {6, showApproxMean ? 13.0 : 0.0, 13, 10, 10, 10};
-    spec.Decimals = {2 + finer, 2 + finer, 3 + finer, 2, 3};
+    spec.Decimals = {scale.decimals(2), scale.decimals(2), scale.decimals(3), 2, 3};
     spec.Headers = {QStringLiteral("Group"),      QStringLiteral("Approx. Mean"), QStringLiteral("Computed Mean"),
                     QStringLiteral("S.D."),       QStringLiteral("Population"),   QStringLiteral("S.I.")};
     spec.NumHeaderCols = 1;

@@ -10,6 +10,7 @@
 #include "datafiles/LengthClasses.h"
 #include "datafiles/MSDWriter.h"
 #include "datafiles/SharedData.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -27,10 +28,10 @@ inline constexpr int kPopulationCol = 4;
 inline constexpr int kSICol = 5;
 
 // Five data columns, ten rows; column 1 shown only with showApproxMean. The
-// lengths (columns 1 to 3) are shown with the decimals of a file of whole
-// units (2, 2, 3) plus those classes of the given width need
-// (FinerClassDecimals: 5, 5, 6 for classes of 0.002 m).
-ResultGridSpec BuildResultGridSpec(bool showApproxMean, double classWidth = 1);
+// lengths (columns 1 to 3) are shown with the decimals of the file's
+// LengthScale: those of a file of whole units (2, 2, 3), 5, 5, 6 for a file
+// in metres. A window that has read no file yet shows whole units.
+ResultGridSpec BuildResultGridSpec(bool showApproxMean, const LengthScale& scale);
 // Widths, captions, alignment, colours and cell types over the grid's current
 // rows (which may exceed the layout's ten).
 void FormatResultGrid(SpreadGrid& grid, const ResultGridSpec& spec);
@@ -48,7 +49,7 @@ std::optional<std::vector<MSDGroup>> ReadStoredGroups(const QString& msdPath, co
 // with two; the separation indices of the groups as stored (SeparationIndex;
 // "n.a." in row 1 and where the two s.d.s sum to 0 or less) into column 5,
 // and the means into column 1. False, the grid untouched, when there are none.
-bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups, int lengthDecimals = 2);
+bool LoadStoredGroups(SpreadGridModel& grid, const std::vector<MSDGroup>& groups, int lengthDecimals);
 
 // The first of the groups (from 1) whose s.d., kept with the decimals, is not
 // above 0 (a group without spread, which can neither be subtracted nor
@@ -76,9 +77,11 @@ struct LFQFileCopy {
     // when it holds no fish).
     SampleLF sample(int s) const;
     QString msdPath() const { return MSDPathForLFQ(path); }
+    // The rule for the file's lengths (LengthScale of its classes).
+    LengthScale scale() const { return LengthScaleOf(header.ClassInterval, header.LargestML); }
     // The decimals a group's mean and s.d. are shown, kept and saved with:
-    // two, or more for classes finer than a quarter (ComputedLengthDecimals).
-    int lengthDecimals() const { return ComputedLengthDecimals(header.ClassInterval); }
+    // two, five for a file in metres.
+    int lengthDecimals() const { return scale().decimals(2); }
 };
 // The file the grouped reader read last, under the path it was read from.
 LFQFileCopy CopyActiveLFQ(const QString& path);

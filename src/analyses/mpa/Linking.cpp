@@ -106,7 +106,7 @@ int LinkLengthDecimals(const std::vector<LinkMean>& means)
     float largest = 0;
     for (const LinkMean& m : means)
         largest = std::max(largest, m.length);
-    return 2 + DataUnitOf(largest).extraDecimals();
+    return LengthScaleOf(kNoClasses, largest).decimals(2);
 }
 
 LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
@@ -122,7 +122,7 @@ LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
     plot.smallestYear = smallest;
     plot.years = biggest - smallest + 1;
     plot.titleX = plot.years == 1 ? 1.0f : 0.0f;
-    plot.unit = DataUnitOf(largest);
+    plot.unit = LengthScaleOf(kNoClasses, largest).unit;
     plot.top = LinkAxisTop(static_cast<float>(plot.unit.toUnits(largest)));
     plot.step = LinkAxisStep(plot.top);
     for (const LinkMean& m : means) {

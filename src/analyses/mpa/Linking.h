@@ -31,9 +31,10 @@ int LinkAxisTop(float largestMean);
 int LinkAxisStep(int top);
 
 struct LinkPlot {
-    // The axis counts whole units of the means, or of their own power of ten
-    // when the largest is below one unit (hundredths of a metre for means up
-    // to 0.0915 m: a top of 10, 0.1 m), so that the means span the axis.
+    // The axis counts the unit of the means' LengthScale (a means file has no
+    // classes: whole units, or thousandths for means in metres below one
+    // metre, as millimetres count them: a top of 92 by 10 for means up to
+    // 0.0915 m), so that the means span the axis.
     DataUnit unit;
     int top = 2, step = 1;
     int smallestYear = 0, years = 1;
@@ -59,8 +60,8 @@ std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot);
 // units.
 QString LinkTickLabel(const LinkPlot& plot, int value);
 // The decimals of a length estimated from the means (Loo, a growth rate, a
-// mean length): two in whole units, more for means below one unit (those of
-// the axis's unit: three for means up to 0.25 m).
+// mean length): two in whole units, five for means in metres below one metre
+// (LengthScale), as millimetres print two.
 int LinkLengthDecimals(const std::vector<LinkMean>& means);
 // Days before the month in a year of 365 days; 0 outside 1 .. 12.
 int DaysBeforeMonthNoLeap(int month);

@@ -58,9 +58,9 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
         return report;
     }
     const int rows = grid.DataRowCnt();
-    // Two decimals for the mean and three for the s.d., or more for classes
-    // finer than a quarter (the decimals they are kept with).
-    const int meanDecimals = file ? ComputedLengthDecimals(header.ClassInterval) : 2;
+    // The decimals a mean is kept with and one more for the s.d.; without a
+    // file, those of whole units.
+    const int meanDecimals = file ? file->lengthDecimals() : 2;
     if (rows > 0)
         report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));
     for (int r = 1; r <= rows; ++r) {

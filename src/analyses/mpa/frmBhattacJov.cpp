@@ -59,7 +59,7 @@ frmBhattacJov::frmBhattacJov(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmBhattacJov"));
     setWindowTitle(kTitle);
-    spec_ = BuildResultGridSpec(false);
+    spec_ = BuildResultGridSpec(false, LengthScale{}); // no file read yet
     buildControls();
     ResetResultGrid(*spdBhattac, spec_);
     const QString path = ActiveFilePath();
@@ -172,7 +172,7 @@ void frmBhattacJov::Initialize(const QString& path)
     sources_->record(stamp);
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
-    spec_ = BuildResultGridSpec(false, h.ClassInterval);
+    spec_ = BuildResultGridSpec(false, file_->scale());
     ResetResultGrid(*spdBhattac, spec_);
 
     const QString msd = file_->msdPath();

@@ -411,7 +411,7 @@ void frmLinking::printReport()
     report->addValue(QStringLiteral("Links:"), QString::number(links.size()));
     const GrowthFromLinks growth = ComputeGrowthFromLinks(links);
     const QString unit = header_.Unit;
-    // Two decimals, or those of the means' own power of ten below one unit.
+    // Two decimals, or those of the means' LengthScale.
     const int decimals = LinkLengthDecimals(means_);
     if (growth.valid()) {
         report->addNote(QStringLiteral("Loo and K of the regression of the growth rate of each link on its mean "

@@ -50,7 +50,7 @@ frmNORMSEP_Simplex::frmNORMSEP_Simplex(QWidget* parent) : QWidget(parent)
     // Wide enough for its long caption in the frame's title bar, with the
     // frame's icon and buttons beside it.
     setMinimumWidth(fontMetrics().horizontalAdvance(kTitle) + 140);
-    spec_ = BuildResultGridSpec(true);
+    spec_ = BuildResultGridSpec(true, LengthScale{}); // no file read yet
     buildControls();
     ResetResultGrid(*spdNORMSEP, spec_);
     const QString path = ActiveFilePath();
@@ -167,7 +167,7 @@ void frmNORMSEP_Simplex::Initialize(const QString& path)
     sources_->record(stamp);
     const LFQHeader& h = file_->header;
     FillGeneralBoxes(txtGeneral, path, h);
-    spec_ = BuildResultGridSpec(true, h.ClassInterval);
+    spec_ = BuildResultGridSpec(true, file_->scale());
     ResetResultGrid(*spdNORMSEP, spec_);
     ListSamplesFromFirst(*cmbNORMSEP, h);
 }

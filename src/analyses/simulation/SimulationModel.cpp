@@ -47,7 +47,7 @@ public:
     Pass(const SimulationInputs& in, const SimulationSetup& setup, SimulationResult& result, UniformSource& random,
          const SimulationControl& control, bool catchPass)
         : in_(in), setup_(setup), r_(result), random_(random), control_(control), catch_(catchPass),
-          unit_(DataUnitOf(in.loo))
+          unit_(LengthScaleOf(in.classInterval, in.loo).unit)
     {
     }
 
@@ -194,8 +194,8 @@ private:
             }
             // Accepted.
             rejections_ = 0;
-            // The length cut to a whole unit, or to one of its own power of
-            // ten when Loo is below one unit (a hundredth for fish of 0.06 m).
+            // The length cut to a whole unit of the run's LengthScale (a
+            // hundredth for fish of 0.06 in classes of a quarter or wider).
             const double whole =
                 unit_.power == 0 ? std::floor(static_cast<double>(L)) : unit_.fromUnits(std::floor(unit_.toUnits(L)));
             const std::size_t k = static_cast<std::size_t>(a);

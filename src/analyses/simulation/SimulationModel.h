@@ -57,7 +57,8 @@ struct SimulationResult {
     // Tallies of the last pass, first index the sample s = 1 .. samples (row 0 stays 0):
     Array2<float> SimAgeCount;   // (s, a): fish of age group a
     // Int(L) is L cut to a whole unit, or to one of Loo's own power of ten
-    // when Loo is below one unit (DataUnit), and 0.5 is half that unit.
+    // when Loo is below one unit (the unit of the LengthScale of the classes
+    // and Loo), and 0.5 is half that unit.
     Array2<float> SimAgeSumL;    // (s, a): mean of Int(L) + 0.5; 0 for no fish
     Array2<float> SimAgeSumL2;   // (s, a): variance of Int(L), divisor n - 1; 0 for n < 2
     Array2<float> SimBirthCount; // (s, j), j = 1 .. 12: fish with birth-month index j

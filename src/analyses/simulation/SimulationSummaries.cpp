@@ -52,15 +52,16 @@ std::vector<std::array<QString, 4>> AgeDistSummary(const SimulationResult& r, in
     std::vector<std::array<QString, 4>> rows;
     if (!hasSample(r, sample))
         return rows;
-    // Lengths with two decimals and their s.d. with three, more for Loo
-    // below one unit (those of its own power of ten).
-    const int extra = DataUnitOf(r.inputs.loo).extraDecimals();
+    // Lengths cut to the unit of the run's LengthScale: two decimals of that
+    // unit, and three for their s.d.
+    const LengthScale scale = LengthScaleOf(r.inputs.classInterval, r.inputs.loo);
     for (int a = 0; a <= r.inputs.ageGroups; ++a) {
         const float variance = r.SimAgeSumL2(sample, a);
         const double sd = variance > 0 ? std::sqrt(static_cast<double>(variance)) : 0.0;
         rows.push_back({FormatNumber(a, QStringLiteral("0")),
                         FormatNumber(r.SimAgeCount(sample, a), QStringLiteral("0.00")),
-                        FormatDecimals(r.SimAgeSumL(sample, a), 2 + extra), FormatDecimals(sd, 3 + extra)});
+                        FormatDecimals(r.SimAgeSumL(sample, a), scale.unitDecimals(2)),
+                        FormatDecimals(sd, scale.unitDecimals(3))});
     }
     return rows;
 }
@@ -112,7 +113,7 @@ LengthFreqTable LengthFreq(const SimulationResult& r, int year, SimulatedSamples
     for (int row = 1; row <= table.rows; ++row) {
         const int i = first + row - 1;
         // The label of the class's row in the untrimmed table, as LabelClassRows writes it.
-        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, ClassLabelPattern(ci / 2, ci));
+        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, ClassLabelPattern(ci / 2, ci, 1));
         for (int s = 1; s <= samples; ++s)
             table.counts(row, s) = lf(s, i);
     }

@@ -159,7 +159,7 @@ VPAAgeGraphScale DrawLengthCohortGraph(DrawingSurface& s, const std::vector<floa
                                        const std::vector<float>& catches, const std::vector<double>& midLengths,
                                        double classInterval, int terminalClass)
 {
-    const QString pattern = ClassLabelPattern(midLengths.empty() ? 0.0 : midLengths.front(), classInterval);
+    const QString pattern = ClassLabelPattern(midLengths.empty() ? 0.0 : midLengths.front(), classInterval, 1);
     return drawGraph(s, N, F, catches, LengthGraphTexts(), terminalClass,
                      [&midLengths](int j) { return midLengths[static_cast<std::size_t>(j - 1)]; }, pattern, true);
 }

@@ -240,7 +240,7 @@ void frmVPA2::Initialize(const QString& path)
     for (int i = 1; i <= n; ++i)
         spdVPA2->SetText(1, i,
                          FormatNumber(data_.header.SmallestML + (i - 1) * data_.header.ClassInterval,
-                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval)));
+                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 1)));
     updateButtons();
 }
 
@@ -346,7 +346,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
     // One refresh of the views for the whole table, not one per cell.
     SpreadGridModel& model = *spdVPA2;
     model.BeginUpdate();
-    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval);
+    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 1);
     for (int i = 1; i <= n; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
         model.SetText(1, i, FormatNumber(result_.midLength[at], lengthPattern));
@@ -479,7 +479,7 @@ void frmVPA2::printReport()
                                       ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 2)) +
                              QLatin1Char(' ') + unit);
     // The numbers of the plot, class by class, as the results table shows them.
-    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval);
+    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 1);
     report->addRow(QStringLiteral("Mid-Length (") + unit + QStringLiteral(")"),
                    {QStringLiteral("Catch (numbers)"), QStringLiteral("Population (N)"), QStringLiteral("F (/yr.)"),
                     QStringLiteral("Biomass (tonnes)")});

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 #include "numerics/ParallelFor.h"
 #include "storage/ReadStamp.h"
 
@@ -52,12 +53,16 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
     // classes is shared out among workers.
     load.grid = SpreadGridRows(n, 2);
     // Two decimals, or as many as tell the classes apart and show them as
-    // stored (0.011, 0.012 for classes of 0.001 in metres; 0.0125, 0.0135
-    // from 0.0125): the decimals of the step and of the first two lengths.
+    // stored (0.01100, 0.01200 for classes of 0.001 in metres, as 11.00 and
+    // 12.00 in millimetres; 0.0125, 0.0135 from 0.0125): the decimals of the
+    // step and of the first two lengths. One class has no step: its length
+    // is taken as a length without classes.
     if (n >= 2) {
         const double first = table(1, 1), second = table(1, 2);
         load.lengthDecimals =
-            std::max(MidlengthDecimals(second - first, first), MidlengthDecimals(second - first, second));
+            std::max(MidlengthDecimals(second - first, first, 2), MidlengthDecimals(second - first, second, 2));
+    } else if (n == 1) {
+        load.lengthDecimals = LengthScaleOf(kNoClasses, table(1, 1)).decimals(2);
     }
     const QString lengthFormat = QStringLiteral("0.") + QString(load.lengthDecimals, QLatin1Char('0'));
     SelectionRows rows;

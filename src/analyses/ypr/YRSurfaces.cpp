@@ -3,6 +3,7 @@
 #include "analyses/ypr/RowThreads.h"
 #include "analyses/ypr/SelectionSums.h"
 #include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,13 +145,9 @@ bool LengthsRiseByOneStep(const std::vector<float>& lengths)
     return lengths.size() >= 2 && FindUnevenLength(lengths).position == 0;
 }
 
-QString DerivedLengthPattern(float classWidth)
+QString DerivedLengthPattern(float classWidth, float largest)
 {
-    int decimals = 2;
-    if (classWidth > 0.0f && classWidth < 0.01f)
-        while (decimals < 9 && std::pow(10.0, -decimals) > classWidth / 10.0 * (1 + 1e-6))
-            ++decimals;
-    return QStringLiteral("#0.") + QString(decimals, QLatin1Char('0'));
+    return QStringLiteral("#0.") + QString(LengthScaleOf(classWidth, largest).decimals(2), QLatin1Char('0'));
 }
 
 ReadoutAction DecideReadout(int row, int column, double distancePixels, bool inPlotArea)

@@ -68,10 +68,10 @@ RetentionLengths DeriveRetentionLengths(const SelectionRows& rows);
 // (FindUnevenLength): within the rounding of the stored 32-bit lengths,
 // whatever the class interval.
 bool LengthsRiseByOneStep(const std::vector<float>& lengths);
-// The pattern of a length derived from classes of the given width: two
-// decimals ("#0.00"), or as many as show a tenth of a class narrower than a
-// hundredth ("#0.0000" for classes of 0.001).
-QString DerivedLengthPattern(float classWidth);
+// The pattern of a length derived from classes of the given width, the
+// largest of them `largest`: the decimals of a computed length of their
+// LengthScale, two ("#0.00"), five for classes of 0.001 m.
+QString DerivedLengthPattern(float classWidth, float largest);
 
 // ---- pointer readout
 

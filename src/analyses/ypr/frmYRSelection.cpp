@@ -585,9 +585,9 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
     ++loadCount_;
     selectionFile_ = path;
     sources_->record(load.stamp); // drops the surface of the classes replaced
-    // Lengths derived from the classes keep a tenth of a class narrower than a hundredth.
+    // Lengths derived from the classes with the decimals of their LengthScale.
     const RetentionLengths& r = load.retention;
-    const QString pattern = DerivedLengthPattern(r.classWidth);
+    const QString pattern = DerivedLengthPattern(r.classWidth, r.defaultLoo);
     if (looText().isEmpty()) {
         CurrentLoo = r.defaultLoo;
         txtYRKnife[1]->setText(FormatNumber(CurrentLoo, pattern));

@@ -8,7 +8,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
-#include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -50,10 +50,11 @@ bool frmLFQ::fillReport(SpreadGridModel& out)
             f.decimals = 2;
             f.align = CellAlign::Right;
         });
-        // The midlengths with two decimals, or with those that tell classes
-        // finer than a quarter apart (0.0125, 0.0135 for classes of 0.001 m).
+        // The midlengths with two decimals, or with those of the file's
+        // LengthScale (0.01250, 0.01350 for classes of 0.001 m, as 12.50 and
+        // 13.50 in millimetres).
         const double width = classes > 1 ? midlengths[1] - midlengths[0] : ConvertTextToDouble(txtLFQ[3]->text());
-        const int decimals = PrintedMidlengthDecimals(width, midlengths[0]);
+        const int decimals = LengthScaleOf(width, midlengths.back()).decimals(2);
         out.ChangeFormat(2, 13, 2, classes + 12, [decimals](CellFormat& f) { f.decimals = decimals; });
     }
 

@@ -7,6 +7,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
+#include "numerics/DataUnit.h"
 
 #include <QAbstractItemDelegate>
 #include <QCloseEvent>
@@ -143,4 +144,35 @@ void frmMSD::rowsDeleted(int first, int last)
 {
     population_.resize(static_cast<std::size_t>(grdData_->MaxRows() + (last - first + 1)));
     population_.erase(population_.begin() + (first - 1), population_.begin() + last);
+    showMeanDecimals();
+}
+
+int frmMSD::meanDecimals() const
+{
+    const SpreadGridModel& m = *grdData_->model();
+    float largest = 0;
+    for (int r = 1; r <= m.MaxRows(); ++r)
+        largest = std::max(largest, ConvertTextToSingle(m.Text(kMean, r)));
+    return LengthScaleOf(kNoClasses, largest).decimals(2);
+}
+
+void frmMSD::formatRows(int first, int last)
+{
+    EditorFrame::formatRows(first, last);
+    last = std::min(last, grdData_->MaxRows());
+    if (first >= 1 && first <= last)
+        grdData_->model()->SetDecimals(kMean, first, kMean, last, meanDecimals());
+}
+
+void frmMSD::cellChanged(int col, int row)
+{
+    (void)row;
+    if (col == kMean)
+        showMeanDecimals();
+}
+
+void frmMSD::showMeanDecimals()
+{
+    if (grdData_->MaxRows() >= 1)
+        grdData_->model()->SetDecimals(kMean, 1, kMean, grdData_->MaxRows(), meanDecimals());
 }

@@ -117,6 +117,7 @@ std::function<void()> frmMSD::readFile(Database& db)
                     m.SetText(c, r, text);
             }
         m.EndUpdate();
+        showMeanDecimals();
         population_ = populations;
         if (!undated.isEmpty())
             ShowMessage(DatesTheCalendarLacksNote(undated), MsgButtons::OK, MsgIcon::Information, kInvalidData);

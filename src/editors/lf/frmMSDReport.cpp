@@ -35,13 +35,10 @@ bool frmMSD::fillReport(SpreadGridModel& out)
         f.type = CellType::Static;
         f.align = CellAlign::Right;
     });
-    // Means with two decimals, or with those of their own power of ten when
-    // they are below one unit (means of 0.02497 m: three), so that they are
-    // not all printed as 0.02.
-    float largest = 0;
-    for (int r = 1; r <= lastRowWithMean(); ++r)
-        largest = std::max(largest, ConvertTextToSingle(data.Text(4, r)));
-    const int decimals[8] = {0, 0, 0, 0, 0, 0, 2 + DataUnitOf(largest).extraDecimals(), 5}; // by column
+    // Means with the decimals of the file's LengthScale (two, five for
+    // means in metres below one metre, as millimetres print two), so that
+    // 0.24970 and 0.25010 m are not both printed as 0.250.
+    const int decimals[8] = {0, 0, 0, 0, 0, 0, meanDecimals(), 5}; // by column
     for (int c = 2; c <= 7; ++c)
         out.ChangeFormat(c, 13, c, rows, [&decimals, c](CellFormat& f) {
             f.type = CellType::Number;

@@ -262,8 +262,11 @@ std::optional<QString> PlanRegressionPlot(const XYPoints& points, const Regressi
     p.ymax = ymax;
     p.sx = 65 / (xmax - xmin);
     p.sy = 70 / (ymax - ymin);
-    p.xDecimals = 1 + DataUnitOf(xmax - xmin).extraDecimals();
-    p.yDecimals = 1 + DataUnitOf(ymax - ymin).extraDecimals();
+    // Ticks a quarter of the span apart, with one decimal of the unit the
+    // span counts in (a regression's data have no classes: whole units, or
+    // thousandths for a span below one).
+    p.xDecimals = LengthScaleOf(kNoClasses, xmax - xmin).unitDecimals(1);
+    p.yDecimals = LengthScaleOf(kNoClasses, ymax - ymin).unitDecimals(1);
 
     const float dy = static_cast<float>((ymax - ymin) / 4);
     // A step too small to move a 32-bit counter would never end the loops.

@@ -60,9 +60,9 @@ struct RegressionPlot {
         double value, at; // at: across for x ticks, down for y ticks
     };
     std::vector<Tick> xTicks, yTicks; // the last of each is the maximum
-    // Decimals of the tick labels: one, or for a range below one unit as
-    // many more as its own power of ten has (3 for lengths of 0.0125 to
-    // 0.0515 m, whose quarters one decimal would all show as 0.0).
+    // Decimals of the tick labels: one, or for a range below one unit one of
+    // thousandths (4 for lengths of 0.0125 to 0.0515 m, as 12.5 to 51.5 mm
+    // show one; one decimal would show their quarters all as 0.0).
     int xDecimals = 1, yDecimals = 1;
     std::vector<QPointF> points;
     std::vector<QLineF> curve;
