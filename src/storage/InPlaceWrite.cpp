@@ -99,7 +99,7 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
         case ReadBasisCheck::SourceBusy: return Turn::SourceBusy; // waited for once the lock is let go
         }
         if (stamp)
-            stamp->restOnCheck();
+            stamp->restOnCheck(db, true);
         change(db);
         NoteSaveStep(SaveStep::Committing, target);
         transaction.commit();
@@ -177,8 +177,13 @@ InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, con
         sqlite3_backup_finish(backup); // rolls back: nothing was written
         return InPlaceResult::NotCopied;
     }
-    if (stamp)
-        stamp->restOnCheck();
+    // A commit of another program between the stamp's start and the lock
+    // leaves the stamp unknown: the rows are written instead, their stamp
+    // taken under their own lock.
+    if (stamp && !stamp->restOnCheck(db, false)) {
+        sqlite3_backup_finish(backup);
+        return InPlaceResult::NotCopied;
+    }
     NoteSaveStep(SaveStep::Committing, target);
     // Every page, then the commit, in one step.
     const int copied = sqlite3_backup_step(backup, -1);

@@ -9,13 +9,28 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
+
+namespace {
+// The engine pager's count of the file's changes, its own commits included
+// (unlike the data version of the statement, which leaves them out); none
+// when it cannot be had.
+std::optional<unsigned> pagerVersion(SettledDatabase& db)
+{
+    unsigned version = 0;
+    if (sqlite3_file_control(db.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return std::nullopt;
+    return version;
+}
+} // namespace
 
 OwnCommitStamp::OwnCommitStamp(SettledDatabase& db, const QString& target) : target_(target)
 {
     try {
         writeAheadLog_ = db.scalar(QStringLiteral("PRAGMA main.journal_mode")).toString().toLower() == QLatin1String("wal");
         dataVersion_ = db.scalar(QStringLiteral("PRAGMA main.data_version")).toLongLong();
+        pagerVersion_ = pagerVersion(db);
         known_ = true;
     } catch (const DatabaseError&) {
         return;
@@ -23,11 +38,26 @@ OwnCommitStamp::OwnCommitStamp(SettledDatabase& db, const QString& target) : tar
     MarkOwnWrites(db.handle());
 }
 
-void OwnCommitStamp::restOnCheck()
+bool OwnCommitStamp::restOnCheck(SettledDatabase& db, bool canAsk)
 {
+    if (!known_)
+        return false;
+    if (pagerVersion(db) != pagerVersion_) {
+        if (!canAsk) {
+            known_ = false;
+            return false;
+        }
+        try {
+            dataVersion_ = db.scalar(QStringLiteral("PRAGMA main.data_version")).toLongLong();
+        } catch (const DatabaseError&) {
+            known_ = false;
+            return false;
+        }
+    }
     const FileStamp* before = StampWriteRestsOn(target_);
     if (before && before->bytesHeldAtLastCheck())
         before_ = *before;
+    return true;
 }
 
 // Taken under the read lock that follows the commit, when no other
@@ -51,7 +81,10 @@ FileStamp OwnCommitStamp::afterCommit(SettledDatabase& db) const
         {
             const ReadTransaction read(db);
             db.scalar(QStringLiteral("SELECT count(*) FROM main.sqlite_schema"));
-            if (db.scalar(QStringLiteral("PRAGMA main.data_version")).toLongLong() != dataVersion_)
+            // Another connection's commit in between, or another file put
+            // under the name since: what is there is not what was written.
+            if (db.scalar(QStringLiteral("PRAGMA main.data_version")).toLongLong() != dataVersion_ ||
+                !IsFileAt(db.file(), target_))
                 return FileStamp::OfWrittenContent(target_, {});
             const qint64 size = IdentityOf(target_, Links::Followed).size;
             const std::uint32_t pageSize = ParseDatabaseHeader(FirstBytesOf(target_, kDatabaseHeaderBytes, Links::Followed),

@@ -27,14 +27,20 @@ class SettledDatabase;
 
 class OwnCommitStamp {
 public:
-    // On db, the connection that is to write, before its first change: the
-    // engine's data version (which a commit of another connection moves),
-    // and the connection's writes noted from now on.
+    // On db, the connection that is to write, before it takes its write
+    // lock: the connection's writes are noted from now on.
     OwnCommitStamp(SettledDatabase& db, const QString& target);
 
     // Under the write lock, once the check of what the write rests on
-    // (CheckReadBasis) has found it held: the stamp the pages start from.
-    void restOnCheck();
+    // (CheckReadBasis) has found it held: the stamp the pages start from,
+    // and the engine's data version as the lock found it (which a commit of
+    // another connection moves; another program may have committed while
+    // the write waited for its lock). Within the engine's copy of a database
+    // into db (its backup), db may not be asked anything until the copy
+    // ends: there the version read at the construction stands where the
+    // engine's pager has seen no commit since (canAsk false), and false
+    // where it has, the stamp then of a content not known.
+    bool restOnCheck(SettledDatabase& db, bool canAsk);
 
     // Right after the commit (and whatever the connection wrote after it,
     // such as a compaction), on the same connection: the stamp of the file
@@ -50,6 +56,7 @@ private:
     QString target_;
     bool writeAheadLog_ = false;
     std::int64_t dataVersion_ = 0;
+    std::optional<unsigned> pagerVersion_; // the pager's own count, which the connection's commits move too
     bool known_ = false;
     // The stamp the write rested on, as the check found the file holding it.
     std::optional<FileStamp> before_;

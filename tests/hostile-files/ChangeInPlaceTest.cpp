@@ -16,7 +16,10 @@
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
 #include "storage/JournalBeside.h"
+#include "storage/FileStamp.h"
 #include "storage/LockWait.h"
+#include "storage/ReadBasis.h"
+#include "storage/SaveSteps.h"
 #include "storage/TemplateFileSave.h"
 #include "tools/manipulation/SampleTools.h"
 
@@ -214,6 +217,88 @@ TEST_F(ChangeInPlaceTest, AnotherProgramsCommitMadeWhileAChangeWaitsIsKept)
             EXPECT_EQ(Value(file, w.otherShows), "other");
             EXPECT_EQ(HiddenFilesIn(QFileInfo(file).absolutePath()), QStringList());
         }
+    }
+}
+
+// A change that waited for another program's commit then writes over it:
+// what the program's own commit left is known, so that the next change
+// resting on it goes through without a question, in both journal modes.
+TEST_F(ChangeInPlaceTest, AChangeThatWaitedForAnotherProgramsCommitKnowsWhatItsOwnCommitLeft)
+{
+    ScopedScriptedResponder messages;
+    EnginePatience() = std::chrono::milliseconds(kWaitGuardMs);
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
+        const QString file = WriteLfq(folder(logMode ? QStringLiteral("log") : QStringLiteral("rollback")),
+                                      QStringLiteral("grouped"));
+        if (logMode)
+            UseLog(file);
+        OtherProgram other(file);
+        ASSERT_EQ(other.run("BEGIN IMMEDIATE; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'theirs';"), SQLITE_OK);
+        bool committed = false;
+        ObserveLockWaits([&](const QString&) {
+            if (!committed)
+                committed = other.run("COMMIT;") == SQLITE_OK;
+        });
+        const auto remarks = [](const char* text) {
+            return [text](Database& db) {
+                db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = '%1'").arg(QLatin1String(text)));
+            };
+        };
+        FileStamp written;
+        {
+            const WritesRestOnRead basis{FileStamp()}; // a Save As over a file not read
+            QString error;
+            ASSERT_TRUE(ChangeFileInPlace(file, remarks("ours"), &error)) << error.toStdString();
+            written = basis.written();
+        }
+        ObserveLockWaits({});
+        ASSERT_TRUE(committed);
+        EXPECT_TRUE(written.isCurrent());
+        const WritesRestOnRead next(written);
+        QString error;
+        EXPECT_TRUE(ChangeFileInPlace(file, remarks("ours again"), &error)) << error.toStdString();
+        EXPECT_EQ(Value(file, "SELECT \"Remarks\" FROM \"Grouped_LF\""), "ours again");
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    }
+}
+
+// Another program renames another data file over the name while the
+// program's change commits: the file now at the name is not what the change
+// wrote, and the next change resting on the change's stamp finds so.
+TEST_F(ChangeInPlaceTest, AFileRenamedOverTheNameAsAChangeCommitsIsNotTakenForItsWrite)
+{
+    ScopedScriptedResponder messages;
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead log" : "rollback journal");
+        const QString dir = folder(logMode ? QStringLiteral("renamed-log") : QStringLiteral("renamed"));
+        const QString file = WriteLfq(dir, QStringLiteral("grouped"));
+        const QString other = WriteLfq(dir, QStringLiteral("other"));
+        if (logMode)
+            UseLog(file);
+        ObserveSaveSteps([&](SaveStep step, const QString&) {
+            if (step == SaveStep::Committing)
+                EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+        });
+        FileStamp written;
+        {
+            const WritesRestOnRead basis{FileStamp()};
+            QString error;
+            ASSERT_TRUE(ChangeFileInPlace(file, [](Database& db) {
+                db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'ours'"));
+            }, &error)) << error.toStdString();
+            written = basis.written();
+        }
+        ObserveSaveSteps({});
+        const std::string theirs = Value(file, "SELECT \"Remarks\" FROM \"Grouped_LF\"");
+        ASSERT_NE(theirs, "ours");
+        EXPECT_FALSE(written.isCurrent());
+        const WritesRestOnRead next(written);
+        QString error;
+        EXPECT_FALSE(ChangeFileInPlace(file, [](Database& db) {
+            db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'over theirs'"));
+        }, &error));
+        EXPECT_EQ(Value(file, "SELECT \"Remarks\" FROM \"Grouped_LF\""), theirs);
     }
 }
 
