@@ -1,5 +1,7 @@
 #include "storage/EngineHeaders.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <iterator>
 
@@ -7,10 +9,9 @@ namespace {
 constexpr std::uint32_t kLogMagic = 0x377f0682; // the low bit gives the checksum byte order
 const unsigned char kJournalMagic[8] = {0xd9, 0xd5, 0x05, 0xf9, 0x20, 0xa1, 0x63, 0xd7};
 
-std::uint32_t bigEndian32(const QByteArray& bytes, int offset)
+std::uint32_t bigEndian32(QByteArrayView bytes, int offset)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData()) + offset;
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+    return qFromBigEndian<std::uint32_t>(bytes.data() + offset);
 }
 
 bool validPageSize(std::uint32_t size)
@@ -72,33 +73,96 @@ bool IsLogHeader(const QByteArray& header)
 std::uint32_t LogPageSize(const QByteArray& header) { return bigEndian32(header, 8); }
 
 namespace {
-// Gives each frame of the log's present run, in order, its number from 0
-// and its frame header (see LastCommitInLog).
-void forEachFrameOfRun(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
-                       const std::function<void(qint64 frame, const QByteArray& header)>& each)
+// Log frames are read in runs of about this many bytes.
+constexpr qint64 kLogReadBytes = 1 << 20;
+
+// The checksums of a write-ahead log: two 32-bit sums over the bytes taken
+// as 32-bit words, two at a time (x0, x1): s1 += x0 + s2, then s2 += x1 + s1.
+// The words are big-endian where the log's magic number ends in 1, else
+// little-endian (the byte order of the machine that began the log).
+class LogChecksum {
+public:
+    explicit LogChecksum(bool bigEndian) : bigEndian_(bigEndian) {}
+    // size a multiple of 8.
+    void add(const char* bytes, qsizetype size)
+    {
+        if (bigEndian_)
+            addWords<true>(bytes, size);
+        else
+            addWords<false>(bytes, size);
+    }
+    // Whether the sums are the two big-endian words at bytes.
+    bool equals(const char* bytes) const
+    {
+        return s1_ == qFromBigEndian<std::uint32_t>(bytes) && s2_ == qFromBigEndian<std::uint32_t>(bytes + 4);
+    }
+
+private:
+    template <bool BigEndian>
+    void addWords(const char* bytes, qsizetype size)
+    {
+        std::uint32_t s1 = s1_, s2 = s2_;
+        for (const char* p = bytes; p + 8 <= bytes + size; p += 8) {
+            s1 += word<BigEndian>(p) + s2;
+            s2 += word<BigEndian>(p + 4) + s1;
+        }
+        s1_ = s1;
+        s2_ = s2;
+    }
+    template <bool BigEndian>
+    static std::uint32_t word(const char* p)
+    {
+        return BigEndian ? qFromBigEndian<std::uint32_t>(p) : qFromLittleEndian<std::uint32_t>(p);
+    }
+    bool bigEndian_;
+    std::uint32_t s1_ = 0, s2_ = 0;
+};
+} // namespace
+
+std::uint32_t FramePageNumber(QByteArrayView frameHeader) { return bigEndian32(frameHeader, 0); }
+
+std::uint32_t FrameCommitSize(QByteArrayView frameHeader) { return bigEndian32(frameHeader, 4); }
+
+bool ForEachFrameInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
+                       const EachLogFrame& each)
 {
     if (!IsLogHeader(logHeader))
-        return;
-    const qint64 frameSize = kLogFrameHeaderBytes + qint64(LogPageSize(logHeader));
-    const QByteArray salts = logHeader.mid(16, 8);
-    for (qint64 frame = 0;; ++frame) {
-        const qint64 at = kLogHeaderBytes + frame * frameSize;
-        if (at + frameSize > logSize)
-            break;
-        const QByteArray header = bytesAt(at, kLogFrameHeaderBytes);
-        if (header.size() < kLogFrameHeaderBytes || header.mid(8, 8) != salts)
-            break;
-        each(frame, header);
+        return true;
+    LogChecksum sums((bigEndian32(logHeader, 0) & 1) != 0);
+    sums.add(logHeader.constData(), 24);
+    if (!sums.equals(logHeader.constData() + 24))
+        return true;
+    const qint64 pageSize = LogPageSize(logHeader);
+    const qint64 frameSize = kLogFrameHeaderBytes + pageSize;
+    const QByteArrayView salts(logHeader.constData() + 16, 8);
+    const qint64 frames = std::max<qint64>(0, (logSize - kLogHeaderBytes) / frameSize);
+    const qint64 framesARead = std::max<qint64>(1, kLogReadBytes / frameSize);
+    for (qint64 first = 0; first < frames; first += framesARead) {
+        const qint64 count = std::min(framesARead, frames - first);
+        const QByteArray run = bytesAt(kLogHeaderBytes + first * frameSize, count * frameSize);
+        for (qint64 k = 0; k < count; ++k) {
+            if ((k + 1) * frameSize > run.size())
+                return false;
+            const char* at = run.constData() + k * frameSize;
+            const QByteArrayView header(at, kLogFrameHeaderBytes);
+            if (header.sliced(8, 8) != salts || FramePageNumber(header) == 0)
+                return true;
+            sums.add(at, 8);
+            sums.add(at + kLogFrameHeaderBytes, pageSize);
+            if (!sums.equals(at + 16))
+                return true;
+            each(first + k, header, QByteArrayView(at + kLogFrameHeaderBytes, pageSize));
+        }
     }
+    return true;
 }
-} // namespace
 
 LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
 {
     LogCommit last;
-    forEachFrameOfRun(bytesAt, logSize, logHeader, [&](qint64 frame, const QByteArray& header) {
-        if (bigEndian32(header, 4) != 0)
-            last = {frame, header};
+    ForEachFrameInLog(bytesAt, logSize, logHeader, [&](qint64 frame, QByteArrayView header, QByteArrayView) {
+        if (FrameCommitSize(header) != 0)
+            last = {frame, header.toByteArray()};
     });
     return last;
 }
@@ -107,9 +171,9 @@ std::vector<std::uint32_t> PagesInLog(const JournalBytes& bytesAt, qint64 logSiz
 {
     std::vector<std::uint32_t> pages;
     std::size_t committed = 0;
-    forEachFrameOfRun(bytesAt, logSize, logHeader, [&](qint64, const QByteArray& header) {
-        pages.push_back(bigEndian32(header, 0));
-        if (bigEndian32(header, 4) != 0)
+    ForEachFrameInLog(bytesAt, logSize, logHeader, [&](qint64, QByteArrayView header, QByteArrayView) {
+        pages.push_back(FramePageNumber(header));
+        if (FrameCommitSize(header) != 0)
             committed = pages.size();
     });
     pages.resize(committed);

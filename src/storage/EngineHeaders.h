@@ -4,6 +4,7 @@
 // write-ahead log header). Plain functions of byte arrays: nothing here
 // opens a file.
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <cstdint>
 #include <functional>
@@ -81,25 +82,45 @@ JournalFit FitOfJournal(const QByteArray& journalHeader, const JournalPages& pag
 // names none (or that record is not whole).
 QByteArray SuperJournalNamedBy(const JournalBytes& bytesAt, qint64 journalSize);
 
-// The last commit a write-ahead log holds, as the engine recovers it from
-// the log: frames follow the header, each a 24-byte frame header (page
-// number, the database's size in pages where the frame ends a commit, the
-// log header's two salts, a checksum of this frame and every one before it)
-// and its page; the frames of the log's present run are those with its
-// salts, up to the first without them (the run before it lies beyond). The
-// frame that ends the last commit of that run (its number from 0, -1 when
-// the run holds no commit) and its frame header, whose checksum stands for
-// every frame up to it. Read frame header by frame header: the cost follows
-// the frames in the log (the commits since it was last checked into the
-// file), not the database's size. The checksums are not verified: a torn
-// last frame is taken for a commit the engine would not take, which makes
-// the log look changed, never unchanged.
+// The frames of a write-ahead log as the engine recovers them (SQLite file
+// format, write-ahead log). Frames follow the log's header, each a 24-byte
+// frame header (the page number, the database's size in pages where the
+// frame ends a commit, the log header's two salts, two checksums) and its
+// page. The checksums run on from frame to frame: they start from the log
+// header's own (bytes 24-31, the sums of its first 24 bytes), take in each
+// frame header's first 8 bytes and its page, and a frame is valid only where
+// its salts are the log header's, its page number is not 0 and its header's
+// checksums (bytes 16-23) are those sums. The frames of the log's present
+// run are the valid ones up to the first that is not: beyond lie frames of
+// an earlier run, or one another program was killed while writing (its
+// header written, its page not yet), which the engine never reads. Of a log
+// whose header's checksum fails the engine reads no frame.
+//
+// Each frame of that run is given to each in order: its number from 0, its
+// frame header and its page (valid only during the call). Every page of the
+// run is read (in runs of about a megabyte): the cost follows the size of
+// the log (the commits since it was last checked into the file), not the
+// database's. False when the log could not be read as far as its size
+// says (a read failed, or the log was cut meanwhile).
+using EachLogFrame = std::function<void(qint64 frame, QByteArrayView header, QByteArrayView page)>;
+constexpr int kLogFrameHeaderBytes = 24;
+bool ForEachFrameInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
+                       const EachLogFrame& each);
+
+// The page number a frame header names, and the database's size in pages
+// it gives where it ends a commit (0 where it does not).
+std::uint32_t FramePageNumber(QByteArrayView frameHeader);
+std::uint32_t FrameCommitSize(QByteArrayView frameHeader);
+
+// The last commit a write-ahead log holds, as the engine recovers it: the
+// frame of the log's present run (ForEachFrameInLog) that ends its last
+// commit (its number from 0, -1 when the run holds no commit) and its frame
+// header, whose checksums stand for every frame up to it.
 struct LogCommit {
     qint64 frame = -1;
     QByteArray frameHeader;
     bool operator==(const LogCommit&) const = default;
 };
-constexpr int kLogFrameHeaderBytes = 24;
 LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader);
 // The number of the page of every frame of the log's present run up to the
 // frame that ends its last commit (the pages a checkpoint writes into the

@@ -6,7 +6,6 @@
 
 #include <QCryptographicHash>
 #include <QHashFunctions>
-#include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
@@ -112,18 +111,19 @@ bool openLog(const QString& path, PlainFile& log, qint64& size)
     return !there.plain || there.size <= 0;
 }
 
-// The commits of a log of a database of pages of pageSize bytes: where each
-// page's last committed frame lies (the offset of its page) and the size of
-// the database in pages at the last commit.
+// The commits of a log of a database of pages of pageSize bytes: the hash
+// of each page as the last commit has it, and the size of the database in
+// pages at that commit.
 struct LogCommits {
     std::uint32_t pageCount = 0;
-    std::unordered_map<std::uint32_t, qint64> pageAt;
+    std::unordered_map<std::uint32_t, quint64> pages;
 };
 
 // What the log held open, of size bytes, holds: Pages, its commits into
 // commits; NoCommit, a log with nothing committed (the file alone holds the
-// database); NotItsLog, no log of pages of pageSize bytes.
-enum class LogHolds { Pages, NoCommit, NotItsLog };
+// database); NotItsLog, no log of pages of pageSize bytes; Unreadable, a
+// log that could not be read to its end.
+enum class LogHolds { Pages, NoCommit, NotItsLog, Unreadable };
 LogHolds readLogCommits(const PlainFile& log, qint64 size, std::uint32_t pageSize, LogCommits& commits)
 {
     if (size <= 0)
@@ -131,28 +131,42 @@ LogHolds readLogCommits(const PlainFile& log, qint64 size, std::uint32_t pageSiz
     const QByteArray header = log.bytesAt(0, kLogHeaderBytes);
     if (!IsLogHeader(header) || LogPageSize(header) != pageSize)
         return LogHolds::NotItsLog;
-    const auto bytesAt = [&](qint64 offset, qint64 count) { return log.bytesAt(offset, count); };
-    const LogCommit last = LastCommitInLog(bytesAt, size, header);
-    if (last.frame < 0)
-        return LogHolds::NoCommit;
-    const std::vector<std::uint32_t> pages = PagesInLog(bytesAt, size, header);
-    commits.pageCount = qFromBigEndian<std::uint32_t>(last.frameHeader.constData() + 4);
-    const qint64 frameSize = kLogFrameHeaderBytes + qint64(pageSize);
-    for (std::size_t frame = 0; frame < pages.size(); ++frame)
-        commits.pageAt[pages[frame]] = kLogHeaderBytes + qint64(frame) * frameSize + kLogFrameHeaderBytes;
-    return LogHolds::Pages;
+    // The checksums read every page of the run: each is hashed as it is
+    // read, and the hashes of a commit's frames kept once the frame that
+    // ends it is found.
+    std::vector<std::pair<std::uint32_t, quint64>> uncommitted;
+    bool committed = false;
+    const bool read = ForEachFrameInLog([&](qint64 offset, qint64 count) { return log.bytesAt(offset, count); }, size, header,
+                      [&](qint64, QByteArrayView frameHeader, QByteArrayView page) {
+                          const std::uint32_t number = FramePageNumber(frameHeader);
+                          uncommitted.emplace_back(number, number == 1 ? hashOfFirstPage(page.data(), page.size())
+                                                                       : hashOf(page.data(), page.size()));
+                          const std::uint32_t pageCount = FrameCommitSize(frameHeader);
+                          if (pageCount == 0)
+                              return;
+                          for (const auto& [written, hash] : uncommitted)
+                              commits.pages[written] = hash;
+                          uncommitted.clear();
+                          commits.pageCount = pageCount;
+                          committed = true;
+                      });
+    if (!read)
+        return LogHolds::Unreadable;
+    return committed ? LogHolds::Pages : LogHolds::NoCommit;
 }
 
 // The hash of the page numbered from 0 as the engine reads it: from the
 // log's commits, else from the file; false when it cannot be read.
-bool hashPage(const PlainFile& file, qint64 fileSize, const PlainFile& log, const LogCommits& commits,
-              std::uint32_t pageSize, qsizetype page, quint64& hash)
+bool hashPage(const PlainFile& file, qint64 fileSize, const LogCommits& commits, std::uint32_t pageSize,
+              qsizetype page, quint64& hash)
 {
-    const auto frame = commits.pageAt.find(std::uint32_t(page + 1));
-    const QByteArray bytes = frame != commits.pageAt.end() ? log.bytesAt(frame->second, pageSize)
-                                                           : BytesAt(file.fd(), qint64(page) * pageSize,
-                                                                     std::min<qint64>(pageSize, fileSize - qint64(page) * pageSize));
-    if (bytes.isEmpty() || (frame != commits.pageAt.end() && bytes.size() != qsizetype(pageSize)))
+    if (const auto inLog = commits.pages.find(std::uint32_t(page + 1)); inLog != commits.pages.end()) {
+        hash = inLog->second;
+        return true;
+    }
+    const QByteArray bytes =
+        BytesAt(file.fd(), qint64(page) * pageSize, std::min<qint64>(pageSize, fileSize - qint64(page) * pageSize));
+    if (bytes.isEmpty())
         return false;
     hash = page == 0 ? hashOfFirstPage(bytes.constData(), bytes.size()) : hashOf(bytes.constData(), bytes.size());
     return true;
@@ -176,6 +190,7 @@ FilePages FilePages::Read(const QString& path)
     LogCommits commits;
     switch (readLogCommits(log, logSize, read.pageSize_, commits)) {
     case LogHolds::NoCommit: break;
+    case LogHolds::Unreadable: return {};
     case LogHolds::NotItsLog:
         read.logSize_ = logSize;
         if (!hashWhole(log, logSize, kLogBlock, false, read.log_))
@@ -186,15 +201,9 @@ FilePages FilePages::Read(const QString& path)
         read.withLog_ = true;
         read.pages_.resize(commits.pageCount);
         read.fileSize_ = qint64(commits.pageCount) * read.pageSize_;
-        for (const auto& [number, at] : commits.pageAt) {
-            if (number == 0 || number > commits.pageCount)
-                continue;
-            const QByteArray bytes = log.bytesAt(at, read.pageSize_);
-            if (bytes.size() != qsizetype(read.pageSize_))
-                return {};
-            read.pages_[number - 1] =
-                number == 1 ? hashOfFirstPage(bytes.constData(), bytes.size()) : hashOf(bytes.constData(), bytes.size());
-        }
+        for (const auto& [number, hash] : commits.pages)
+            if (number >= 1 && number <= commits.pageCount)
+                read.pages_[number - 1] = hash;
         break;
     }
     read.known_ = true;
@@ -215,6 +224,8 @@ FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint
     if (!openLog(path, log, logSize))
         return {};
     const LogHolds inLog = readLogCommits(log, logSize, pageSize_, commits);
+    if (inLog == LogHolds::Unreadable)
+        return {};
     if (inLog == LogHolds::NotItsLog)
         return Read(path);
     const bool withLog = inLog == LogHolds::Pages;
@@ -239,7 +250,7 @@ FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint
     next.pages_.resize(count);
     if (withLog) {
         for (const qsizetype page : again)
-            if (!hashPage(file, size, log, commits, pageSize_, page, next.pages_[page]))
+            if (!hashPage(file, size, commits, pageSize_, page, next.pages_[page]))
                 return {};
         return next;
     }

@@ -5,7 +5,8 @@
 // pages are those the engine reads: each page as the last commit in the log
 // has it, else as the file has it, up to the size that commit gives the
 // database (SQLite file format: a frame's header names its page and, where
-// the frame ends a commit, the database's size in pages), so that a
+// the frame ends a commit, the database's size in pages; only the frames
+// whose checksums hold count, EngineHeaders.h), so that a
 // checkpoint, which copies pages from the log into the file and empties
 // the log, changes none of them. A log beside the file that is no log of
 // its pages is kept in blocks of 64 KB.

@@ -1,5 +1,6 @@
 #include "storage/InPlaceWrite.h"
 
+#include "storage/Compaction.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
@@ -47,28 +48,6 @@ Turn openTarget(Database& db, const QString& target, const QString& verb, QStrin
         FailWith(error, e.message());
         return noDataFile(e) ? Turn::NoDatabase : Turn::Failed;
     }
-}
-
-// A file a write left mostly free (a save of far fewer rows than the file
-// held) is made compact by the engine in place, on the same connection, in
-// a transaction of its own: the file keeps its identity and gives back what
-// it no longer uses, as a fresh file of the same content would be. Where
-// another program reads the file the engine's lock is not waited for, and
-// the file stays as it is.
-void compactIfMostlyFree(Database& db)
-{
-    // Fewer free pages than this are not worth a rewrite of the file.
-    constexpr qint64 kFewPages = 16;
-    try {
-        const qint64 free = db.scalar(QStringLiteral("PRAGMA main.freelist_count")).toLongLong();
-        const qint64 all = db.scalar(QStringLiteral("PRAGMA main.page_count")).toLongLong();
-        if (free < kFewPages || free * 2 < all)
-            return;
-        db.waitForLocks(false);
-        db.execute(QStringLiteral("VACUUM"));
-    } catch (const DatabaseError&) {
-    }
-    db.waitForLocks(true);
 }
 
 Turn writeOnce(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,

@@ -33,9 +33,6 @@ struct ReadBasisAccess {
 
     // The first source of the results written that no longer holds what it
     // was read with; null when all do. A source that is target itself is
-    // read through db, the connection that holds its lock.
-    // The first source of the results written that no longer holds what it
-    // was read with; null when all do. A source that is target itself is
     // read through db, the connection that holds its lock; another is read
     // without waiting for a lock (the check holds target's): busy, when
     // given, says that one could not be read so, and it is returned.

@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 
 #include "storage/BuiltBeside.h"
+#include "storage/Compaction.h"
 #include "storage/ContentReplace.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
@@ -482,6 +483,25 @@ Turn putInOneTransaction(std::vector<Placement>& places, const std::vector<Place
     }
     return Turn::Done;
 }
+
+// Once the set is in place and every lock of it let go: each target whose
+// content was replaced, on a connection of its own (holding no other
+// target), made compact where the save left it mostly free, as a save of
+// that file alone leaves it. One whose lock another program holds stays as
+// it is, and so does another file put under a target's name since.
+void compactContents(const std::vector<Placement>& places)
+{
+    for (const Placement& p : places) {
+        if (p.put != SetFile::Put::Content || !p.part->written)
+            continue;
+        try {
+            Database db(p.part->target, Database::Mode::ReadWrite, Database::Settling::Done, kReplaced);
+            if (db.file() == p.file)
+                compactIfMostlyFree(db);
+        } catch (const DatabaseError&) {
+        }
+    }
+}
 } // namespace
 
 bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
@@ -524,7 +544,9 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
             });
         switch (oneTransaction ? putInOneTransaction(places, contents, db, &end, error)
                                : putWithRecord(places, contents, db, &end, error)) {
-        case Turn::Done: return true;
+        case Turn::Done:
+            compactContents(places);
+            return true;
         case Turn::Refused: return false;
         case Turn::HeldBack: ++heldBackTurns; break;
         case Turn::Damaged: break;

@@ -34,6 +34,10 @@
 //     target still holding its old content gets its new one, one already
 //     holding the new one is left, and one that another program changed
 //     since is left as that program left it.
+// Once the set is in place and every lock of it let go, each target whose
+// content was replaced and that the save left mostly free is made compact
+// (Compaction.h) on a connection of its own, as a save of that file alone
+// leaves it.
 #include <QString>
 
 #include <vector>

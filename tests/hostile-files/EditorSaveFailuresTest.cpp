@@ -6,7 +6,8 @@
 // file stays byte for byte as it was, and the window unsaved. So is every
 // save of an editor or a sample tool that a write-protected file, a full
 // disk or a read-only disk refuses: in one sentence, never after the plain
-// "File Save Error. File not saved!" nor twice.
+// "File Save Error. File not saved!" nor twice; a sample tool's says in it
+// that any file of the name was left as it was.
 #include "EditorTestSupport.h"
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
@@ -174,6 +175,8 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
     ASSERT_TRUE(
         QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
     enum class Disk { Plain, Full, ReadOnly };
+    // A sample tool says, in the same sentence, that the file was not touched.
+    static constexpr const char* kToolLeft = "; any file of that name was left as it was";
     enum class Who { EditorSave, EditorSaveAs, Tool };
     const struct Case {
         const char* name;
@@ -183,27 +186,32 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const char* verb;
         // The cause, of the target and its folder.
         std::function<QString(const QString& target)> cause;
+        // What the message says was left, after the cause.
+        const char* left;
     } cases[] = {
         {"an editor's Save over a write-protected file", Who::EditorSave, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, ""},
         {"an editor's Save As over a write-protected file", Who::EditorSaveAs, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, ""},
         {"a sample tool's result over a write-protected file", Who::Tool, Disk::Plain, "File Not Saved", "written",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kToolLeft},
         {"a sample tool's result on a full disk", Who::Tool, Disk::Full, "File Not Saved", "written",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(QFileInfo(target).path()));
-         }},
+         },
+         kToolLeft},
         {"an editor's Save on a read-only disk", Who::EditorSave, Disk::ReadOnly, "Save Failed", "saved",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is read-only")
                  .arg(Native(QFileInfo(target).path()));
-         }},
+         },
+         ""},
         {"a sample tool's result on a read-only disk", Who::Tool, Disk::ReadOnly, "File Not Saved", "written",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is read-only")
                  .arg(Native(QFileInfo(target).path()));
-         }},
+         },
+         kToolLeft},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -249,8 +257,9 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const QString said = saving.ended(&well);
         EXPECT_TRUE(well);
         EXPECT_EQ(said.toStdString(),
-                  QStringLiteral("%1: The file %2 cannot be %3: %4.")
-                      .arg(QString::fromLatin1(c.title), Native(target), QString::fromLatin1(c.verb), c.cause(target))
+                  QStringLiteral("%1: The file %2 cannot be %3: %4%5.")
+                      .arg(QString::fromLatin1(c.title), Native(target), QString::fromLatin1(c.verb), c.cause(target),
+                           QString::fromLatin1(c.left))
                       .toStdString());
         EXPECT_EQ(FileBytes(target), before);
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());

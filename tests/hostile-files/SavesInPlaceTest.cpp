@@ -20,6 +20,8 @@
 #include "storage/Database.h"
 #include "storage/FileIdentity.h"
 #include "storage/FileStamp.h"
+#include "storage/ReadBasis.h"
+#include "storage/ReadStamp.h"
 #include "storage/SaveSteps.h"
 #include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
@@ -354,6 +356,49 @@ TEST_F(SavesInPlaceTest, ASaveOrCopyOverALargerFileLeavesItNoLargerThanAFreshFil
             }
             EXPECT_EQ(HiddenFilesIn(folder), QStringList());
         }
+}
+
+// Two grouped files of 200,000 rows saved as one set with 10 rows each, in
+// either journal mode (the rollback mode's one transaction over both files,
+// the write-ahead-log mode's record of the set): each file keeps its
+// identity and is left no larger than twice a fresh file of the same
+// content, whole; and a save of either file resting on a read of it taken
+// after the set's save asks nothing and goes through.
+TEST_F(SavesInPlaceTest, ASetSavedWithFewRowsOverLargeFilesGivesTheSpaceBack)
+{
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        const QString folder = path(logMode ? QStringLiteral("log") : QStringLiteral("rollback"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QStringList files = {GroupedFile(folder, QStringLiteral("a.lfq"), 200000, logMode),
+                                   GroupedFile(folder, QStringLiteral("b.lfq"), 200000, logMode)};
+        std::vector<std::uint64_t> inodes;
+        std::vector<TemplateFilePart> parts;
+        for (const QString& file : files) {
+            inodes.push_back(InodeOf(file));
+            RecordReplaceConsent(file);
+            parts.emplace_back(file, QStringLiteral("LFQ"), RowsWriter(10));
+        }
+        QString error;
+        ASSERT_TRUE(SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, &error)) << error.toStdString();
+        const qint64 fresh = SizeWithLog(GroupedFile(folder, QStringLiteral("fresh.lfq"), 10, false));
+        for (int k = 0; k < files.size(); ++k) {
+            SCOPED_TRACE(files[k].toStdString());
+            EXPECT_EQ(InodeOf(files[k]), inodes[std::size_t(k)]);
+            EXPECT_EQ(Scalar(files[k], QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")), QStringLiteral("10"));
+            EXPECT_EQ(Scalar(files[k], QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
+            EXPECT_LE(SizeWithLog(files[k]), 2 * fresh);
+
+            const FileStamp read = StampForRead(files[k]);
+            ScopedScriptedResponder messages;
+            const WritesRestOnRead basis(read);
+            RecordReplaceConsent(files[k]);
+            EXPECT_TRUE(SaveFileFromTemplate(files[k], QStringLiteral("LFQ"), RowsWriter(20), &error))
+                << error.toStdString();
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        }
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
 }
 
 // Two files in write-ahead-log mode saved as one while another program

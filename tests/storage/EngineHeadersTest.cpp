@@ -10,11 +10,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -319,4 +321,88 @@ TEST_F(EngineHeadersTest, AJournalNamesTheSuperJournalOfItsTransaction)
         ASSERT_LT(n, 200);
     }
     EXPECT_GT(named, 0);
+}
+
+// A log the engine itself wrote, checkpoints off, the frame that ends each
+// commit noted as it was written (from the log's size after each), then
+// damaged as a kill or a disk may leave it: the frames read stop before the
+// first frame whose checksum fails (a torn frame: its header written, its
+// page not), and so does the last commit. Each damaged log is also given to
+// the engine, beside a copy of its file: the rows it reads are those of the
+// commit the case expects.
+TEST_F(EngineHeadersTest, ALogIsReadUpToItsFirstFrameWhoseChecksumFailsAsTheEngineRecoversIt)
+{
+    constexpr qint64 kPage = 1024;
+    constexpr qint64 kFrame = kLogFrameHeaderBytes + kPage;
+    const QString file = path("data.db");
+    QByteArray database, log;
+    std::vector<qint64> commitEnds; // the last frame of each commit, from 0: the table, then three of ten rows
+    {
+        Engine engine(file);
+        engine.run("PRAGMA page_size = 1024");
+        engine.run("PRAGMA journal_mode = WAL");
+        engine.run("PRAGMA wal_autocheckpoint = 0");
+        engine.run("CREATE TABLE t(x)");
+        commitEnds.push_back((QFileInfo(file + "-wal").size() - kLogHeaderBytes) / kFrame - 1);
+        for (int commit = 1; commit <= 3; ++commit) {
+            engine.run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10) "
+                       "INSERT INTO t SELECT randomblob(300) FROM n");
+            commitEnds.push_back((QFileInfo(file + "-wal").size() - kLogHeaderBytes) / kFrame - 1);
+        }
+        // Read while the connection lives: its close would check the log in.
+        database = bytesOf(file);
+        log = bytesOf(file + "-wal");
+    }
+    ASSERT_EQ(log.size(), kLogHeaderBytes + (commitEnds.back() + 1) * kFrame);
+    ASSERT_GT(commitEnds[2], commitEnds[1] + 1); // the second insert writes more than one frame
+
+    const auto frameAt = [&](qint64 frame) { return kLogHeaderBytes + frame * kFrame; };
+    const auto flip = [](qint64 offset) {
+        return [offset](QByteArray& bytes) { bytes[offset] = char(bytes[offset] ^ 1); };
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(QByteArray&)> damage;
+        int lastCommit; // of the commits above; -1: none
+    } cases[] = {
+        {"as the engine wrote it", [](QByteArray&) {}, 3},
+        {"the page of the last frame", flip(frameAt(commitEnds[3]) + kLogFrameHeaderBytes + 100), 2},
+        {"the checksum in the last frame's header", flip(frameAt(commitEnds[3]) + 20), 2},
+        {"the page of the second insert's first frame", flip(frameAt(commitEnds[1] + 1) + kLogFrameHeaderBytes + 500),
+         1},
+        {"a salt of the third insert's first frame", flip(frameAt(commitEnds[2] + 1) + 12), 2},
+        {"the log header's checksum", flip(24), -1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray damaged = log;
+        c.damage(damaged);
+        const QByteArray header = damaged.left(kLogHeaderBytes);
+        const LogCommit last = LastCommitInLog(over(damaged), damaged.size(), header);
+        const std::vector<std::uint32_t> pages = PagesInLog(over(damaged), damaged.size(), header);
+        if (c.lastCommit < 0) {
+            EXPECT_EQ(last.frame, -1);
+            EXPECT_TRUE(pages.empty());
+        } else {
+            const qint64 end = commitEnds[std::size_t(c.lastCommit)];
+            EXPECT_EQ(last.frame, end);
+            EXPECT_EQ(last.frameHeader, damaged.mid(frameAt(end), kLogFrameHeaderBytes));
+            ASSERT_EQ(pages.size(), std::size_t(end + 1));
+            for (qint64 frame = 0; frame <= end; ++frame) {
+                EXPECT_EQ(pages[std::size_t(frame)], qFromBigEndian<std::uint32_t>(damaged.constData() + frameAt(frame))) << frame;
+            }
+        }
+        // The engine, recovering the log beside a copy of the file, reads
+        // the rows of that commit (none, and no table, before the first).
+        const QString folder = path(QStringLiteral("engine%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        for (const auto& [name, bytes] : {std::pair{QStringLiteral("/data.db"), database},
+                                          std::pair{QStringLiteral("/data.db-wal"), damaged}}) {
+            QFile out(folder + name);
+            ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        Engine engine(folder + "/data.db");
+        EXPECT_EQ(engine.number("SELECT count(*) FROM t"), c.lastCommit < 0 ? -1 : 10 * c.lastCommit);
+    }
 }

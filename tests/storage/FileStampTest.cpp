@@ -277,6 +277,43 @@ void runOwnConnection(const QString& file, const char* sql, bool keepLog = false
 }
 } // namespace
 
+// A log that ends in a frame another program was killed while writing (its
+// header written, with the log's salts, and its page not: the page there is
+// not the one its checksum was taken of) holds no commit more for the
+// engine: the pages of the file as the engine reads them are those it held
+// without that frame, and a stamp taken before it stays current. The same
+// frame whole is a commit of a changed value, which makes the stamp stale.
+TEST_F(FileStampTest, AFrameTornAtTheEndOfTheLogLeavesAStampCurrent)
+{
+    const QString file = filledLfq(dir_.path(), QStringLiteral("torn"));
+    runOwnConnection(file, "PRAGMA journal_mode = WAL");
+    runOwnConnection(file, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'logged'", true);
+    const QByteArray logged = bytesOf(file + "-wal");
+    ASSERT_FALSE(logged.isEmpty());
+    const QByteArray pages = FilePages::Read(file).digest();
+    ASSERT_FALSE(pages.isEmpty());
+    const FileStamp stamp(file);
+    // One commit more, of one value, which the engine appends to the log.
+    runOwnConnection(file, "UPDATE \"GLF_Measures\" SET \"Frequency\" = 7 WHERE \"Midlength\" = 14", true);
+    const QByteArray whole = bytesOf(file + "-wal");
+    ASSERT_GT(whole.size(), logged.size());
+    ASSERT_TRUE(whole.startsWith(logged));
+    QByteArray torn = whole;
+    torn[torn.size() - 100] = char(torn[torn.size() - 100] ^ 1); // in the last frame's page
+
+    const struct {
+        const char* name;
+        const QByteArray& log;
+        bool current;
+    } cases[] = {{"torn", torn, true}, {"whole", whole, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write(file + "-wal", c.log));
+        EXPECT_EQ(FilePages::Read(file).digest() == pages, c.current);
+        EXPECT_EQ(stamp.isCurrent(), c.current);
+    }
+}
+
 // Of a file in write-ahead-log mode a stamp keeps the content as the engine
 // reads it: it stays current where the bytes move and no row changes (the
 // log checked into the file, which leaves even a stamp of the pages alone

@@ -309,8 +309,8 @@ bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources
         written = WriteToolDestination(destination, data, sources, &error, precision);
     }
     if (!written) {
-        tellWriteFailure(QStringLiteral("The file ") + destination, error,
-                         QStringLiteral("Any file of that name was left as it was."));
+        tellWriteFailure(destination, QStringLiteral("The file ") + QDir::toNativeSeparators(destination), error,
+                         QStringLiteral("any file of that name was left as it was"));
         return false;
     }
     ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);
@@ -318,19 +318,33 @@ bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources
     return true;
 }
 
-void ToolWindow::tellWriteFailure(const QString& what, const QString& error, const QString& kept,
+void ToolWindow::tellWriteFailure(const QString& file, const QString& what, const QString& error, const QString& left,
                                   const std::function<void()>& outOfDate)
 {
     if (TellRefusedResultsWrite(error, outOfDate))
         return;
-    // A reason that names the file written and why it cannot be says all,
-    // once; any other is a sentence of its own, ended once.
     const QString reason = WithFinalPeriod(error);
-    const QString named = what.startsWith(QLatin1String("The file ")) ? what : QStringLiteral("The file ");
-    const bool oneSentence = reason.startsWith(named) && reason.indexOf(QLatin1String(" cannot be ")) >= named.size();
-    ShowMessage(oneSentence ? reason
-                            : what + QStringLiteral(" could not be written. ") + reason + QLatin1Char(' ') + kept,
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
+    // The storage layer's refusals name the file they refuse (as the system
+    // spells it) and why it cannot be written: what was left joins the
+    // sentence that names it. Other words (a writer's own) come after the
+    // file is named, and what was left after them.
+    const QString named = QDir::toNativeSeparators(file);
+    const qsizetype at = file.isEmpty() ? -1 : reason.indexOf(named);
+    QString text;
+    if (at < 0) {
+        QStringList sentences = {what + QStringLiteral(" could not be written.")};
+        if (!reason.isEmpty())
+            sentences << reason;
+        if (!left.isEmpty())
+            sentences << left.at(0).toUpper() + WithFinalPeriod(left).mid(1);
+        text = sentences.join(QLatin1Char(' '));
+    } else {
+        qsizetype end = reason.indexOf(QLatin1String(". "), at + named.size());
+        if (end < 0)
+            end = reason.size() - 1;
+        text = reason.left(end) + QStringLiteral("; ") + left + reason.mid(end);
+    }
+    ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
 }
 
 bool ToolWindow::refuseTooManyRecords(double records) const

@@ -160,13 +160,16 @@ protected:
     // A tool whose result may outgrow its sources asks this before building
     // the result, which could otherwise not fit in memory.
     bool refuseTooManyRecords(double records) const;
-    // Tells why a write of the tool failed: nothing when the user declined
-    // it; a file changed since it was read by that refusal as it stands,
-    // after outOfDate (what the window shows of it); a reason that names the
-    // file and its cause in one sentence ("The file F cannot be written: the
-    // disk that holds the folder D is full.") alone; else "<what> could not
-    // be written. <reason> <kept>".
-    static void tellWriteFailure(const QString& what, const QString& error, const QString& kept,
+    // Tells why a write of the tool into file failed: nothing when the user
+    // declined it; a file changed since it was read by that refusal as it
+    // stands, after outOfDate (what the window shows of it). Else the reason
+    // and then what was left (left, a clause: "the file was left as it
+    // was"): a refusal that names the file, as the storage layer's do, with
+    // left joined to the sentence that names it ("The file F cannot be
+    // written: the disk that holds the folder D is full; any file of that
+    // name was left as it was."); any other as "<what> could not be
+    // written. <reason> <Left>."
+    static void tellWriteFailure(const QString& file, const QString& what, const QString& error, const QString& left,
                                  const std::function<void()>& outOfDate = {});
 
     // Hourglass and disabled buttons for the lifetime of the object.

@@ -275,7 +275,8 @@ void frmSampleWt::update()
     }
     if (!written) {
         // The window says on itself that its results are out of date.
-        tellWriteFailure(QStringLiteral("The sample weights"), error, QStringLiteral("The file was left as it was."),
+        tellWriteFailure(loadedPath_, QStringLiteral("The sample weights"), error,
+                         QStringLiteral("the file was left as it was"),
                          [this] { sources_->current(); });
         return;
     }
