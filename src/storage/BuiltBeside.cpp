@@ -6,6 +6,7 @@
 #include "storage/EngineHeaders.h"
 #include "storage/JournalBeside.h"
 #include "storage/JournalSettle.h"
+#include "storage/LockedSource.h"
 #include "storage/LockWait.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
@@ -30,112 +31,6 @@ QString cannotBeWritten(int err, const QString& target)
 {
     return WriteFailureReason(err, target, QStringLiteral("written"));
 }
-
-// Why the source of a copy could not be opened (PlainFile's error number).
-QString cannotOpenSource(const QString& source, int err)
-{
-    if (err == EMFILE || err == ENFILE)
-        return NoDescriptorLeftReason(source, err);
-    return QStringLiteral("The file %1 cannot be read: %2.")
-        .arg(source,
-             err == ENXIO ? QStringLiteral("it is not a plain file") : QString::fromLocal8Bit(std::strerror(err)));
-}
-
-// Why a data file to be copied could not be read through the engine, in
-// words the user can act on (never the engine's own).
-QString unreadableSource(const DatabaseError& e, const QString& source, const QString& verb)
-{
-    using Kind = DatabaseError::Kind;
-    switch (e.kind()) {
-    case Kind::Missing:
-    case Kind::ClosedFolder:
-    case Kind::NotADatabase: return e.message();
-    case Kind::NoDescriptors: return NoDescriptorLeftReason(source, e.systemErrno() != 0 ? e.systemErrno() : EMFILE);
-    case Kind::Busy: return JournalBesideMessage(source, {JournalBeside::State::Busy, QString()}, verb);
-    case Kind::Damaged:
-        return QStringLiteral("The file %1 cannot be %2: the database engine finds it damaged.").arg(source, verb);
-    case Kind::InputOutput:
-        // A read the disk failed names the disk and folder (EngineFailures.h).
-        if (e.systemErrno() != 0)
-            return QStringLiteral("The file %1 cannot be read: %2.")
-                .arg(source, !e.cause().isEmpty() ? e.cause() : QString::fromLocal8Bit(std::strerror(e.systemErrno())));
-        break;
-    default: break;
-    }
-    // A cause the engine's codes and the file's place name (a folder that may
-    // not be written, another user's log index, a full disk) is told as such.
-    if (!e.cause().isEmpty())
-        return e.message();
-    return QStringLiteral("The file %1 cannot be read.").arg(source);
-}
-
-// A data file to be copied, read as the engine says it is committed: inside
-// one read transaction of a connection of the engine, which no other
-// program may write through while it lasts, and only through that
-// connection or a descriptor of the very file it locked (another program
-// may put another file under the name meanwhile).
-class LockedSource {
-public:
-    // Takes the read lock on source (what lay beside it settled by the
-    // caller); a write under way is waited for as the engine waits, and
-    // beyond that refused, saying so with verb. True also for a file in which
-    // the engine finds no database: nothing of the engine's to lock, and
-    // isDatabase() false. Else false, with the reason in error.
-    bool take(const QString& source, const QString& verb, QString* error)
-    {
-        // A name that leads to another file each time it is read: another
-        // program is replacing it.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            try {
-                reading_.emplace(source, Database::Mode::ReadOnly, Database::Settling::Done, verb);
-                lock_.emplace(*reading_);
-                reading_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-                log_ = reading_->scalar(QStringLiteral("PRAGMA journal_mode"))
-                           .toString()
-                           .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-            } catch (const ForeignJournalError& e) {
-                letGo();
-                return FailWith(error, e.message());
-            } catch (const DatabaseError& e) {
-                letGo();
-                return (e.engineCode() & 0xff) == SQLITE_NOTADB || FailWith(error, unreadableSource(e, source, verb));
-            }
-            if (log_)
-                return true;
-            bytes_ = PlainFile(source, O_RDONLY, Links::Followed);
-            if (!bytes_.isOpen()) {
-                const int err = bytes_.error();
-                letGo();
-                return FailWith(error, cannotOpenSource(source, err));
-            }
-            struct stat st {};
-            if (::fstat(bytes_.fd(), &st) == 0 && FileKey{st.st_dev, st.st_ino} == reading_->file())
-                return true;
-            letGo();
-        }
-        return FailWith(error, JournalBesideMessage(source, {JournalBeside::State::Busy, QString()}, verb));
-    }
-
-    bool isDatabase() const { return reading_.has_value(); }
-    bool inWriteAheadLogMode() const { return log_; }
-    Database& database() { return *reading_; }
-    // A descriptor of the file the connection locked (rollback mode).
-    const PlainFile& bytes() const { return bytes_; }
-
-private:
-    void letGo()
-    {
-        bytes_.close();
-        lock_.reset();
-        reading_.reset();
-    }
-
-    std::optional<Database> reading_;
-    std::optional<ReadTransaction> lock_;
-    PlainFile bytes_; // closed with the connection's last descriptor of the file
-    bool log_ = false;
-};
-
 
 // Every page in one step of the backup, tried again while a lock it needs
 // is held, as the engine waits for a lock; the engine's result.
@@ -164,49 +59,48 @@ QString DescribeWriteFailure(const QString& reason, const QString& building, con
     return said;
 }
 
-bool BuiltBeside::start(const QString& target, const QString& source, bool sync, QString* error,
-                        const QString& busyVerb)
+bool BuiltBeside::start(const QString& target, const QString& source, QString* error)
 {
-    if (!source.isEmpty()) {
-        const PlainFile readable(source, O_RDONLY, Links::Followed);
-        if (!readable.isOpen())
-            return FailWith(error, cannotOpenSource(source, readable.error()));
-    }
-    // A data file is read under the engine's read lock; one in which the
-    // engine finds no database has no lock of the engine to take.
-    std::optional<LockedSource> locked;
-    if (!busyVerb.isEmpty()) {
-        locked.emplace();
-        if (!locked->take(source, busyVerb, error))
-            return false;
-        if (!locked->isDatabase()) {
-            locked.reset();
-            holdsDatabase_ = false;
-        }
-    }
+    if (!source.isEmpty() && !SourceOpens(source, error))
+        return false;
     int err = 0;
     if (!file_.create(target, &err))
         return FailWith(error, cannotBeWritten(err, target));
     // The content through the descriptor, so that the cause of a failure is known.
-    if (locked && locked->inWriteAheadLogMode()) {
-        if (!backUp(locked->database(), error, target, source))
+    if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0)
+        return FailWith(error, cannotBeWritten(err, target));
+    finish(target);
+    return true;
+}
+
+bool BuiltBeside::startCopyOf(const QString& target, LockedSource& source, QString* error)
+{
+    holdsDatabase_ = source.isDatabase();
+    int err = 0;
+    if (!file_.create(target, &err))
+        return FailWith(error, cannotBeWritten(err, target));
+    if (source.isDatabase() && source.inWriteAheadLogMode()) {
+        if (!backUp(source.database(), error, target, source.path()))
             return false;
-    } else if (locked) {
-        if ((err = file_.copyFrom(locked->bytes())) != 0)
+    } else if (source.isDatabase()) {
+        if ((err = file_.copyFrom(source.bytes())) != 0)
             return FailWith(error, cannotBeWritten(err, target));
-    } else if (!source.isEmpty() && (err = file_.copyFrom(source)) != 0) {
+    } else if ((err = file_.copyFrom(source.path())) != 0) {
         return FailWith(error, cannotBeWritten(err, target));
     }
-    locked.reset();
-    if (sync && !this->sync(target, error))
-        return false;
+    source.letGo();
+    finish(target);
+    return true;
+}
+
+void BuiltBeside::finish(const QString& target)
+{
     // A new file takes the target's permissions (made writable), or the
     // usual ones for a new file.
     QFile::setPermissions(file_.path(), QFile::exists(target) ? QFile::permissions(target) | QFile::WriteOwner
                                                               : QFile::ReadOwner | QFile::WriteOwner |
                                                                     QFile::ReadGroup | QFile::ReadOther);
     NoteSaveStep(SaveStep::Begun, target);
-    return true;
 }
 
 void BuiltBeside::takePageSizeOf(const QString& target)

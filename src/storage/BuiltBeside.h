@@ -14,21 +14,23 @@
 
 #include <QString>
 
+class LockedSource;
+
 class BuiltBeside {
 public:
-    // Creates the file beside target with the content of source (none: an
-    // empty file); sync puts it on the disk before it may take a name (where
-    // no database commit will do so later). A data file given a verb
-    // ("copied") is copied as the engine says it is committed, inside one
-    // read transaction of the engine (a write under way is waited for as the
-    // engine waits, and beyond that the copy is refused, saying so with the
-    // verb): of a file in rollback mode its bytes, read through a descriptor
-    // of the file locked, which no other program may write while the read
-    // lasts; of one in write-ahead-log mode, whose latest commits may lie in
-    // its log, every page through the engine's backup. False, with the
-    // reason naming target, when it cannot be made.
-    bool start(const QString& target, const QString& source, bool sync, QString* error,
-               const QString& busyVerb = QString());
+    // Creates the file beside target with the content of source, copied as
+    // it lies (none: an empty file). False, with the reason naming target,
+    // when it cannot be made.
+    bool start(const QString& target, const QString& source, QString* error);
+    // Creates the file beside target as a copy of the data file source,
+    // whose read lock the caller has taken (LockedSource.h), as the engine
+    // says it is committed: of a file in rollback mode its bytes, read
+    // through a descriptor of the file locked, which no other program may
+    // write while the read lasts; of one in write-ahead-log mode, whose
+    // latest commits may lie in its log, every page through the engine's
+    // backup; of a file in which the engine finds no database, its bytes as
+    // they lie. The lock is let go once the copy is made.
+    bool startCopyOf(const QString& target, LockedSource& source, QString* error);
 
     const QString& path() const { return file_.path(); }
     // A file built from a template for an existing database whose pages are
@@ -59,6 +61,7 @@ public:
     void keep() { file_.keep(); }
 
 private:
+    void finish(const QString& target);
     bool backUp(class SettledDatabase& source, QString* error, const QString& target, const QString& sourcePath);
 
     BuildingFile file_;

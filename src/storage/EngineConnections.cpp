@@ -139,6 +139,16 @@ QByteArray FirstBytesOf(const QString& path, qint64 count, Links links)
     return PlainFile(path, O_RDONLY, links).bytesAt(0, count);
 }
 
+QByteArray FirstBytesThrough(sqlite3* db, int count)
+{
+    sqlite3_file* file = nullptr;
+    if (!db || count <= 0 || sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return {};
+    QByteArray bytes(count, '\0');
+    return file->pMethods->xRead(file, bytes.data(), count, 0) == SQLITE_OK ? bytes : QByteArray();
+}
+
 void ReleaseDescriptor(int fd)
 {
     const std::lock_guard<std::mutex> lock(registryMutex);

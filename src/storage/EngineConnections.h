@@ -74,6 +74,11 @@ private:
 // goes as PlainFile's.
 QByteArray FirstBytesOf(const QString& path, qint64 count, Links links = Links::NotFollowed);
 
+// The first count bytes of the main database file of the connection db, read
+// through the engine's own descriptor of the file it opened (whatever came
+// under its name since); empty when they cannot be read.
+QByteArray FirstBytesThrough(sqlite3* db, int count);
+
 // Lets go of a descriptor the program opened on a data file or beside one:
 // closed now, or, while a connection of this process holds its file, kept
 // until the last of them closes.

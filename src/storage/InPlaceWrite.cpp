@@ -101,16 +101,15 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
     return Turn::Failed;
 }
 
-// Whether the engine's copy of source into target keeps what a write into
-// target must keep: the page size and reserved bytes (the copy would change
-// them or refuse), the text encoding (SQLite file format, header bytes 20
-// and 56-59), and target's journal mode (bytes 18-19: a copy into a file in
-// the rollback mode takes the source's first page as it is, a copy into one
-// in write-ahead-log mode keeps that mode).
-bool copyKeepsTarget(const QString& target, const QString& source)
+// Whether the engine's copy of the database whose header is from into the
+// one whose header is into keeps what a write into that file must keep: the
+// page size and reserved bytes (the copy would change them or refuse), the
+// text encoding (SQLite file format, header bytes 20 and 56-59), and its
+// journal mode (bytes 18-19: a copy into a file in the rollback mode takes
+// the source's first page as it is, a copy into one in write-ahead-log mode
+// keeps that mode).
+bool copyKeepsTarget(const QByteArray& into, const QByteArray& from)
 {
-    const QByteArray into = FirstBytesOf(target, kDatabaseHeaderBytes, Links::Followed);
-    const QByteArray from = FirstBytesOf(source, kDatabaseHeaderBytes, Links::Followed);
     if (into.size() < kDatabaseHeaderBytes || from.size() < kDatabaseHeaderBytes)
         return false;
     const DatabaseHeader a = ParseDatabaseHeader(into, kDatabaseHeaderBytes), b = ParseDatabaseHeader(from, kDatabaseHeaderBytes);
@@ -119,40 +118,47 @@ bool copyKeepsTarget(const QString& target, const QString& source)
 }
 } // namespace
 
-InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error)
+InPlaceResult PagesInPlace::open(const QString& target, const QString& verb, QString* error)
 {
-    if (!copyKeepsTarget(target, source))
-        return InPlaceResult::NotCopied;
-    Database db;
-    switch (openTarget(db, target, verb, error)) {
-    case Turn::Done: break;
+    target_ = target;
+    switch (openTarget(db_, target, verb, error)) {
+    case Turn::Done: return InPlaceResult::Done;
     case Turn::NoDatabase: return InPlaceResult::NoDatabase;
     default: return InPlaceResult::Failed;
     }
-    EngineConnection from;
-    if (from.open(source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
-        return InPlaceResult::NotCopied;
+}
+
+InPlaceResult PagesInPlace::copyFrom(sqlite3* source)
+{
+    Database& db = db_;
     // The whole copy stays in the engine's cache until its commit (no page
     // spilled before the first): a cache of its size, taken at once.
     try {
-        db.execute(QStringLiteral("PRAGMA cache_size = -%1")
-                       .arg(std::max<qint64>(2048, IdentityOf(source, Links::NotFollowed).size / 1024 * 5 / 4)));
+        const DatabaseHeader from =
+            ParseDatabaseHeader(FirstBytesThrough(source, kDatabaseHeaderBytes), kDatabaseHeaderBytes);
+        const qint64 kibibytes = qint64(from.pageCount) * from.pageSize / 1024;
+        db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(std::max<qint64>(2048, kibibytes * 5 / 4)));
     } catch (const DatabaseError&) {
         return InPlaceResult::NotCopied;
     }
     std::optional<OwnCommitStamp> stamp;
     if (WritesRestOnAnyRead())
-        stamp.emplace(db, target);
-    sqlite3_backup* backup = sqlite3_backup_init(db.handle(), "main", from.handle(), "main");
+        stamp.emplace(db, target_);
+    sqlite3_backup* backup = sqlite3_backup_init(db.handle(), "main", source, "main");
     if (!backup)
         return InPlaceResult::NotCopied;
     // The first step copies nothing and takes the write lock on target,
     // kept until the copy ends (at once or not at all: the rows' write
-    // waits as the engine waits, and names who held it). Under it no other
-    // program commits, and nothing is asked of target's connection.
+    // waits as the engine waits, and names who held it), and the source's
+    // read lock, where its connection holds none yet. Under them no other
+    // program commits into either, and nothing is asked of target's
+    // connection: the headers read are those of the pages to be copied.
     db.waitForLocks(false);
     const bool locked = sqlite3_backup_step(backup, 0) == SQLITE_OK;
-    if (!locked || !IsFileAt(db.file(), target) || !ReadBasisHeldByBytes(target)) {
+    if (!locked || !IsFileAt(db.file(), target_) ||
+        !copyKeepsTarget(FirstBytesThrough(db.handle(), kDatabaseHeaderBytes),
+                         FirstBytesThrough(source, kDatabaseHeaderBytes)) ||
+        !ReadBasisHeldByBytes(target_)) {
         sqlite3_backup_finish(backup); // rolls back: nothing was written
         return InPlaceResult::NotCopied;
     }
@@ -163,7 +169,7 @@ InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, con
         sqlite3_backup_finish(backup);
         return InPlaceResult::NotCopied;
     }
-    NoteSaveStep(SaveStep::Committing, target);
+    NoteSaveStep(SaveStep::Committing, target_);
     // Every page, then the commit, in one step.
     const int copied = sqlite3_backup_step(backup, -1);
     const int finished = sqlite3_backup_finish(backup);
@@ -171,11 +177,21 @@ InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, con
     // meets what stopped it (a full disk, a failing one) and says so.
     if (copied != SQLITE_DONE || finished != SQLITE_OK)
         return InPlaceResult::NotCopied;
-    from.close();
     db.waitForLocks(true);
     if (stamp)
         NoteWritten(stamp->afterCommit(db));
     return InPlaceResult::Done;
+}
+
+InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error)
+{
+    PagesInPlace into;
+    if (const InPlaceResult opened = into.open(target, verb, error); opened != InPlaceResult::Done)
+        return opened;
+    EngineConnection from;
+    if (from.open(source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+        return InPlaceResult::NotCopied;
+    return into.copyFrom(from.handle());
 }
 
 InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,

@@ -15,13 +15,15 @@
 // it all or nothing: a kill leaves a journal the next read undoes. The file
 // keeps its identity, and another program's open connection stays valid and
 // reads the new content at its next read.
+#include "storage/Database.h"
+
 #include <QString>
 
 #include <functional>
 #include <utility>
 #include <vector>
 
-class Database;
+struct sqlite3;
 
 // A file attached to the write's connection, read-only, under a schema name
 // ("incoming"): the program's own building file whose content a save puts
@@ -49,19 +51,37 @@ enum class InPlaceResult {
 InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
                            const std::function<void(Database&)>& change, QString* error);
 
-// Puts what the database file at source holds (the program's own file,
-// complete and closed by its writer) into the existing data file at target
-// page by page, through the engine's copy of a database (its backup) into
-// a connection of target's own, in one write transaction: the file keeps its
-// identity, another program's open connection stays valid, every page is
-// written once beside what the engine's journal needs, and the file is left
-// the size of what it holds. The first step of the copy takes the engine's
-// write lock on target and keeps it until the copy ends; under it the file
-// is checked to be the one at the name and what the write rests on to hold
-// by its version or its bytes (ReadBasis.h). NotCopied, nothing written,
-// where anything does not fit: the page size, reserved bytes, text encoding
-// or journal mode of the two differ in a way the copy would carry over, the
-// lock is not had at once, the check needs the file's content or finds a
-// change: the caller then writes the rows (WriteInPlace with
-// ReplaceContent), which waits, asks and refuses as a save does.
+// Puts the pages of a database into the existing data file at target, in
+// one write transaction of target's own connection through the engine's copy
+// of a database (its backup): the file keeps its identity, another
+// program's open connection stays valid, every page is written once beside
+// what the engine's journal needs, and the file is left the size of what it
+// holds. In two steps, so that the source's read lock is taken once target
+// is open (what a killed write left beside it settled, which may wait) and
+// while nothing of target is held.
+class PagesInPlace {
+public:
+    // Opens target as a write opens it, holding no lock of it. Done; else
+    // Failed or NoDatabase (as WriteInPlace), error saying why.
+    InPlaceResult open(const QString& target, const QString& verb, QString* error);
+    // Copies what the connection source reads (inside its read transaction,
+    // or one the copy's first step takes) into target. The first step takes
+    // the engine's write lock on target and keeps it until the copy ends;
+    // under it the file is checked to be the one at the name and what the
+    // write rests on to hold by its version or its bytes (ReadBasis.h).
+    // NotCopied, nothing written, where anything does not fit: the page size,
+    // reserved bytes, text encoding or journal mode of the two differ in a
+    // way the copy would carry over, the lock is not had at once, the check
+    // needs the file's content or finds a change, or the copy fails: the
+    // caller then writes the rows (WriteInPlace with ReplaceContent), which
+    // waits, asks and refuses as a save does.
+    InPlaceResult copyFrom(sqlite3* source);
+
+private:
+    QString target_;
+    Database db_;
+};
+
+// The same of the database file at source (the program's own file,
+// complete and closed by its writer).
 InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error);

@@ -9,6 +9,7 @@
 #include "storage/InPlaceWrite.h"
 #include "storage/InterruptedSaves.h"
 #include "storage/JournalSettle.h"
+#include "storage/LockedSource.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
@@ -94,6 +95,35 @@ bool sourceAllowsCopy(const QString& source, QString* error)
     return FailWith(error, JournalBesideMessage(source, beside, QStringLiteral("copied")));
 }
 
+
+const QString kCopied = QStringLiteral("copied");
+
+// A copy over the existing data file at target, without a copy built beside
+// it: the pages of source, read inside the read transaction locked takes,
+// put straight into target's own write transaction (PagesInPlace). A source
+// that cannot be opened is refused first, naming it; target is opened next,
+// so that the wait for the source's lock holds nothing of it. Failed where
+// the source cannot be read (error says why); NotCopied or NoDatabase where
+// the copy does not fit, locked then holding the source's read lock where
+// it holds a database.
+InPlaceResult copyPagesOver(const QString& target, const QString& source, LockedSource& locked, QString* error)
+{
+    if (!SourceOpens(source, error))
+        return InPlaceResult::Failed;
+    PagesInPlace into;
+    QString reason;
+    switch (into.open(target, QStringLiteral("replaced"), &reason)) {
+    case InPlaceResult::Done: break;
+    case InPlaceResult::Failed: FailWith(error, reason); return InPlaceResult::Failed;
+    default: return InPlaceResult::NoDatabase; // replaced as a file, as a save replaces it
+    }
+    if (!locked.take(source, kCopied, error))
+        return InPlaceResult::Failed;
+    if (!locked.isDatabase() || into.copyFrom(locked.database().handle()) != InPlaceResult::Done)
+        return InPlaceResult::NotCopied;
+    NoteSaveStep(SaveStep::Replaced, target);
+    return InPlaceResult::Done;
+}
 
 // Whether a sound data file lies at target: one the engine opens as a
 // database holding plain tables.
@@ -231,9 +261,7 @@ struct PartPlan {
     QString templatePath; // empty: built from nothing
 };
 
-// sync: every new file is flushed to the disk before it takes a name.
-bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, bool sync,
-                           QString* error)
+bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error)
 {
     QString firstFailure;
     const auto failAt = [&](TemplateFilePart& part, const QString& reason) {
@@ -322,7 +350,7 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
         const PartPlan& plan = plans[i];
         auto building = std::make_unique<BuiltBeside>();
         QString reason;
-        if (!building->start(plan.target, plan.templatePath, sync, &reason)) {
+        if (!building->start(plan.target, plan.templatePath, &reason)) {
             failAt(part, reason);
             return FailWith(error, firstFailure);
         }
@@ -385,18 +413,17 @@ bool savePartsFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
     return true;
 }
 
-bool saveFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write, bool sync,
-                      QString* error)
+bool saveFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write, QString* error)
 {
     std::vector<TemplateFilePart> parts;
     parts.emplace_back(path, fileType, write);
-    return savePartsFromTemplate(parts, WhenOneIsKept::WriteNone, sync, error);
+    return savePartsFromTemplate(parts, WhenOneIsKept::WriteNone, error);
 }
 } // namespace
 
 bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept whenKept, QString* error)
 {
-    return savePartsFromTemplate(parts, whenKept, false, error);
+    return savePartsFromTemplate(parts, whenKept, error);
 }
 
 bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString* error)
@@ -409,13 +436,12 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
         return false;
     SettleLeftBeside({target});
     BuiltBeside building;
-    if (!building.start(target, QString(), false, error))
+    if (!building.start(target, QString(), error))
         return false;
     QString reason;
     if (!fill(building.path(), &reason))
         return FailWith(error, reason.isEmpty() ? QStringLiteral("The file %1 cannot be written.").arg(path) : reason);
-    if (!building.sync(target, error))
-        return false;
+    // Put on the disk as it takes the name (BuiltBeside.h).
     NoteSaveStep(SaveStep::Built, target);
     int err = 0;
     if (!IdentityOf(target, Links::Followed).exists) {
@@ -431,7 +457,7 @@ bool SaveFileFromTemplate(const QString& path, const QString& fileType, const Te
                           QString* error)
 {
     // The building file is put on the disk as it takes a name (BuiltBeside.h).
-    return saveFromTemplate(path, fileType, write, false, error);
+    return saveFromTemplate(path, fileType, write, error);
 }
 
 TemplateFileWriter WriterInOneTransaction(std::function<void(Database&)> write)
@@ -496,17 +522,26 @@ bool CopyFileReplacing(const QString& source, const QString& target, QString* er
         return false;
     const bool askedAbout = IdentityOf(resolved, Links::Followed).exists;
     return writeInto(target, error, [&] {
+        LockedSource locked;
+        if (askedAbout) {
+            switch (copyPagesOver(resolved, source, locked, error)) {
+            case InPlaceResult::Done: return true;
+            case InPlaceResult::Failed: return false;
+            case InPlaceResult::NoDatabase:
+            case InPlaceResult::NotCopied: break;
+            }
+        }
         // Put on the disk only where it takes a name (BuiltBeside.h).
         BuiltBeside building;
-        return building.start(resolved, source, false, error, QStringLiteral("copied")) &&
-               putInPlace(target, resolved, building, askedAbout, error);
+        return (locked.isDatabase() || locked.take(source, kCopied, error)) &&
+               building.startCopyOf(resolved, locked, error) && putInPlace(target, resolved, building, askedAbout, error);
     });
 }
 
 bool CreateEmptyFileFromTemplate(const QString& path, const QString& fileType, QString* error)
 {
     return saveFromTemplate(
-        path, fileType, [](const QString&, QString*) { return true; }, true, error);
+        path, fileType, [](const QString&, QString*) { return true; }, error);
 }
 
 bool DeleteDataFile(const QString& path, QString* error)

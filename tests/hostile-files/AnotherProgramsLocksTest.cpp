@@ -15,6 +15,7 @@
 #include "editors/lf/frmLFQ.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
+#include "storage/FileIdentity.h"
 #include "storage/FileLocks.h"
 #include "storage/FileStamp.h"
 #include "storage/JournalBeside.h"
@@ -365,42 +366,56 @@ TEST_F(AnotherProgramsLocksTest, AWriterKilledAfterItsCacheSpilledLeavesTheSaveI
 // program is in the middle of writing (its cache spilled into it). The copy
 // reads only the file its read lock holds: the one now at the name is read
 // under a lock of its own, and while its writer holds it, the copy is
-// refused, saying so; it never holds that file half written.
+// refused, saying so; it never holds that file half written. So to a new
+// name, and over an existing data file, whose pages the copy's pages go
+// into, the file keeping its identity (byte for byte as it was when
+// refused).
 TEST_F(AnotherProgramsLocksTest, ACopyReadsOnlyTheFileItsReadLockHolds)
 {
     ScopedScriptedResponder messages;
-    const QString file = WriteLfq(dir_.path(), QStringLiteral("catch"));
-    const QString replacement = WriteLfq(dir_.path(), QStringLiteral("replacement"),
-                                         {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Replaced'")});
-    const QString copy = path(QStringLiteral("copy.lfq"));
-    OtherProgram holder(file);
-    ASSERT_EQ(holder.run("BEGIN EXCLUSIVE;"), SQLITE_OK);
-    OtherProgram writer(replacement);
-    ASSERT_EQ(writer.run(std::string("PRAGMA cache_size = 2; BEGIN; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'half';") +
-                         kLargeChange),
-              SQLITE_OK);
-    bool swapped = false;
-    ObserveLockWaits([&](const QString&) {
-        if (swapped)
-            return;
-        swapped = true;
-        EXPECT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
-        holder.run("ROLLBACK;");
-    });
-    QString error;
-    const bool copied = CopyFileReplacing(file, copy, &error);
-    ObserveLockWaits({});
-    EXPECT_TRUE(swapped) << "the copy did not wait";
-    EXPECT_FALSE(copied) << Held(copy);
-    EXPECT_EQ(error.toStdString(), QStringLiteral("The file %1 cannot be copied while another program is writing it. "
-                                                  "Please close that program and try again.")
-                                       .arg(QDir::toNativeSeparators(file))
-                                       .toStdString());
-    EXPECT_FALSE(QFileInfo::exists(copy));
-    // Once its writer lets go, the file at the name is copied as committed.
-    writer.run("ROLLBACK;");
-    EXPECT_TRUE(CopyFileReplacing(file, copy, &error)) << error.toStdString();
-    EXPECT_EQ(Held(copy), "Replaced / ");
+    for (const bool overExisting : {false, true}) {
+        SCOPED_TRACE(overExisting ? "over an existing data file" : "to a new name");
+        const QString folder = path(overExisting ? QStringLiteral("over") : QStringLiteral("new"));
+        QDir().mkpath(folder);
+        const QString file = WriteLfq(folder, QStringLiteral("catch"));
+        const QString replacement = WriteLfq(
+            folder, QStringLiteral("replacement"), {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Speciesname\" = 'Replaced'")});
+        const QString copy = overExisting ? WriteLargeLfq(folder, QStringLiteral("copy"))
+                                          : QDir(folder).filePath(QStringLiteral("copy.lfq"));
+        const QByteArray copyBefore = FileBytes(copy);
+        const std::uint64_t copyInode = IdentityOf(copy).inode;
+        OtherProgram holder(file);
+        ASSERT_EQ(holder.run("BEGIN EXCLUSIVE;"), SQLITE_OK);
+        OtherProgram writer(replacement);
+        ASSERT_EQ(writer.run(std::string("PRAGMA cache_size = 2; BEGIN; UPDATE \"Grouped_LF\" SET \"Remarks\" = 'half';") +
+                             kLargeChange),
+                  SQLITE_OK);
+        bool swapped = false;
+        ObserveLockWaits([&](const QString&) {
+            if (swapped)
+                return;
+            swapped = true;
+            EXPECT_EQ(::rename(QFile::encodeName(replacement).constData(), QFile::encodeName(file).constData()), 0);
+            holder.run("ROLLBACK;");
+        });
+        QString error;
+        const bool copied = CopyFileReplacing(file, copy, &error);
+        ObserveLockWaits({});
+        EXPECT_TRUE(swapped) << "the copy did not wait";
+        EXPECT_FALSE(copied) << Held(copy);
+        EXPECT_EQ(error.toStdString(), QStringLiteral("The file %1 cannot be copied while another program is writing "
+                                                      "it. Please close that program and try again.")
+                                           .arg(QDir::toNativeSeparators(file))
+                                           .toStdString());
+        EXPECT_EQ(QFileInfo::exists(copy), overExisting);
+        EXPECT_EQ(FileBytes(copy), copyBefore);
+        // Once its writer lets go, the file at the name is copied as committed.
+        writer.run("ROLLBACK;");
+        EXPECT_TRUE(CopyFileReplacing(file, copy, &error)) << error.toStdString();
+        EXPECT_EQ(Held(copy), "Replaced / ");
+        if (overExisting)
+            EXPECT_EQ(IdentityOf(copy).inode, copyInode);
+    }
 }
 
 // The program's own reads of a file (a stamp, an inspection of what lies
