@@ -2,6 +2,7 @@
 
 #include "storage/FileIdentity.h"
 #include "storage/JournalBeside.h"
+#include "storage/OwnWrites.h"
 
 #include <sqlite3.h>
 
@@ -262,6 +263,10 @@ int EngineSystemErrno(sqlite3* db)
         return 0;
     if (const int kept = sqlite3_system_errno(db); kept != 0)
         return kept;
+    // A write the program's file layer made late, refused as the commit
+    // synced (OwnWrites.h).
+    if (const int refused = OwnWriteRefused(db); refused != 0)
+        return refused;
     // The last error of the file's own descriptor, then of its journal's or
     // log's (the one open now).
     int last = 0;

@@ -1,8 +1,11 @@
 #include "storage/OwnWrites.h"
 
+#include "storage/GatheredWrites.h"
+
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,7 +21,15 @@ constexpr int kFrameHeader = 24;
 // in millions of pieces is read whole anyway).
 constexpr std::size_t kMostRanges = std::size_t(1) << 22;
 
-enum class Kind { Other, MainFile, Log };
+// The files whose writes are gathered (GatheredWrites.h): a database while
+// the connection holds its exclusive lock, under which no other connection
+// reads it (in the write-ahead-log mode a checkpoint writes it under no lock
+// of the file, and readers read what it wrote as soon as the log's index
+// says so), and its rollback journal but for the journal's header (offset
+// 0), which another connection reads to tell whether the journal is hot.
+// A log's frames are few per commit and are read through its index as soon
+// as they are written: they go through as they come.
+enum class Kind { Other, MainFile, Journal, Log };
 
 // What one open file of a connection was written with since its open or mark.
 struct Noted {
@@ -27,6 +38,13 @@ struct Noted {
     sqlite3_int64 smallestSize = std::numeric_limits<sqlite3_int64>::max();
     std::vector<std::uint32_t> frames;
     bool overflow = false;
+    int lock = SQLITE_LOCK_NONE; // the engine's lock on the file (MainFile)
+    GatheredWrites gathered;     // MainFile, Journal
+    // The system's error number of the last write into the file or its
+    // journal that the system refused, since the write transaction began
+    // (MainFile); the database's own, of a journal.
+    int refused = 0;
+    Noted* database = nullptr;
 
     void clear()
     {
@@ -67,10 +85,33 @@ std::uint32_t bigEndian32(const void* bytes)
     return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | std::uint32_t(b[3]);
 }
 
+// A write that failed: the system's reason is kept for the database. The
+// engine keeps it only where a write fails within a statement, and a
+// gathered write may fail as the commit syncs.
+int noteRefused(sqlite3_file* file, int rc)
+{
+    if (rc != SQLITE_OK) {
+        Noted& noted = notedOf(file);
+        if (Noted* database = noted.kind == Kind::MainFile ? &noted : noted.database)
+            database->refused = errno;
+    }
+    return rc;
+}
+
+// What is gathered, written before any other call on the file; the
+// engine's result code of that write.
+int flushed(sqlite3_file* file)
+{
+    return noteRefused(file, notedOf(file).gathered.flush(innerOf(file)));
+}
+
 int ownClose(sqlite3_file* file)
 {
     sqlite3_file* inner = innerOf(file);
-    const int rc = inner->pMethods->xClose(inner);
+    const int written = flushed(file);
+    int rc = inner->pMethods->xClose(inner);
+    if (rc == SQLITE_OK)
+        rc = written;
     delete reinterpret_cast<OwnFile*>(file)->noted;
     reinterpret_cast<OwnFile*>(file)->noted = nullptr;
     return rc;
@@ -94,7 +135,12 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
             noted.overflow = true;
     }
     // Noted before the write: a write that fails part-way may have changed the file.
-    return inner->pMethods->xWrite(inner, data, amount, offset);
+    if ((noted.kind == Kind::MainFile && noted.lock == SQLITE_LOCK_EXCLUSIVE) ||
+        (noted.kind == Kind::Journal && offset > 0))
+        return noteRefused(file, noted.gathered.write(inner, data, amount, offset));
+    if (const int rc = flushed(file); rc != SQLITE_OK)
+        return rc;
+    return noteRefused(file, inner->pMethods->xWrite(inner, data, amount, offset));
 }
 
 int ownTruncate(sqlite3_file* file, sqlite3_int64 size)
@@ -102,35 +148,95 @@ int ownTruncate(sqlite3_file* file, sqlite3_int64 size)
     Noted& noted = notedOf(file);
     if (noted.kind == Kind::MainFile)
         noted.smallestSize = std::min(noted.smallestSize, size);
+    if (const int rc = flushed(file); rc != SQLITE_OK)
+        return rc;
     sqlite3_file* inner = innerOf(file);
     return inner->pMethods->xTruncate(inner, size);
 }
 
-// Everything else passes through to the engine's own file untouched.
-int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o) { return innerOf(f)->pMethods->xRead(innerOf(f), b, n, o); }
-int ownSync(sqlite3_file* f, int flags) { return innerOf(f)->pMethods->xSync(innerOf(f), flags); }
-int ownFileSize(sqlite3_file* f, sqlite3_int64* size) { return innerOf(f)->pMethods->xFileSize(innerOf(f), size); }
-int ownLock(sqlite3_file* f, int lock) { return innerOf(f)->pMethods->xLock(innerOf(f), lock); }
-int ownUnlock(sqlite3_file* f, int lock) { return innerOf(f)->pMethods->xUnlock(innerOf(f), lock); }
+// Everything else passes through to the engine's own file untouched, once
+// what is gathered is written.
+int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
+{
+    const int rc = flushed(f);
+    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xRead(innerOf(f), b, n, o);
+}
+int ownSync(sqlite3_file* f, int flags)
+{
+    const int rc = flushed(f);
+    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xSync(innerOf(f), flags);
+}
+int ownFileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    const int rc = flushed(f);
+    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xFileSize(innerOf(f), size);
+}
+int ownLock(sqlite3_file* f, int lock)
+{
+    int rc = flushed(f);
+    if (rc == SQLITE_OK && (rc = innerOf(f)->pMethods->xLock(innerOf(f), lock)) == SQLITE_OK) {
+        Noted& noted = notedOf(f);
+        if (lock == SQLITE_LOCK_RESERVED)
+            noted.refused = 0; // a write transaction begins
+        noted.lock = std::max(noted.lock, lock);
+    }
+    return rc;
+}
+// The lock is let go once what is gathered is written, whatever that write
+// met: the engine lets go of its locks on failures too. The gathered
+// bytes' room is given back with the exclusive lock: a connection left open
+// between writes holds none.
+int ownUnlock(sqlite3_file* f, int lock)
+{
+    Noted& noted = notedOf(f);
+    const int rc = flushed(f);
+    if (lock < SQLITE_LOCK_EXCLUSIVE)
+        noted.gathered.release();
+    const int unlocked = innerOf(f)->pMethods->xUnlock(innerOf(f), lock);
+    if (unlocked == SQLITE_OK)
+        noted.lock = std::min(noted.lock, lock);
+    return rc != SQLITE_OK ? rc : unlocked;
+}
 int ownCheckReservedLock(sqlite3_file* f, int* out)
 {
-    return innerOf(f)->pMethods->xCheckReservedLock(innerOf(f), out);
+    const int rc = flushed(f);
+    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xCheckReservedLock(innerOf(f), out);
 }
-int ownFileControl(sqlite3_file* f, int op, void* arg) { return innerOf(f)->pMethods->xFileControl(innerOf(f), op, arg); }
+int ownFileControl(sqlite3_file* f, int op, void* arg)
+{
+    const int rc = flushed(f);
+    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xFileControl(innerOf(f), op, arg);
+}
 int ownSectorSize(sqlite3_file* f) { return innerOf(f)->pMethods->xSectorSize(innerOf(f)); }
 int ownDeviceCharacteristics(sqlite3_file* f) { return innerOf(f)->pMethods->xDeviceCharacteristics(innerOf(f)); }
 int ownShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out)
 {
-    return innerOf(f)->pMethods->xShmMap(innerOf(f), region, size, extend, out);
+    const int rc = flushed(f);
+    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xShmMap(innerOf(f), region, size, extend, out);
 }
 int ownShmLock(sqlite3_file* f, int offset, int n, int flags)
 {
-    return innerOf(f)->pMethods->xShmLock(innerOf(f), offset, n, flags);
+    const int rc = flushed(f);
+    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xShmLock(innerOf(f), offset, n, flags);
 }
-void ownShmBarrier(sqlite3_file* f) { innerOf(f)->pMethods->xShmBarrier(innerOf(f)); }
-int ownShmUnmap(sqlite3_file* f, int deleteFlag) { return innerOf(f)->pMethods->xShmUnmap(innerOf(f), deleteFlag); }
+void ownShmBarrier(sqlite3_file* f)
+{
+    flushed(f);
+    innerOf(f)->pMethods->xShmBarrier(innerOf(f));
+}
+int ownShmUnmap(sqlite3_file* f, int deleteFlag)
+{
+    const int rc = flushed(f);
+    const int unmapped = innerOf(f)->pMethods->xShmUnmap(innerOf(f), deleteFlag);
+    return rc != SQLITE_OK ? rc : unmapped;
+}
 int ownFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
 {
+    const int rc = flushed(f);
+    if (rc != SQLITE_OK) {
+        *out = nullptr;
+        return rc;
+    }
     return innerOf(f)->pMethods->xFetch(innerOf(f), offset, amount, out);
 }
 int ownUnfetch(sqlite3_file* f, sqlite3_int64 offset, void* page)
@@ -145,7 +251,13 @@ int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     own->noted = new (std::nothrow) Noted;
     if (!own->noted)
         return SQLITE_NOMEM;
-    own->noted->kind = flags & SQLITE_OPEN_MAIN_DB ? Kind::MainFile : flags & SQLITE_OPEN_WAL ? Kind::Log : Kind::Other;
+    own->noted->kind = flags & SQLITE_OPEN_MAIN_DB        ? Kind::MainFile
+                       : flags & SQLITE_OPEN_MAIN_JOURNAL ? Kind::Journal
+                       : flags & SQLITE_OPEN_WAL          ? Kind::Log
+                                                          : Kind::Other;
+    if (own->noted->kind == Kind::Journal && name)
+        if (sqlite3_file* database = sqlite3_database_file_object(name); isOurs(database))
+            own->noted->database = &notedOf(database);
     sqlite3_file* inner = innerOf(file);
     inner->pMethods = nullptr;
     const int rc = underlying->xOpen(underlying, name, inner, flags, outFlags);
@@ -265,6 +377,12 @@ void MarkOwnWrites(sqlite3* db)
     for (const int op : {SQLITE_FCNTL_FILE_POINTER, SQLITE_FCNTL_JOURNAL_POINTER})
         if (sqlite3_file* file = ownFileOf(db, op))
             notedOf(file).clear();
+}
+
+int OwnWriteRefused(sqlite3* db)
+{
+    sqlite3_file* main = ownFileOf(db, SQLITE_FCNTL_FILE_POINTER);
+    return main ? notedOf(main).refused : 0;
 }
 
 OwnWrites OwnWritesSince(sqlite3* db, std::uint32_t pageSize, std::uint32_t maxPages)

@@ -5,8 +5,10 @@
 // The engine writes a file only through the file layer it was opened with
 // (its VFS). Every connection of the program opens its files through a thin
 // layer of ours over the engine's default one (kOwnWritesLayer): it passes
-// every call through untouched (locks, reads, syncs, the shared memory of
-// the write-ahead log), so that the engine behaves as it always does, and
+// every call through (locks, reads, syncs, the shared memory of the
+// write-ahead log), so that the engine behaves as it always does, but for
+// the engine's consecutive writes into a database and its rollback journal,
+// which it gathers into fewer calls of the system (GatheredWrites.h). It
 // notes, of the file a connection opened as its main database, every range
 // of bytes written and the smallest size it was cut to, and of its
 // write-ahead log the page number of every frame written (the frame's
@@ -45,3 +47,9 @@ void MarkOwnWrites(sqlite3* db);
 // or last mark, in pages of pageSize bytes; filePages stops at maxPages
 // (the pages the file holds now).
 OwnWrites OwnWritesSince(sqlite3* db, std::uint32_t pageSize, std::uint32_t maxPages);
+
+// The system's error number of the last write into db's main database or
+// its journal that the system refused, in the connection's current or last
+// write transaction; 0 when none, or when the file was not opened through
+// the layer.
+int OwnWriteRefused(sqlite3* db);

@@ -56,7 +56,7 @@ QString WriteLargeLfq(const QString& folder, const QString& name)
 {
     return WriteLfq(folder, name,
                     {QStringLiteral("DELETE FROM \"GLF_Measures\""),
-                     QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1500) "
+                     QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 6000) "
                                     "INSERT INTO \"GLF_Measures\" SELECT s.\"SampleNo\", 10 + 2 * (i - 1), "
                                     "100 * s.\"SampleNo\" + i + 0.25 FROM \"Sample_LF\" s, c")});
 }

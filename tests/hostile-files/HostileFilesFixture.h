@@ -19,7 +19,7 @@
 // 2), frequency 100 * sample + class, with the damage statements applied.
 QString WriteLfq(const QString& folder, const QString& name, const QStringList& damage = {});
 
-// A grouped file of 3 samples by 1,500 classes, every frequency with a
+// A grouped file of 3 samples by 6,000 classes, every frequency with a
 // fraction (so that a change of one is made in place, the record keeping its
 // size), filling many pages.
 QString WriteLargeLfq(const QString& folder, const QString& name);

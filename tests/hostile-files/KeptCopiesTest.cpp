@@ -428,7 +428,7 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
     // to the free list, counted on the first page, which the journal thus
     // holds among its first records) and every other frequency negated.
     const auto ownChange = [](Database& db) {
-        db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\" WHERE rowid > 1500"));
+        db.execute(QStringLiteral("DELETE FROM \"GLF_Measures\" WHERE rowid > 9000"));
         db.execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = -\"Frequency\""));
     };
     enum class Left { Journal, Copy, Log };
@@ -441,7 +441,7 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
         {"the program's own change in place, killed within its commit",
          [&](const QString& file) {
              // Killed once it had written its first pages, page 1 first.
-             const ChildEnd end = RunDyingAtTick(8, [&](const std::function<void()>& tick) {
+             const ChildEnd end = RunDyingAtTick(2, [&](const std::function<void()>& tick) {
                  TickAtEveryEngineFileChange(tick, file);
                  if (!ChangeFileInPlace(file, ownChange))
                      ::_exit(3);
