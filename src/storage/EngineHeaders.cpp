@@ -167,19 +167,6 @@ LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QBy
     return last;
 }
 
-std::vector<std::uint32_t> PagesInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
-{
-    std::vector<std::uint32_t> pages;
-    std::size_t committed = 0;
-    ForEachFrameInLog(bytesAt, logSize, logHeader, [&](qint64, QByteArrayView header, QByteArrayView) {
-        pages.push_back(FramePageNumber(header));
-        if (FrameCommitSize(header) != 0)
-            committed = pages.size();
-    });
-    pages.resize(committed);
-    return pages;
-}
-
 // A journal is a run of segments, each a header padded to the sector size,
 // followed by its records (page number, the page, a checksum); a record
 // count of 0 or 0xffffffff means "up to the end of the journal".

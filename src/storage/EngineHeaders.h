@@ -122,7 +122,3 @@ struct LogCommit {
     bool operator==(const LogCommit&) const = default;
 };
 LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader);
-// The number of the page of every frame of the log's present run up to the
-// frame that ends its last commit (the pages a checkpoint writes into the
-// database), in the order of the frames; none when the run holds no commit.
-std::vector<std::uint32_t> PagesInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader);

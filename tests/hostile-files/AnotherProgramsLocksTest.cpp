@@ -413,8 +413,9 @@ TEST_F(AnotherProgramsLocksTest, ACopyReadsOnlyTheFileItsReadLockHolds)
         writer.run("ROLLBACK;");
         EXPECT_TRUE(CopyFileReplacing(file, copy, &error)) << error.toStdString();
         EXPECT_EQ(Held(copy), "Replaced / ");
-        if (overExisting)
+        if (overExisting) {
             EXPECT_EQ(IdentityOf(copy).inode, copyInode);
+        }
     }
 }
 

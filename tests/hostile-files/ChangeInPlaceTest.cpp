@@ -277,8 +277,9 @@ TEST_F(ChangeInPlaceTest, AFileRenamedOverTheNameAsAChangeCommitsIsNotTakenForIt
         if (logMode)
             UseLog(file);
         ObserveSaveSteps([&](SaveStep step, const QString&) {
-            if (step == SaveStep::Committing)
+            if (step == SaveStep::Committing) {
                 EXPECT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(file).constData()), 0);
+            }
         });
         FileStamp written;
         {

@@ -231,8 +231,9 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const QByteArray before = FileBytes(target);
         if (c.disk == Disk::Full)
             FillDisk(folder);
-        if (c.disk == Disk::ReadOnly)
+        if (c.disk == Disk::ReadOnly) {
             ASSERT_TRUE(disk->makeReadOnly());
+        }
         if (c.disk == Disk::Plain) {
             // The file write-protected, in a folder nobody may write in.
             for (const QString& name : {folder, source, target})

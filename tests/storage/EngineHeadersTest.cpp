@@ -3,6 +3,7 @@
 // journal of a write under way) and bytes made here field by field from the
 // file format.
 #include "KilledSave.h"
+#include "LogPages.h"
 #include "TestEnvironment.h"
 
 #include "storage/EngineHeaders.h"
@@ -315,8 +316,9 @@ TEST_F(EngineHeadersTest, AJournalNamesTheSuperJournalOfItsTransaction)
             ++named;
             const QString canonical = QFileInfo(first).canonicalFilePath();
             EXPECT_TRUE(super.startsWith(QFile::encodeName(canonical) + "-mj")) << super.constData();
-            if (!supers.isEmpty())
+            if (!supers.isEmpty()) {
                 EXPECT_EQ(QString::fromUtf8(super), QFileInfo(folder + "/" + supers.front()).canonicalFilePath());
+            }
         }
         ASSERT_LT(n, 200);
     }

@@ -3,6 +3,7 @@
 // shows: every page that changed is among those noted, also a page taken
 // from the free list of an earlier transaction, a page of a file cut short
 // and grown again, and a page a checkpoint copies from the log.
+#include "LogPages.h"
 #include "TestEnvironment.h"
 
 #include "storage/EngineConnections.h"
@@ -102,9 +103,11 @@ TEST_F(OwnWritesTest, EveryPageThatChangedIsAmongThoseNoted)
             const std::set<std::uint32_t> logPages(noted.logPages.begin(), noted.logPages.end());
             const std::set<std::uint32_t> changed = differingPages(before, after);
             EXPECT_FALSE(changed.empty());
-            for (const std::uint32_t page : changed)
-                if (page <= after.size() / kPage)
+            for (const std::uint32_t page : changed) {
+                if (page <= after.size() / kPage) {
                     EXPECT_TRUE(filePages.count(page)) << "page " << page << " changed, not noted";
+                }
+            }
             for (const std::uint32_t page : framesInLog)
                 EXPECT_TRUE(logPages.count(page)) << "page " << page << " in the log, not noted";
             // Only what was written: a one-value change notes a few pages.
