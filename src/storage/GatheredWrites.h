@@ -8,9 +8,9 @@
 // A write that follows on from what is gathered joins it, up to kMostBytes;
 // any other write first writes what is gathered. The file layer
 // (OwnWrites.h) writes what is gathered before it passes any other call on
-// the file to the engine's own layer (a read, a sync, a cut, a lock, a file
-// control, the shared memory of the log, the close), so that the engine
-// finds the file as it wrote it, and every step it makes durable (each
+// the file to the engine's own layer (a read of what is gathered, a sync, a
+// cut, a lock, a file control, the shared memory of the log, the close), so
+// that the engine finds the file as it wrote it, and every step it makes durable (each
 // sync) holds every write before it: the engine's order of durable steps is
 // kept. It gathers only where no other connection reads the file meanwhile
 // (OwnWrites.cpp says where). A kill loses only writes not yet synced, as a
@@ -36,6 +36,13 @@ public:
     // Writes what is gathered into file, if anything; the engine's result
     // code of that write (what is gathered is gone either way).
     int flush(sqlite3_file* file);
+    bool empty() const { return bytes_.empty(); }
+    // Whether what is gathered lies within amount bytes from offset: a read
+    // of them must find them written.
+    bool overlaps(sqlite3_int64 offset, sqlite3_int64 amount) const
+    {
+        return !bytes_.empty() && offset < at_ + sqlite3_int64(bytes_.size()) && at_ < offset + amount;
+    }
     // Gives back the room of the buffer (nothing may be gathered).
     void release() { std::vector<char>().swap(bytes_); }
 

@@ -72,10 +72,14 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
         // Under the write lock no other program commits: the write is made
         // only into the file it rests on (ReadBasis.h).
         switch (CheckReadBasis(target, db.handle(), error)) {
-        case ReadBasisCheck::Holds: break;
-        case ReadBasisCheck::Refused: return Turn::Failed;
-        case ReadBasisCheck::Changed: return Turn::Changed; // asked once the lock is let go
-        case ReadBasisCheck::SourceBusy: return Turn::SourceBusy; // waited for once the lock is let go
+        case ReadBasisCheck::Holds:
+            break;
+        case ReadBasisCheck::Refused:
+            return Turn::Failed;
+        case ReadBasisCheck::Changed:
+            return Turn::Changed; // asked once the lock is let go
+        case ReadBasisCheck::SourceBusy:
+            return Turn::SourceBusy; // waited for once the lock is let go
         }
         if (stamp)
             stamp->restOnCheck(db, true);
@@ -112,7 +116,8 @@ bool copyKeepsTarget(const QByteArray& into, const QByteArray& from)
 {
     if (into.size() < kDatabaseHeaderBytes || from.size() < kDatabaseHeaderBytes)
         return false;
-    const DatabaseHeader a = ParseDatabaseHeader(into, kDatabaseHeaderBytes), b = ParseDatabaseHeader(from, kDatabaseHeaderBytes);
+    const DatabaseHeader a = ParseDatabaseHeader(into, kDatabaseHeaderBytes),
+                         b = ParseDatabaseHeader(from, kDatabaseHeaderBytes);
     return a.pageSize != 0 && a.pageSize == b.pageSize && into[20] == from[20] && into.mid(56, 4) == from.mid(56, 4) &&
            (a.writeAheadLog || !b.writeAheadLog);
 }
@@ -122,22 +127,27 @@ InPlaceResult PagesInPlace::open(const QString& target, const QString& verb, QSt
 {
     target_ = target;
     switch (openTarget(db_, target, verb, error)) {
-    case Turn::Done: return InPlaceResult::Done;
-    case Turn::NoDatabase: return InPlaceResult::NoDatabase;
-    default: return InPlaceResult::Failed;
+    case Turn::Done:
+        return InPlaceResult::Done;
+    case Turn::NoDatabase:
+        return InPlaceResult::NoDatabase;
+    default:
+        return InPlaceResult::Failed;
     }
 }
 
 InPlaceResult PagesInPlace::copyFrom(sqlite3* source)
 {
     Database& db = db_;
-    // The whole copy stays in the engine's cache until its commit (no page
-    // spilled before the first): a cache of its size, taken at once.
+    // The copy goes through the engine's cache of its usual size, which
+    // spills into the file (the journal synced first) as it fills: the memory
+    // a copy takes does not grow with the file. A kill then leaves the file
+    // partly written before its first page is, with a journal that carries
+    // the mark of the program's write into this file (OwnWrites.h), by which
+    // the next settle judges it the file's own, as it judges the journal of
+    // a commit killed after the first page.
     try {
-        const DatabaseHeader from =
-            ParseDatabaseHeader(FirstBytesThrough(source, kDatabaseHeaderBytes), kDatabaseHeaderBytes);
-        const qint64 kibibytes = qint64(from.pageCount) * from.pageSize / 1024;
-        db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(std::max<qint64>(2048, kibibytes * 5 / 4)));
+        db.execute(QStringLiteral("PRAGMA cache_spill = ON"));
     } catch (const DatabaseError&) {
         return InPlaceResult::NotCopied;
     }
@@ -200,9 +210,12 @@ InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std
     // Each kind of turn that starts the write again counts to its bound.
     for (int moved = 0, waited = 0, changed = 0;;) {
         switch (writeOnce(target, verb, attached, change, error)) {
-        case Turn::Done: return InPlaceResult::Done;
-        case Turn::Failed: return InPlaceResult::Failed;
-        case Turn::NoDatabase: return InPlaceResult::NoDatabase;
+        case Turn::Done:
+            return InPlaceResult::Done;
+        case Turn::Failed:
+            return InPlaceResult::Failed;
+        case Turn::NoDatabase:
+            return InPlaceResult::NoDatabase;
         case Turn::Changed:
             if (++changed == kStartAgainLimit) {
                 FailWith(error, StartedAgainMessage(target, verb, StartedAgain::Changed));

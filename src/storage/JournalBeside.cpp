@@ -3,6 +3,7 @@
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
 #include "storage/FileIdentity.h"
+#include "storage/WriteMark.h"
 
 #include <sqlite3.h>
 
@@ -78,7 +79,10 @@ std::function<void(const QString&)>& idleLogObserver()
 }
 } // namespace
 
-bool InWriteAheadLogMode(const QString& file) { return readDatabaseHeader(file).writeAheadLog; }
+bool InWriteAheadLogMode(const QString& file)
+{
+    return readDatabaseHeader(file).writeAheadLog;
+}
 
 QString EngineFileOf(const QString& path)
 {
@@ -99,8 +103,7 @@ void ReleaseIdleLogOf(const QString& file)
 {
     const FileIdentity log = IdentityOf(LogOf(file));
     const FileIdentity index = IdentityOf(LogIndexOf(file));
-    const bool idle = log.exists ? log.plain && log.size == 0
-                                 : index.plain && InWriteAheadLogMode(file);
+    const bool idle = log.exists ? log.plain && log.size == 0 : index.plain && InWriteAheadLogMode(file);
     if (!idle || !IdentityOf(file).plain || EngineUseOf(file) != EngineUse::None)
         return;
     if (const auto& observer = idleLogObserver())
@@ -163,7 +166,9 @@ JournalBeside InspectJournalBeside(const QString& path)
                                    (fit = journalFitsFile(journal, journalHeader, file, header)) == JournalFit::No))
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
-            pending.firstPageWritten = fit == JournalFit::FirstPageWritten;
+            const FileIdentity at = IdentityOf(file, Links::Followed);
+            pending.ownJournal = fit == JournalFit::FirstPageWritten ||
+                                 HoldsWriteMark(FirstBytesOf(journal, kWriteMarkEnd), at.device, at.inode);
         }
     }
     return pending;

@@ -57,13 +57,15 @@ struct JournalBeside {
     QString blocker; // State::Protected, ReadOnlyLog: what is write-protected; Unsettled by EEXIST: the first
                      // name taken
     int error = 0;   // State::Unsettled: the system's error number that stopped it
-    // State::Pending: the file's first page is the one the interrupted write
-    // made from the journal's copy of it (JournalFit::FirstPageWritten): the
-    // write reached this very file, and the journal is judged its own.
-    // Without it (the journal's copy of the first page is the file's, or it
-    // holds none, or a log) nothing in the files tells whose the journal is:
-    // only that nothing in it contradicts the file.
-    bool firstPageWritten = false;
+    // State::Pending: the journal is judged the file's own: the file's first
+    // page is the one the interrupted write made from the journal's copy of
+    // it (JournalFit::FirstPageWritten: the write reached this very file), or
+    // the journal carries the mark of this program's write into this very
+    // file (WriteMark.h). Without either (another program's
+    // journal whose write had not reached the first page, or a log) nothing
+    // in the files tells whose the journal is: only that nothing in it
+    // contradicts the file.
+    bool ownJournal = false;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
     bool readersOnly = false;

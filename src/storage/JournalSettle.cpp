@@ -481,7 +481,7 @@ private:
             err = copy_.copyBeside(journal_, QStringLiteral("-journal"));
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
-        report_.firstPageWritten = beside_.firstPageWritten;
+        report_.ownJournal = beside_.ownJournal;
         report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
@@ -519,7 +519,7 @@ private:
         if (!journalApplied_)
             return false;
         const bool changesNothing = !report_.journalChanged && (!logApplied_ || !report_.logChanged);
-        return resumed_ || beside_.firstPageWritten || changesNothing;
+        return resumed_ || beside_.ownJournal || changesNothing;
     }
 
     // What the stopped settle found and kept, as its mark says: the user is
@@ -527,7 +527,7 @@ private:
     void reportAsMarked(const SettleMark& mark)
     {
         report_.journalChanged = mark.journalChanged;
-        report_.firstPageWritten = mark.firstPageWritten;
+        report_.ownJournal = mark.ownJournal;
         report_.foundSound = mark.foundSound;
         if (mark.kept > 0) {
             const QString name = keptName(file_, mark.kept);
@@ -540,8 +540,8 @@ private:
     // applied too) kept beside it where the user may need to go back to it:
     // only when the journal changed the file and is not judged the file's
     // own. A journal whose write reached this very file (the file's first
-    // page is the one that write made: JournalBeside::firstPageWritten) is
-    // the file's own, and the file as found is that write half done, no
+    // page is the one that write made), or that this program's write into
+    // it marked (JournalBeside::ownJournal), is the file's own, and the file as found is that write half done, no
     // file to go back to; one that changed nothing leaves the file as it was
     // found. A log alone, which the engine reads as the file's and whose
     // result is sound, is the file's ordinary state in write-ahead-log mode
@@ -554,7 +554,7 @@ private:
     // found is kept only when it is a sound database (keepAsFound).
     StepEnd keep()
     {
-        if (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.firstPageWritten)
+        if (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.ownJournal)
             return StepEnd::next();
         const int err = keepAsFound(file_, logApplied_, found_, &kept_, &keptNumber_, &report_.foundSound);
         if (err < 0)
@@ -593,7 +593,7 @@ private:
         mark.device = found_.file.device;
         mark.inode = found_.file.inode;
         mark.journalChanged = report_.journalChanged;
-        mark.firstPageWritten = report_.firstPageWritten;
+        mark.ownJournal = report_.ownJournal;
         mark.kept = kept_.file.isEmpty() ? 0 : keptNumber_;
         mark.keptLog = !kept_.log.isEmpty();
         mark.foundSound = report_.foundSound;

@@ -17,8 +17,8 @@ class SettledDatabase;
 // was made from, and the copy passes the engine's integrity check and holds
 // the tables and fields of its type (the check the file formats install,
 // InstallStructureCheck), or, whatever the copy holds, when the journal is
-// the file's own (its write reached this very file: JournalBeside's
-// firstPageWritten; or a settle of it that judged it so left its mark) or
+// the file's own (its write reached this very file, or this program's
+// write into it marked it: JournalBeside's ownJournal; or a settle of it that judged it so left its mark) or
 // changes nothing in it (a write stopped before it wrote the file, or one
 // whose commit was done): the engine undoes such a journal whatever the
 // file was before the write, and the read then refuses the content for what

@@ -1,6 +1,7 @@
 #include "storage/OwnWrites.h"
 
 #include "storage/GatheredWrites.h"
+#include "storage/WriteMark.h"
 
 #include <sqlite3.h>
 
@@ -8,10 +9,13 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <new>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 // A log's header, and a frame's header before its page.
@@ -31,6 +35,49 @@ constexpr std::size_t kMostRanges = std::size_t(1) << 22;
 // as they are written: they go through as they come.
 enum class Kind { Other, MainFile, Journal, Log };
 
+// Reads of a database file ahead of the engine. The engine reads a file page
+// by page, one call of the system each; where it reads pages in their order
+// (a copy, a scan of a table built in order), the next read starts where the
+// last ended, and the pages that follow are read with it, in one call of
+// kWindow bytes. Only in the rollback mode, under the connection's lock of
+// the file: from its shared lock on, no other connection writes the file
+// (a writer needs the exclusive lock, which the shared one keeps out), and
+// what this connection writes is put into what was read ahead. In the
+// write-ahead-log mode a checkpoint writes the file under the readers' shared
+// locks: a connection that maps the log's index reads nothing ahead.
+struct ReadAhead {
+    static constexpr int kWindow = 64 * 1024;
+    static constexpr int kLargestRead = 16 * 1024; // pages up to this size are read ahead
+    std::vector<char> bytes;
+    sqlite3_int64 at = 0;       // the offset of bytes in the file
+    sqlite3_int64 lastEnd = -1; // where the engine's last read ended
+    bool never = false;         // the connection maps the log's index
+
+    bool holds(sqlite3_int64 offset, int amount) const
+    {
+        return offset >= at && offset + amount <= at + sqlite3_int64(bytes.size());
+    }
+    // What is written is put into what was read ahead.
+    void written(const void* data, int amount, sqlite3_int64 offset)
+    {
+        const sqlite3_int64 from = std::max(offset, at),
+                            to = std::min(offset + amount, at + sqlite3_int64(bytes.size()));
+        if (from < to)
+            std::memcpy(bytes.data() + (from - at), static_cast<const char*>(data) + (from - offset),
+                        size_t(to - from));
+    }
+    void cut(sqlite3_int64 size)
+    {
+        if (size < at + sqlite3_int64(bytes.size()))
+            bytes.resize(size_t(std::max<sqlite3_int64>(0, size - at)));
+    }
+    void forget()
+    {
+        std::vector<char>().swap(bytes);
+        lastEnd = -1;
+    }
+};
+
 // What one open file of a connection was written with since its open or mark.
 struct Noted {
     Kind kind = Kind::Other;
@@ -45,6 +92,12 @@ struct Noted {
     // (MainFile); the database's own, of a journal.
     int refused = 0;
     Noted* database = nullptr;
+    // The file's device and inode as the connection opened it (MainFile),
+    // for the mark of its journals (WriteMark.h); identified is false when the
+    // system could not tell them.
+    bool identified = false;
+    std::uint64_t device = 0, inode = 0;
+    ReadAhead ahead; // MainFile
 
     void clear()
     {
@@ -72,7 +125,10 @@ sqlite3_file* innerOf(sqlite3_file* file)
     return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kInnerOffset);
 }
 
-Noted& notedOf(sqlite3_file* file) { return *reinterpret_cast<OwnFile*>(file)->noted; }
+Noted& notedOf(sqlite3_file* file)
+{
+    return *reinterpret_cast<OwnFile*>(file)->noted;
+}
 
 bool isOurs(const sqlite3_file* file)
 {
@@ -134,6 +190,16 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
         else
             noted.overflow = true;
     }
+    if (noted.kind == Kind::MainFile)
+        noted.ahead.written(data, amount, offset);
+    // The first header of a journal, marked as the program's own.
+    std::vector<char> marked;
+    if (noted.kind == Kind::Journal && offset == 0 && noted.database && noted.database->identified &&
+        amount >= kWriteMarkEnd) {
+        marked.assign(static_cast<const char*>(data), static_cast<const char*>(data) + amount);
+        if (PutWriteMark(marked.data(), amount, noted.database->device, noted.database->inode))
+            data = marked.data();
+    }
     // Noted before the write: a write that fails part-way may have changed the file.
     if ((noted.kind == Kind::MainFile && noted.lock == SQLITE_LOCK_EXCLUSIVE) ||
         (noted.kind == Kind::Journal && offset > 0))
@@ -146,8 +212,10 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
 int ownTruncate(sqlite3_file* file, sqlite3_int64 size)
 {
     Noted& noted = notedOf(file);
-    if (noted.kind == Kind::MainFile)
+    if (noted.kind == Kind::MainFile) {
         noted.smallestSize = std::min(noted.smallestSize, size);
+        noted.ahead.cut(size);
+    }
     if (const int rc = flushed(file); rc != SQLITE_OK)
         return rc;
     sqlite3_file* inner = innerOf(file);
@@ -158,8 +226,47 @@ int ownTruncate(sqlite3_file* file, sqlite3_int64 size)
 // what is gathered is written.
 int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
 {
-    const int rc = flushed(f);
-    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xRead(innerOf(f), b, n, o);
+    sqlite3_file* inner = innerOf(f);
+    Noted& noted = notedOf(f);
+    ReadAhead& ahead = noted.ahead;
+    if (noted.kind != Kind::MainFile || ahead.never || noted.lock < SQLITE_LOCK_SHARED || n > ReadAhead::kLargestRead) {
+        if (const int rc = flushed(f); rc != SQLITE_OK)
+            return rc;
+        return inner->pMethods->xRead(inner, b, n, o);
+    }
+    // A read of a database leaves what is gathered for it gathered unless it
+    // reads some of it, or reads past the file's end (where what is gathered
+    // would have made the file longer): the file holds the rest as the
+    // engine wrote it.
+    const auto read = [&](void* into, int amount) {
+        if (noted.gathered.overlaps(o, amount))
+            if (const int rc = flushed(f); rc != SQLITE_OK)
+                return rc;
+        int rc = inner->pMethods->xRead(inner, into, amount, o);
+        if (rc == SQLITE_IOERR_SHORT_READ && !noted.gathered.empty()) {
+            if (const int written = flushed(f); written != SQLITE_OK)
+                return written;
+            rc = inner->pMethods->xRead(inner, into, amount, o);
+        }
+        return rc;
+    };
+    const bool inOrder = o == ahead.lastEnd;
+    ahead.lastEnd = o + n;
+    if (!ahead.holds(o, n) && inOrder) {
+        // The window from here, up to the file's end as it lies.
+        sqlite3_int64 size = 0;
+        ahead.bytes.clear();
+        if (inner->pMethods->xFileSize(inner, &size) == SQLITE_OK && size - o > n) {
+            ahead.bytes.resize(size_t(std::min<sqlite3_int64>(ReadAhead::kWindow, size - o)));
+            ahead.at = o;
+            if (read(ahead.bytes.data(), int(ahead.bytes.size())) != SQLITE_OK)
+                ahead.bytes.clear(); // the engine's own read says what failed
+        }
+    }
+    if (!ahead.holds(o, n))
+        return read(b, n);
+    std::memcpy(b, ahead.bytes.data() + (o - ahead.at), size_t(n));
+    return SQLITE_OK;
 }
 int ownSync(sqlite3_file* f, int flags)
 {
@@ -195,6 +302,9 @@ int ownUnlock(sqlite3_file* f, int lock)
     const int unlocked = innerOf(f)->pMethods->xUnlock(innerOf(f), lock);
     if (unlocked == SQLITE_OK)
         noted.lock = std::min(noted.lock, lock);
+    // Without a lock, others may write the file: nothing read ahead holds.
+    if (lock < SQLITE_LOCK_SHARED)
+        noted.ahead.forget();
     return rc != SQLITE_OK ? rc : unlocked;
 }
 int ownCheckReservedLock(sqlite3_file* f, int* out)
@@ -207,10 +317,18 @@ int ownFileControl(sqlite3_file* f, int op, void* arg)
     const int rc = flushed(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xFileControl(innerOf(f), op, arg);
 }
-int ownSectorSize(sqlite3_file* f) { return innerOf(f)->pMethods->xSectorSize(innerOf(f)); }
-int ownDeviceCharacteristics(sqlite3_file* f) { return innerOf(f)->pMethods->xDeviceCharacteristics(innerOf(f)); }
+int ownSectorSize(sqlite3_file* f)
+{
+    return innerOf(f)->pMethods->xSectorSize(innerOf(f));
+}
+int ownDeviceCharacteristics(sqlite3_file* f)
+{
+    return innerOf(f)->pMethods->xDeviceCharacteristics(innerOf(f));
+}
 int ownShmMap(sqlite3_file* f, int region, int size, int extend, void volatile** out)
 {
+    notedOf(f).ahead.never = true;
+    notedOf(f).ahead.forget();
     const int rc = flushed(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xShmMap(innerOf(f), region, size, extend, out);
 }
@@ -262,9 +380,18 @@ int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
     inner->pMethods = nullptr;
     const int rc = underlying->xOpen(underlying, name, inner, flags, outFlags);
     // The engine closes a file whose methods are set, even after a failed open.
-    if (inner->pMethods)
+    if (inner->pMethods) {
         own->base.pMethods = &methods[std::clamp(inner->pMethods->iVersion, 1, 3) - 1];
-    else {
+        // The file just opened is the one at its name, but where another was
+        // put there in between (EngineConnection checks the name before and
+        // after its open, and opens again).
+        struct stat st {};
+        if (own->noted->kind == Kind::MainFile && name && ::stat(name, &st) == 0) {
+            own->noted->identified = true;
+            own->noted->device = std::uint64_t(st.st_dev);
+            own->noted->inode = std::uint64_t(st.st_ino);
+        }
+    } else {
         delete own->noted;
         own->noted = nullptr;
     }
@@ -272,30 +399,66 @@ int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
 }
 
 // The layer's own calls go to the underlying layer, as that layer.
-int ownDelete(sqlite3_vfs*, const char* name, int syncDir) { return underlying->xDelete(underlying, name, syncDir); }
-int ownAccess(sqlite3_vfs*, const char* name, int flags, int* out) { return underlying->xAccess(underlying, name, flags, out); }
+int ownDelete(sqlite3_vfs*, const char* name, int syncDir)
+{
+    return underlying->xDelete(underlying, name, syncDir);
+}
+int ownAccess(sqlite3_vfs*, const char* name, int flags, int* out)
+{
+    return underlying->xAccess(underlying, name, flags, out);
+}
 int ownFullPathname(sqlite3_vfs*, const char* name, int n, char* out)
 {
     return underlying->xFullPathname(underlying, name, n, out);
 }
-void* ownDlOpen(sqlite3_vfs*, const char* name) { return underlying->xDlOpen(underlying, name); }
-void ownDlError(sqlite3_vfs*, int n, char* out) { underlying->xDlError(underlying, n, out); }
+void* ownDlOpen(sqlite3_vfs*, const char* name)
+{
+    return underlying->xDlOpen(underlying, name);
+}
+void ownDlError(sqlite3_vfs*, int n, char* out)
+{
+    underlying->xDlError(underlying, n, out);
+}
 void (*ownDlSym(sqlite3_vfs*, void* handle, const char* symbol))(void)
 {
     return underlying->xDlSym(underlying, handle, symbol);
 }
-void ownDlClose(sqlite3_vfs*, void* handle) { underlying->xDlClose(underlying, handle); }
-int ownRandomness(sqlite3_vfs*, int n, char* out) { return underlying->xRandomness(underlying, n, out); }
-int ownSleep(sqlite3_vfs*, int microseconds) { return underlying->xSleep(underlying, microseconds); }
-int ownCurrentTime(sqlite3_vfs*, double* out) { return underlying->xCurrentTime(underlying, out); }
-int ownGetLastError(sqlite3_vfs*, int n, char* out) { return underlying->xGetLastError(underlying, n, out); }
-int ownCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out) { return underlying->xCurrentTimeInt64(underlying, out); }
+void ownDlClose(sqlite3_vfs*, void* handle)
+{
+    underlying->xDlClose(underlying, handle);
+}
+int ownRandomness(sqlite3_vfs*, int n, char* out)
+{
+    return underlying->xRandomness(underlying, n, out);
+}
+int ownSleep(sqlite3_vfs*, int microseconds)
+{
+    return underlying->xSleep(underlying, microseconds);
+}
+int ownCurrentTime(sqlite3_vfs*, double* out)
+{
+    return underlying->xCurrentTime(underlying, out);
+}
+int ownGetLastError(sqlite3_vfs*, int n, char* out)
+{
+    return underlying->xGetLastError(underlying, n, out);
+}
+int ownCurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* out)
+{
+    return underlying->xCurrentTimeInt64(underlying, out);
+}
 int ownSetSystemCall(sqlite3_vfs*, const char* name, sqlite3_syscall_ptr call)
 {
     return underlying->xSetSystemCall(underlying, name, call);
 }
-sqlite3_syscall_ptr ownGetSystemCall(sqlite3_vfs*, const char* name) { return underlying->xGetSystemCall(underlying, name); }
-const char* ownNextSystemCall(sqlite3_vfs*, const char* name) { return underlying->xNextSystemCall(underlying, name); }
+sqlite3_syscall_ptr ownGetSystemCall(sqlite3_vfs*, const char* name)
+{
+    return underlying->xGetSystemCall(underlying, name);
+}
+const char* ownNextSystemCall(sqlite3_vfs*, const char* name)
+{
+    return underlying->xNextSystemCall(underlying, name);
+}
 
 bool registerLayer()
 {

@@ -8,7 +8,11 @@
 // every call through (locks, reads, syncs, the shared memory of the
 // write-ahead log), so that the engine behaves as it always does, but for
 // the engine's consecutive writes into a database and its rollback journal,
-// which it gathers into fewer calls of the system (GatheredWrites.h). It
+// which it gathers into fewer calls of the system (GatheredWrites.h), the
+// engine's reads of a database's pages in their order, which it reads ahead
+// of the engine where no other connection may write the file meanwhile
+// (OwnWrites.cpp says where), and the first header of a rollback journal,
+// into whose padding it puts the program's mark (WriteMark.h). It
 // notes, of the file a connection opened as its main database, every range
 // of bytes written and the smallest size it was cut to, and of its
 // write-ahead log the page number of every frame written (the frame's

@@ -2,6 +2,7 @@
 
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
+#include "storage/WriteMark.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -26,12 +27,15 @@ const QByteArray kMagic("Tanvo II settle\1", kMagicBytes);
 // The smallest header the engine writes whole: its page size and its sector
 // size are never below this (the mark must lie in what it rewrites).
 constexpr std::uint32_t kSmallestHeader = 512;
+static_assert(kMarkAt + kMarkBytes <= kWriteMarkAt && kWriteMarkEnd <= int(kSmallestHeader),
+              "the two marks lie apart, in padding every header has");
 
 // Bits 2 and 8 said, in earlier versions, that the journal's copy of the
 // first page fitted the file and that the journal was kept: no longer read.
 enum Flag : std::uint32_t {
     kJournalChanged = 1,
-    kFirstPageWritten = 4,
+    kOwnJournal = 4, // the journal was judged the file's own
+
     kKeptLog = 16,
     kFoundSound = 32,
 };
@@ -95,7 +99,7 @@ int WriteSettleMark(const QString& journal, const SettleMark& mark)
         return EINVAL; // not the engine's padding
     std::uint32_t flags = 0;
     for (const auto& [set, flag] :
-         {std::pair{mark.journalChanged, kJournalChanged}, std::pair{mark.firstPageWritten, kFirstPageWritten},
+         {std::pair{mark.journalChanged, kJournalChanged}, std::pair{mark.ownJournal, kOwnJournal},
           std::pair{mark.keptLog, kKeptLog}, std::pair{mark.foundSound, kFoundSound}})
         if (set)
             flags |= flag;
@@ -119,7 +123,7 @@ std::optional<SettleMark> ReadSettleMark(const QString& journal)
     mark.inode = bigEndian(bytes, kMagicBytes + 8, 8);
     const std::uint64_t flags = bigEndian(bytes, kMagicBytes + 16, 4);
     mark.journalChanged = flags & kJournalChanged;
-    mark.firstPageWritten = flags & kFirstPageWritten;
+    mark.ownJournal = flags & kOwnJournal;
     mark.keptLog = flags & kKeptLog;
     mark.foundSound = flags & kFoundSound;
     mark.kept = int(bigEndian(bytes, kMagicBytes + 20, 4));

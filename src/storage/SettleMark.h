@@ -25,7 +25,7 @@ struct SettleMark {
     std::uint64_t inode = 0;
     // What the settle found the journal to be (SettleReport).
     bool journalChanged = false;
-    bool firstPageWritten = false;
+    bool ownJournal = false;
     // What it kept of what it found, under the n-th name for copies
     // (kept, 1: "T.before-recovery", n: "T.before-recovery-n"; 0: none), and
     // whether the file as found passed the engine's integrity check.
@@ -46,3 +46,4 @@ std::optional<SettleMark> ReadSettleMark(const QString& journal);
 
 // Puts zeros back where the mark was (a settle that went no further).
 void ClearSettleMark(const QString& journal);
+

@@ -231,9 +231,8 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                    logSentence;
     // The file's own journal: the file holds its last complete state, and
     // there is nothing to go back to.
-    if (settled.firstPageWritten)
-        return text + QStringLiteral(" The journal was the file's own (the file's first page is the one that write "
-                                     "made), so the file holds its last complete state.");
+    if (settled.ownJournal)
+        return text + QStringLiteral(" The journal was the file's own, so the file holds its last complete state.");
     text += QStringLiteral(" Whose the journal was cannot be told from the files. If it was the file's own (a program "
                            "writing the file was stopped), the file holds its last complete state. If instead the "
                            "file was put here (restored or copied) after the journal was left beside it, the journal "

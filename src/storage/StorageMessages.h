@@ -26,7 +26,7 @@ struct SettleReport {
     bool journalChanged = false;
     bool logChanged = false;
     bool committed = false;        // the journal names a super-journal that is gone: its write had committed
-    bool firstPageWritten = false; // the journal judged the file's own (JournalBeside)
+    bool ownJournal = false; // the journal judged the file's own (JournalBeside)
     QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptLog;               // the log as it was found, kept beside keptFile
     bool foundSound = true;        // the engine's integrity check passes on the file as found

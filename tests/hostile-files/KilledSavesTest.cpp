@@ -174,59 +174,61 @@ std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale)
 TEST_F(KilledSavesTest, TheThreeGillnetFilesAreAllOldOrAllNewAtEveryKill)
 {
     for (const bool logMode : {false, true}) {
-    SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
-    ScopedScriptedResponder messages; // answered Yes
-    const QStringList names = kGillnet;
-    constexpr float kOld = 0.1f, kNew = 0.2f;
-    const auto files = GillnetFiles;
-    KilledSaveCase c;
-    c.name = logMode ? "gillnet's three probability files, write-ahead-log mode" : "gillnet's three probability files";
-    c.targets = names;
-    c.old = [&](const QString& folder) {
-        ASSERT_TRUE(WritePRBFiles(files(folder, kOld), ComputedFrom::NoFile()));
-        if (logMode)
-            for (const QString& name : names)
-                Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
-    };
-    c.save = [&](const QString& folder, const std::function<void()>&) {
-        QString error;
-        EXPECT_TRUE(WritePRBFiles(files(folder, kNew), ComputedFrom::NoFile(), &error)) << error.toStdString();
-    };
-    c.held = [&](const QString& file, const QByteArray& old) {
-        // Its old bytes, with no commit in its log since.
-        if (Bytes(file) == old && QFileInfo(file + QStringLiteral("-wal")).size() <= 0)
-            return Held::Old;
-        // The file as it lies, with the commits in its log, read through a
-        // copy so that nothing is settled.
-        const int k = names.indexOf(QFileInfo(file).fileName());
-        const QString copy = file + QStringLiteral(".look");
-        for (const QString& f : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
-            QFile::remove(f);
-        QFile::copy(file, copy);
-        if (QFileInfo(file + QStringLiteral("-wal")).size() > 0)
-            QFile::copy(file + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
-        Held held = Held::Other;
-        try {
-            Database db(copy, Database::Mode::ReadOnly);
-            Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
-            const bool whole = check.step() && check.value(0).toString() == QLatin1String("ok");
-            Statement st = db.prepare(QStringLiteral("SELECT \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid"));
-            std::vector<double> p;
-            while (st.step())
-                p.push_back(st.value(0).toDouble());
-            const PRBFileContents expected = Probabilities(kNew * static_cast<float>(k + 1));
-            if (whole && p.size() == expected.records.size() &&
-                p.back() == static_cast<double>(expected.records.back().Probability))
-                held = Held::New;
-        } catch (const DatabaseError&) {
-        }
-        for (const QString& f : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
-            QFile::remove(f);
-        return held;
-    };
-    // A window's read of one of the three.
-    c.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
-    killAtEveryStep(c);
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        ScopedScriptedResponder messages; // answered Yes
+        const QStringList names = kGillnet;
+        constexpr float kOld = 0.1f, kNew = 0.2f;
+        const auto files = GillnetFiles;
+        KilledSaveCase c;
+        c.name =
+            logMode ? "gillnet's three probability files, write-ahead-log mode" : "gillnet's three probability files";
+        c.targets = names;
+        c.old = [&](const QString& folder) {
+            ASSERT_TRUE(WritePRBFiles(files(folder, kOld), ComputedFrom::NoFile()));
+            if (logMode)
+                for (const QString& name : names)
+                    Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+        };
+        c.save = [&](const QString& folder, const std::function<void()>&) {
+            QString error;
+            EXPECT_TRUE(WritePRBFiles(files(folder, kNew), ComputedFrom::NoFile(), &error)) << error.toStdString();
+        };
+        c.held = [&](const QString& file, const QByteArray& old) {
+            // Its old bytes, with no commit in its log since.
+            if (Bytes(file) == old && QFileInfo(file + QStringLiteral("-wal")).size() <= 0)
+                return Held::Old;
+            // The file as it lies, with the commits in its log, read through a
+            // copy so that nothing is settled.
+            const int k = names.indexOf(QFileInfo(file).fileName());
+            const QString copy = file + QStringLiteral(".look");
+            for (const QString& f : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+                QFile::remove(f);
+            QFile::copy(file, copy);
+            if (QFileInfo(file + QStringLiteral("-wal")).size() > 0)
+                QFile::copy(file + QStringLiteral("-wal"), copy + QStringLiteral("-wal"));
+            Held held = Held::Other;
+            try {
+                Database db(copy, Database::Mode::ReadOnly);
+                Statement check = db.prepare(QStringLiteral("PRAGMA integrity_check"));
+                const bool whole = check.step() && check.value(0).toString() == QLatin1String("ok");
+                Statement st =
+                    db.prepare(QStringLiteral("SELECT \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid"));
+                std::vector<double> p;
+                while (st.step())
+                    p.push_back(st.value(0).toDouble());
+                const PRBFileContents expected = Probabilities(kNew * static_cast<float>(k + 1));
+                if (whole && p.size() == expected.records.size() &&
+                    p.back() == static_cast<double>(expected.records.back().Probability))
+                    held = Held::New;
+            } catch (const DatabaseError&) {
+            }
+            for (const QString& f : {copy, copy + QStringLiteral("-wal"), copy + QStringLiteral("-shm")})
+                QFile::remove(f);
+            return held;
+        };
+        // A window's read of one of the three.
+        c.read = [](const QString& file) { Database db(file, Database::Mode::ReadOnly); };
+        killAtEveryStep(c);
     }
 }
 
@@ -325,7 +327,7 @@ TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
         }
         PutScenarioPair(source, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {15, 20, 30, 40}, trawl);
         PutScenarioPair(source, QStringLiteral("Gillnet"), QStringLiteral("Sardine"),
-                         {12.25, 16.5, kNegligibleR75, kNegligibleR50}, gillnet);
+                        {12.25, 16.5, kNegligibleR75, kNegligibleR50}, gillnet);
         const QString target = CopyTemplateTo(QStringLiteral("SCE"), folder, QStringLiteral("saved"));
         PutScenarioHeader(target, {QStringLiteral("Last year's"), QStringLiteral("old")});
     };
@@ -415,9 +417,12 @@ TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
 // A copy over an existing data file, which moves the source's pages into
 // the target through the engine's copy in one transaction of the target's
 // own: a larger file over a smaller one and a smaller over a larger (whose
-// pages beyond the new end the journal keeps), in either journal mode,
-// killed at each step of the save and at every write of the engine into
-// the target. The target holds its old content or the source's, whole.
+// pages beyond the new end the journal keeps), in either journal mode, and
+// one larger than the engine's cache (which spills pages into the target
+// before its first page), killed at each step of the save and at every
+// write of the engine into the target. The target holds its old content or
+// the source's, whole; the next read undoes the copy's journal as the
+// file's own, keeping no copy of the file as found.
 TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIntoIt)
 {
     const QString content = QStringLiteral("SELECT \"Remarks\", count(*), sum(\"Frequency\") FROM \"Grouped_LF\", "
@@ -441,18 +446,27 @@ TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIn
     const Row rows[] = {{"a larger file over a smaller one", 3000, 300, false},
                         {"a smaller file over a larger one", 300, 3000, false},
                         {"a larger file over a smaller one, write-ahead-log mode", 3000, 300, true},
-                        {"a smaller file over a larger one, write-ahead-log mode", 300, 3000, true}};
+                        {"a smaller file over a larger one, write-ahead-log mode", 300, 3000, true},
+                        {"a file larger than the engine's cache over another", 400000, 300000, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        // The files, built once and copied into each folder.
+        const QString source = dir_.filePath(QStringLiteral("source-%1.lfq").arg(row.sourceRows));
+        const QString target = dir_.filePath(QStringLiteral("target-%1.lfq").arg(row.targetRows));
+        if (!QFile::exists(source))
+            grouped(source, "the source", row.sourceRows);
+        if (!QFile::exists(target))
+            grouped(target, "the target", row.targetRows);
         QStringList sourceHolds;
         KilledSaveCase copy;
         copy.name = row.name;
         copy.targets = {QStringLiteral("target.lfq")};
         copy.old = [&](const QString& folder) {
-            grouped(QDir(folder).filePath(QStringLiteral("source.lfq")), "the source", row.sourceRows);
-            grouped(QDir(folder).filePath(QStringLiteral("target.lfq")), "the target", row.targetRows);
+            QFile::copy(source, QDir(folder).filePath(QStringLiteral("source.lfq")));
+            QFile::copy(target, QDir(folder).filePath(QStringLiteral("target.lfq")));
             if (row.logMode)
-                Alter(QDir(folder).filePath(QStringLiteral("target.lfq")), {QStringLiteral("PRAGMA journal_mode = WAL")});
+                Alter(QDir(folder).filePath(QStringLiteral("target.lfq")),
+                      {QStringLiteral("PRAGMA journal_mode = WAL")});
             sourceHolds = Records(QDir(folder).filePath(QStringLiteral("source.lfq")), content);
         };
         copy.save = [](const QString& folder, const std::function<void()>& midWrite) {
@@ -472,15 +486,19 @@ TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIn
                 });
         };
         copy.read = [](const QString& file) {
+            ScopedScriptedResponder messages;
             try {
                 Database db(file, Database::Mode::ReadOnly);
             } catch (const DatabaseError&) {
             }
+            for (const auto& said : messages->messages())
+                EXPECT_FALSE(said.text.contains(QStringLiteral("cannot be told"))) << said.text.toStdString();
+            EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files),
+                      QStringList());
         };
         killAtEveryStep(copy);
     }
 }
-
 
 // What the database engine makes of a file with the journal beside it (and
 // the super-journal that names, where it still is): a copy of both in a

@@ -106,11 +106,14 @@ TEST(GatheredWritesTest, TheFileHoldsWhatTheWritesOneByOneLeaveInAsFewCallsAsThe
         const MemoryFile file = madeGathered(c.writes);
         EXPECT_EQ(file.bytes, madeOneByOne(c.writes));
         // None larger than what is gathered at most but a write given so.
-        for (const int amount : file.calls)
-            if (amount > most)
+        for (const int amount : file.calls) {
+            if (amount > most) {
                 EXPECT_TRUE(std::any_of(c.writes.begin(), c.writes.end(), [&](const Write& w) { return w.amount == amount; }));
-        if (c.calls != 0)
+            }
+        }
+        if (c.calls != 0) {
             EXPECT_EQ(file.calls.size(), c.calls);
+        }
     }
 
     // A long mix of runs, rewrites and jumps, from a fixed seed.

@@ -12,10 +12,13 @@
 
 #include <sqlite3.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -52,8 +55,9 @@ const std::string kFill = "INSERT INTO \"Grouped_LF\" VALUES ('Sardinella', '', 
                           "WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < 20000) "
                           "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 97 FROM r;";
 // Takes pages from the free list that a deletion of an earlier transaction left.
-const std::string kGrowIntoFreed = "WITH RECURSIVE r(i) AS (SELECT 12000 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < 16000) "
-                                   "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 89 FROM r;";
+const std::string kGrowIntoFreed =
+    "WITH RECURSIVE r(i) AS (SELECT 12000 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < 16000) "
+    "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 89 FROM r;";
 } // namespace
 
 TEST_F(OwnWritesTest, EveryPageThatChangedIsAmongThoseNoted)
@@ -115,4 +119,194 @@ TEST_F(OwnWritesTest, EveryPageThatChangedIsAmongThoseNoted)
                 EXPECT_LE(filePages.size(), 3u);
             }
         }
+}
+
+namespace {
+// The layer's file object for path, opened as a connection opens its main
+// database; closed with the object.
+struct LayerFile {
+    explicit LayerFile(const QString& path)
+        : vfs(sqlite3_vfs_find(OwnWritesLayer())), name(QFile::encodeName(path)),
+          filename(sqlite3_create_filename(name.constData(), "", "", 0, nullptr)), room(std::size_t(vfs->szOsFile))
+    {
+        opened = vfs->xOpen(vfs, filename, file(), SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                            nullptr) == SQLITE_OK;
+    }
+    ~LayerFile()
+    {
+        if (file()->pMethods)
+            file()->pMethods->xClose(file());
+        sqlite3_free_filename(filename);
+    }
+    sqlite3_file* file() { return reinterpret_cast<sqlite3_file*>(room.data()); }
+    const sqlite3_io_methods& m() { return *file()->pMethods; }
+
+    sqlite3_vfs* vfs;
+    QByteArray name;
+    sqlite3_filename filename;
+    std::vector<std::max_align_t> room;
+    bool opened = false;
+};
+
+// The calls of the system by which the engine's layer reads, counted.
+int reads = 0;
+sqlite3_syscall_ptr realRead = nullptr, realPread = nullptr, realPread64 = nullptr;
+ssize_t countedRead(int fd, void* into, size_t count)
+{
+    ++reads;
+    return reinterpret_cast<ssize_t (*)(int, void*, size_t)>(realRead)(fd, into, count);
+}
+ssize_t countedPread(int fd, void* into, size_t count, off_t offset)
+{
+    ++reads;
+    return reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(realPread)(fd, into, count, offset);
+}
+ssize_t countedPread64(int fd, void* into, size_t count, off64_t offset)
+{
+    ++reads;
+    return reinterpret_cast<ssize_t (*)(int, void*, size_t, off64_t)>(realPread64)(fd, into, count, offset);
+}
+} // namespace
+
+// The engine reads through the layer what the file holds, whatever the
+// layer reads ahead of it and gathers: reads in order and at random, under
+// each lock, between its own writes and cuts (gathered or not), and after
+// another program wrote the file while the connection held no lock; pages
+// read in their order cost a call of the system for many pages, not one each.
+TEST_F(OwnWritesTest, ReadsFindWhatTheFileHoldsWhateverIsReadAheadOrGathered)
+{
+    ASSERT_NE(OwnWritesLayer(), nullptr);
+    const QString path = dir_.filePath(QStringLiteral("pages.db"));
+    std::string model(200 * kPage, '\0');
+    std::mt19937 random(7);
+    for (char& c : model)
+        c = char(random());
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(model.data(), qint64(model.size()));
+    }
+    LayerFile layer(path);
+    ASSERT_TRUE(layer.opened);
+    const auto pick = [&](int below) { return int(random() % unsigned(below)); };
+    const auto checkRead = [&](sqlite3_int64 offset, int amount) {
+        std::string read(std::size_t(amount), 'x');
+        const int rc = layer.m().xRead(layer.file(), read.data(), amount, offset);
+        std::string expected(std::size_t(amount), '\0');
+        if (offset < sqlite3_int64(model.size()))
+            expected.replace(0, std::min<std::size_t>(std::size_t(amount), model.size() - std::size_t(offset)),
+                             model.substr(std::size_t(offset), std::size_t(amount)));
+        EXPECT_EQ(rc, offset + amount <= sqlite3_int64(model.size()) ? SQLITE_OK : SQLITE_IOERR_SHORT_READ);
+        EXPECT_TRUE(read == expected) << "read of " << amount << " bytes at " << offset;
+    };
+    const auto otherProgramWrites = [&](sqlite3_int64 at, const std::string& data) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(at);
+        f.write(data.data(), qint64(data.size()));
+        f.close();
+        if (model.size() < std::size_t(at) + data.size())
+            model.resize(std::size_t(at) + data.size(), '\0');
+        model.replace(std::size_t(at), data.size(), data);
+    };
+    const auto readInOrder = [&](int first, int last) {
+        for (int page = first; page <= last; ++page)
+            checkRead(sqlite3_int64(page) * kPage, int(kPage));
+    };
+    // What was read ahead, then written by another program between two
+    // locks, or cut off by the connection's own cut.
+    ASSERT_EQ(layer.m().xLock(layer.file(), SQLITE_LOCK_SHARED), SQLITE_OK);
+    readInOrder(0, 3);
+    ASSERT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
+    otherProgramWrites(2 * kPage, std::string(kPage, 'Z'));
+    ASSERT_EQ(layer.m().xLock(layer.file(), SQLITE_LOCK_SHARED), SQLITE_OK);
+    readInOrder(0, 3);
+    ASSERT_EQ(layer.m().xLock(layer.file(), SQLITE_LOCK_RESERVED), SQLITE_OK);
+    ASSERT_EQ(layer.m().xLock(layer.file(), SQLITE_LOCK_EXCLUSIVE), SQLITE_OK);
+    readInOrder(4, 6);
+    ASSERT_EQ(layer.m().xTruncate(layer.file(), 7 * kPage), SQLITE_OK);
+    model.resize(7 * kPage);
+    readInOrder(6, 8);
+    ASSERT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
+
+    int lock = SQLITE_LOCK_NONE;
+    for (int turn = 0; turn < 3000 && !HasFailure(); ++turn) {
+        const sqlite3_int64 pages = sqlite3_int64(model.size() / kPage);
+        switch (pick(10)) {
+        case 0: { // a lock taken or let go, as the engine takes them in turn
+            const int next = lock == SQLITE_LOCK_EXCLUSIVE ? pick(2) * SQLITE_LOCK_SHARED
+                                                           : lock + 1 + (lock == SQLITE_LOCK_RESERVED);
+            if (next > lock)
+                ASSERT_EQ(layer.m().xLock(layer.file(), next), SQLITE_OK);
+            else
+                ASSERT_EQ(layer.m().xUnlock(layer.file(), next), SQLITE_OK);
+            lock = next;
+            break;
+        }
+        case 1: // another program's write, while no lock is held
+            if (lock == SQLITE_LOCK_NONE)
+                otherProgramWrites(pick(int(pages) + 2) * sqlite3_int64(kPage) + pick(100),
+                                   std::string(std::size_t(1 + pick(3 * int(kPage))), char('A' + pick(26))));
+            break;
+        case 2: // the connection's own write, in pages or not
+        case 3:
+            if (lock >= SQLITE_LOCK_RESERVED) {
+                const bool page = pick(3) != 0;
+                const sqlite3_int64 at =
+                    page ? pick(int(pages) + 2) * sqlite3_int64(kPage) : pick(int(pages) * int(kPage) + 5000);
+                const std::string data(page ? kPage : std::size_t(1 + pick(5000)), char('a' + pick(26)));
+                ASSERT_EQ(layer.m().xWrite(layer.file(), data.data(), int(data.size()), at), SQLITE_OK);
+                if (model.size() < std::size_t(at) + data.size())
+                    model.resize(std::size_t(at) + data.size(), '\0');
+                model.replace(std::size_t(at), data.size(), data);
+            }
+            break;
+        case 4: // cut
+            if (lock >= SQLITE_LOCK_RESERVED && pick(4) == 0) {
+                const sqlite3_int64 size = std::max<sqlite3_int64>(1, pages - pick(20)) * kPage;
+                ASSERT_EQ(layer.m().xTruncate(layer.file(), size), SQLITE_OK);
+                model.resize(std::size_t(size), '\0');
+            }
+            break;
+        case 5: { // a run of pages in their order
+            const int first = pick(int(pages));
+            readInOrder(first, first + pick(40));
+            break;
+        }
+        default: // a read anywhere, up to beyond the end
+            checkRead(pick(int(model.size()) + 3 * int(kPage)), 1 + pick(3 * int(kPage)));
+        }
+        if (lock >= SQLITE_LOCK_SHARED && pick(20) == 0) {
+            sqlite3_int64 size = 0;
+            ASSERT_EQ(layer.m().xFileSize(layer.file(), &size), SQLITE_OK);
+            EXPECT_EQ(size, sqlite3_int64(model.size()));
+        }
+    }
+
+    // Pages in their order under a shared lock: one call for many pages.
+    ASSERT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
+    otherProgramWrites(0, std::string(200 * kPage, 'p'));
+    ASSERT_EQ(layer.m().xLock(layer.file(), SQLITE_LOCK_SHARED), SQLITE_OK);
+    const struct {
+        const char* name;
+        sqlite3_syscall_ptr* real;
+        sqlite3_syscall_ptr counted;
+    } calls[] = {{"read", &realRead, reinterpret_cast<sqlite3_syscall_ptr>(countedRead)},
+                 {"pread", &realPread, reinterpret_cast<sqlite3_syscall_ptr>(countedPread)},
+                 {"pread64", &realPread64, reinterpret_cast<sqlite3_syscall_ptr>(countedPread64)}};
+    // The engine's layer is built with some of them (the others are null).
+    for (const auto& call : calls) {
+        if ((*call.real = layer.vfs->xGetSystemCall(layer.vfs, call.name))) {
+            ASSERT_EQ(layer.vfs->xSetSystemCall(layer.vfs, call.name, call.counted), SQLITE_OK);
+        }
+    }
+    reads = 0;
+    readInOrder(0, 63);
+    const int pageReads = reads;
+    for (const auto& call : calls)
+        if (*call.real)
+            layer.vfs->xSetSystemCall(layer.vfs, call.name, *call.real);
+    EXPECT_GT(pageReads, 0);
+    EXPECT_LE(pageReads, 8);
+    EXPECT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
 }
