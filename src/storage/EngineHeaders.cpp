@@ -58,6 +58,13 @@ bool IsJournalHeader(const QByteArray& header)
            validPageSize(JournalPageSize(header));
 }
 
+bool IsJournalHeaderAsBegun(const QByteArray& header)
+{
+    return header.size() == kJournalHeaderBytes &&
+           (startsWithJournalMagic(header) || header.left(8) == QByteArray(8, '\0')) &&
+           validPageSize(JournalPageSize(header));
+}
+
 bool IsHotJournal(const QByteArray& header) { return !header.isEmpty() && header[0] != '\0'; }
 
 std::uint32_t JournalPageSize(const QByteArray& header) { return bigEndian32(header, 24); }

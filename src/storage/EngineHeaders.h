@@ -34,6 +34,12 @@ DatabaseHeader ParseDatabaseHeader(const QByteArray& bytes, qint64 fileSize);
 
 // A rollback journal's header: its magic and a valid page size.
 bool IsJournalHeader(const QByteArray& header);
+// The same as the engine first writes it: with its magic, or with zeros in
+// its place (the engine writes the magic as it first syncs the journal).
+bool IsJournalHeaderAsBegun(const QByteArray& header);
+// The smallest journal header the engine writes whole, its padding zeros:
+// a journal's page size and sector size are never below this.
+constexpr int kSmallestJournalHeader = 512;
 // A journal whose first byte is 0 is not hot: the engine ignores it (an
 // outside tool in PERSIST mode leaves it so after every commit).
 bool IsHotJournal(const QByteArray& header);

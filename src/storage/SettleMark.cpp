@@ -24,10 +24,8 @@ constexpr int kDigestBytes = 8;
 constexpr int kMarkBytes = kMagicBytes + 8 + 8 + 4 + 4 + kDigestBytes;
 const QByteArray kMagic("Tanvo II settle\1", kMagicBytes);
 
-// The smallest header the engine writes whole: its page size and its sector
-// size are never below this (the mark must lie in what it rewrites).
-constexpr std::uint32_t kSmallestHeader = 512;
-static_assert(kMarkAt + kMarkBytes <= kWriteMarkAt && kWriteMarkEnd <= int(kSmallestHeader),
+// The mark must lie in what the engine rewrites of every header.
+static_assert(kMarkAt + kMarkBytes <= kWriteMarkAt && kWriteMarkEnd <= kSmallestJournalHeader,
               "the two marks lie apart, in padding every header has");
 
 // Bits 2 and 8 said, in earlier versions, that the journal's copy of the
@@ -71,8 +69,8 @@ QByteArray headerWithRoom(const QString& journal)
         return {};
     const QByteArray header = bytes.left(kJournalHeaderBytes);
     const std::uint32_t sector = std::uint32_t(bigEndian(header, 20, 4));
-    if (!IsJournalHeader(header) || !IsHotJournal(header) || sector < kSmallestHeader ||
-        JournalPageSize(header) < kSmallestHeader)
+    if (!IsJournalHeader(header) || !IsHotJournal(header) || sector < std::uint32_t(kSmallestJournalHeader) ||
+        JournalPageSize(header) < std::uint32_t(kSmallestJournalHeader))
         return {};
     return bytes;
 }

@@ -20,8 +20,7 @@ constexpr int kDigestBytes = 8;
 static_assert(kWriteMarkEnd - kWriteMarkAt == kMagicBytes + 8 + 8 + kDigestBytes);
 const QByteArray kMagic("Tanvo II write\1\0", kMagicBytes);
 constexpr int kFieldsAt = 12;
-// The smallest header the engine writes whole.
-constexpr int kSmallestHeader = 512;
+static_assert(kWriteMarkEnd <= kSmallestJournalHeader);
 
 QByteArray markOf(const QByteArray& header, std::uint64_t device, std::uint64_t inode)
 {
@@ -36,21 +35,14 @@ QByteArray markOf(const QByteArray& header, std::uint64_t device, std::uint64_t 
     hash.addData(mark);
     return mark + hash.result().left(kDigestBytes);
 }
-
-bool validPageSize(std::uint32_t size)
-{
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
-}
 } // namespace
 
 bool PutWriteMark(char* header, int amount, std::uint64_t device, std::uint64_t inode)
 {
-    if (amount < kSmallestHeader)
+    if (amount < kSmallestJournalHeader)
         return false;
     const QByteArray found = QByteArray::fromRawData(header, kWriteMarkEnd);
-    const QByteArray fields = found.left(kJournalHeaderBytes);
-    const bool startsAsAHeader = found.left(8) == QByteArray(8, '\0') || IsJournalHeader(fields);
-    if (!startsAsAHeader || !validPageSize(JournalPageSize(fields)) ||
+    if (!IsJournalHeaderAsBegun(found.left(kJournalHeaderBytes)) ||
         found.mid(kJournalHeaderBytes) != QByteArray(kWriteMarkEnd - kJournalHeaderBytes, '\0'))
         return false;
     const QByteArray mark = markOf(found, device, inode);

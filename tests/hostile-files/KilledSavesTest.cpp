@@ -462,8 +462,8 @@ TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIn
         copy.name = row.name;
         copy.targets = {QStringLiteral("target.lfq")};
         copy.old = [&](const QString& folder) {
-            QFile::copy(source, QDir(folder).filePath(QStringLiteral("source.lfq")));
-            QFile::copy(target, QDir(folder).filePath(QStringLiteral("target.lfq")));
+            ASSERT_TRUE(QFile::copy(source, QDir(folder).filePath(QStringLiteral("source.lfq"))));
+            ASSERT_TRUE(QFile::copy(target, QDir(folder).filePath(QStringLiteral("target.lfq"))));
             if (row.logMode)
                 Alter(QDir(folder).filePath(QStringLiteral("target.lfq")),
                       {QStringLiteral("PRAGMA journal_mode = WAL")});
