@@ -8,6 +8,7 @@
 // A fixed number of actions each, so that the whole program's time compares
 // too.
 #include "GroupedBenchFiles.h"
+#include "SystemCounts.h"
 
 #include "core/ReplaceConsent.h"
 #include "storage/Database.h"
@@ -111,6 +112,7 @@ static void changesForAWindow(benchmark::State& state, const QString& file)
         state.SkipWithError("the change failed");
         return;
     }
+    const CountedIo counted(state);
     for (auto _ : state) {
         if (!change()) {
             state.SkipWithError("the change failed");
@@ -213,10 +215,11 @@ private:
 };
 } // namespace
 
-// A one-row change for a window, as above, of a file of about 46 MB in
-// write-ahead-log mode, alone (second argument 0) and while another program
-// holds a read transaction open on it (1), so that the log cannot be
-// checked into the file after the change.
+// A one-row change for a window, as above, of a file of about 46 and 110 MB
+// in write-ahead-log mode, alone (second argument 0) and while another
+// program holds a read transaction open on it (1), so that the log cannot be
+// checked into the file after the change: it should read what changed, not
+// the file.
 static void BM_ChangeForAWindowInLogMode_LargeFile(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -236,6 +239,8 @@ BENCHMARK(BM_ChangeForAWindowInLogMode_LargeFile)
     ->ArgNames({"records", "reader"})
     ->Args({2970000, 0})
     ->Args({2970000, 1})
+    ->Args({7100000, 0})
+    ->Args({7100000, 1})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 
@@ -253,6 +258,7 @@ void copies(benchmark::State& state, bool overExisting)
     if (overExisting)
         largeFile(dir.path(), records, QStringLiteral("target.LFQ"), 2);
     int n = 0;
+    const CountedIo counted(state);
     for (auto _ : state) {
         if (overExisting) {
             RecordReplaceConsent(target);

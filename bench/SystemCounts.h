@@ -1,0 +1,50 @@
+#pragma once
+// What the benchmarks of saves and copies count beside the time: the bytes
+// the process read and wrote through the system (its own accounting,
+// /proc/self/io) and the syncs it asked of the system (every fsync and
+// fdatasync of the process, the engine's included, counted by the wrappers
+// in BenchMain.cpp). Each is a figure per iteration, which does not vary
+// with the machine's load.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+struct SystemCounts {
+    std::uint64_t read = 0;    // bytes
+    std::uint64_t written = 0; // bytes
+    std::uint64_t syncs = 0;
+};
+
+SystemCounts SystemCountsNow();
+
+// Counts from its making to the end of the benchmark, each figure per
+// iteration: "MB_read", "MB_written", "syncs".
+class CountedIo {
+public:
+    explicit CountedIo(benchmark::State& state) : state_(state), from_(SystemCountsNow()) {}
+    ~CountedIo()
+    {
+        const SystemCounts to = SystemCountsNow();
+        const auto perIteration = [](double value) { return benchmark::Counter(value, benchmark::Counter::kAvgIterations); };
+        state_.counters["MB_read"] = perIteration(double(to.read - from_.read) / 1e6);
+        state_.counters["MB_written"] = perIteration(double(to.written - from_.written) / 1e6);
+        state_.counters["syncs"] = perIteration(double(to.syncs - from_.syncs));
+    }
+    // What is done between pause() and resume() (the set-up of an iteration,
+    // with the timing paused) is not counted.
+    void pause() { paused_ = SystemCountsNow(); }
+    void resume()
+    {
+        const SystemCounts now = SystemCountsNow();
+        from_.read += now.read - paused_.read;
+        from_.written += now.written - paused_.written;
+        from_.syncs += now.syncs - paused_.syncs;
+    }
+    CountedIo(const CountedIo&) = delete;
+    CountedIo& operator=(const CountedIo&) = delete;
+
+private:
+    benchmark::State& state_;
+    SystemCounts from_;
+    SystemCounts paused_;
+};
