@@ -90,6 +90,11 @@ constexpr qint64 kLogReadBytes = 1 << 20;
 class LogChecksum {
 public:
     explicit LogChecksum(bool bigEndian) : bigEndian_(bigEndian) {}
+    // Running on from the two big-endian words at sums (a frame header's).
+    LogChecksum(bool bigEndian, const char* sums)
+        : bigEndian_(bigEndian), s1_(qFromBigEndian<std::uint32_t>(sums)), s2_(qFromBigEndian<std::uint32_t>(sums + 4))
+    {
+    }
     // size a multiple of 8.
     void add(const char* bytes, qsizetype size)
     {
@@ -130,23 +135,21 @@ std::uint32_t FramePageNumber(QByteArrayView frameHeader) { return bigEndian32(f
 
 std::uint32_t FrameCommitSize(QByteArrayView frameHeader) { return bigEndian32(frameHeader, 4); }
 
-bool ForEachFrameInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
-                       const EachLogFrame& each)
+namespace {
+// The frames of the run from frame first on, the checksums standing at sums
+// after the frame before it; false when the log could not be read as far as
+// its size says.
+bool framesFrom(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader, qint64 first,
+                LogChecksum sums, const EachLogFrame& each)
 {
-    if (!IsLogHeader(logHeader))
-        return true;
-    LogChecksum sums((bigEndian32(logHeader, 0) & 1) != 0);
-    sums.add(logHeader.constData(), 24);
-    if (!sums.equals(logHeader.constData() + 24))
-        return true;
     const qint64 pageSize = LogPageSize(logHeader);
     const qint64 frameSize = kLogFrameHeaderBytes + pageSize;
     const QByteArrayView salts(logHeader.constData() + 16, 8);
     const qint64 frames = std::max<qint64>(0, (logSize - kLogHeaderBytes) / frameSize);
     const qint64 framesARead = std::max<qint64>(1, kLogReadBytes / frameSize);
-    for (qint64 first = 0; first < frames; first += framesARead) {
-        const qint64 count = std::min(framesARead, frames - first);
-        const QByteArray run = bytesAt(kLogHeaderBytes + first * frameSize, count * frameSize);
+    for (qint64 from = first; from < frames; from += framesARead) {
+        const qint64 count = std::min(framesARead, frames - from);
+        const QByteArray run = bytesAt(kLogHeaderBytes + from * frameSize, count * frameSize);
         for (qint64 k = 0; k < count; ++k) {
             if ((k + 1) * frameSize > run.size())
                 return false;
@@ -158,10 +161,46 @@ bool ForEachFrameInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteA
             sums.add(at + kLogFrameHeaderBytes, pageSize);
             if (!sums.equals(at + 16))
                 return true;
-            each(first + k, header, QByteArrayView(at + kLogFrameHeaderBytes, pageSize));
+            each(from + k, header, QByteArrayView(at + kLogFrameHeaderBytes, pageSize));
         }
     }
     return true;
+}
+
+bool logBigEndian(const QByteArray& logHeader) { return (bigEndian32(logHeader, 0) & 1) != 0; }
+} // namespace
+
+bool ForEachFrameInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
+                       const EachLogFrame& each)
+{
+    if (!IsLogHeader(logHeader))
+        return true;
+    LogChecksum sums(logBigEndian(logHeader));
+    sums.add(logHeader.constData(), 24);
+    if (!sums.equals(logHeader.constData() + 24))
+        return true;
+    return framesFrom(bytesAt, logSize, logHeader, 0, sums, each);
+}
+
+LogRun ForEachFrameInLogAfter(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
+                              const LogCommit& after, const EachLogFrame& each)
+{
+    if (after.frame < 0)
+        return ForEachFrameInLog(bytesAt, logSize, logHeader, each) ? LogRun::Continued : LogRun::Unreadable;
+    if (!IsLogHeader(logHeader) || after.frameHeader.size() != kLogFrameHeaderBytes)
+        return LogRun::OtherRun;
+    LogChecksum headerSums(logBigEndian(logHeader));
+    headerSums.add(logHeader.constData(), 24);
+    if (!headerSums.equals(logHeader.constData() + 24))
+        return LogRun::OtherRun; // the engine reads no frame of it
+    const qint64 frameSize = kLogFrameHeaderBytes + qint64(LogPageSize(logHeader));
+    const qint64 at = kLogHeaderBytes + after.frame * frameSize;
+    if (at + frameSize > logSize || bytesAt(at, kLogFrameHeaderBytes) != after.frameHeader ||
+        after.frameHeader.mid(8, 8) != logHeader.mid(16, 8))
+        return LogRun::OtherRun;
+    const LogChecksum sums(logBigEndian(logHeader), after.frameHeader.constData() + 16);
+    return framesFrom(bytesAt, logSize, logHeader, after.frame + 1, sums, each) ? LogRun::Continued
+                                                                                 : LogRun::Unreadable;
 }
 
 LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)

@@ -128,3 +128,19 @@ struct LogCommit {
     bool operator==(const LogCommit&) const = default;
 };
 LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader);
+
+// The frames of a log's present run that follow its commit after (as
+// LastCommitInLog, or this, found it earlier in a log whose header was
+// logHeader). The engine only appends to a run until it begins another,
+// which gives the log's header new salts: where after's frame still lies
+// where it lay, its header the same (whose checksums stand for every frame
+// up to it), the run is the one it ended, and only the frames after it are
+// read, each given to each as ForEachFrameInLog gives it, its checksums
+// running on from after's: Continued. Where it does not lie there (another
+// run began, the log was cut) or the log's header fails its checksum,
+// nothing is given: OtherRun. Unreadable where
+// the log could not be read as far as its size says. An after of no commit
+// (frame -1) reads the run from its start.
+enum class LogRun { Continued, OtherRun, Unreadable };
+LogRun ForEachFrameInLogAfter(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader,
+                              const LogCommit& after, const EachLogFrame& each);

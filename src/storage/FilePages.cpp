@@ -54,6 +54,17 @@ qint64 sizeOf(const PlainFile& file)
     return file.isOpen() && ::fstat(file.fd(), &st) == 0 ? qint64(st.st_size) : -1;
 }
 
+// What the system says of the file held open: its identity, size and times.
+template <typename Seen>
+Seen seenOf(const PlainFile& file)
+{
+    struct stat st {};
+    if (!file.isOpen() || ::fstat(file.fd(), &st) != 0)
+        return {};
+    const auto ns = [](const struct timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
 qsizetype pagesIn(qint64 size, std::uint32_t pageSize) { return qsizetype((size + pageSize - 1) / pageSize); }
 
 // The page size of a database (its header), else the plain block.
@@ -112,47 +123,76 @@ bool openLog(const QString& path, PlainFile& log, qint64& size)
 }
 
 // The commits of a log of a database of pages of pageSize bytes: the hash
-// of each page as the last commit has it, and the size of the database in
-// pages at that commit.
+// of each page as the last commit has it, the size of the database in pages
+// at that commit, the log's header and that commit.
 struct LogCommits {
     std::uint32_t pageCount = 0;
     std::unordered_map<std::uint32_t, quint64> pages;
+    QByteArray header;
+    LogCommit last;
 };
 
 // What the log held open, of size bytes, holds: Pages, its commits into
 // commits; NoCommit, a log with nothing committed (the file alone holds the
 // database); NotItsLog, no log of pages of pageSize bytes; Unreadable, a
-// log that could not be read to its end.
-enum class LogHolds { Pages, NoCommit, NotItsLog, Unreadable };
-LogHolds readLogCommits(const PlainFile& log, qint64 size, std::uint32_t pageSize, LogCommits& commits)
+// log that could not be read to its end. With after (a commit of this log
+// found earlier), only the commits after it: NoCommit where there is none,
+// OtherRun where another run of the log began since.
+enum class LogHolds { Pages, NoCommit, NotItsLog, Unreadable, OtherRun };
+LogHolds readLogCommits(const PlainFile& log, qint64 size, std::uint32_t pageSize, LogCommits& commits,
+                        const LogCommit* after = nullptr)
 {
     if (size <= 0)
-        return LogHolds::NoCommit;
-    const QByteArray header = log.bytesAt(0, kLogHeaderBytes);
-    if (!IsLogHeader(header) || LogPageSize(header) != pageSize)
-        return LogHolds::NotItsLog;
+        return after ? LogHolds::OtherRun : LogHolds::NoCommit;
+    commits.header = log.bytesAt(0, kLogHeaderBytes);
+    if (!IsLogHeader(commits.header) || LogPageSize(commits.header) != pageSize)
+        return after ? LogHolds::OtherRun : LogHolds::NotItsLog;
     // The checksums read every page of the run: each is hashed as it is
     // read, and the hashes of a commit's frames kept once the frame that
     // ends it is found.
     std::vector<std::pair<std::uint32_t, quint64>> uncommitted;
     bool committed = false;
-    const bool read = ForEachFrameInLog([&](qint64 offset, qint64 count) { return log.bytesAt(offset, count); }, size, header,
-                      [&](qint64, QByteArrayView frameHeader, QByteArrayView page) {
-                          const std::uint32_t number = FramePageNumber(frameHeader);
-                          uncommitted.emplace_back(number, number == 1 ? hashOfFirstPage(page.data(), page.size())
-                                                                       : hashOf(page.data(), page.size()));
-                          const std::uint32_t pageCount = FrameCommitSize(frameHeader);
-                          if (pageCount == 0)
-                              return;
-                          for (const auto& [written, hash] : uncommitted)
-                              commits.pages[written] = hash;
-                          uncommitted.clear();
-                          commits.pageCount = pageCount;
-                          committed = true;
-                      });
-    if (!read)
+    const auto each = [&](qint64 frame, QByteArrayView frameHeader, QByteArrayView page) {
+        const std::uint32_t number = FramePageNumber(frameHeader);
+        uncommitted.emplace_back(number, number == 1 ? hashOfFirstPage(page.data(), page.size())
+                                                     : hashOf(page.data(), page.size()));
+        const std::uint32_t pageCount = FrameCommitSize(frameHeader);
+        if (pageCount == 0)
+            return;
+        for (const auto& [written, hash] : uncommitted)
+            commits.pages[written] = hash;
+        uncommitted.clear();
+        commits.pageCount = pageCount;
+        commits.last = {frame, frameHeader.toByteArray()};
+        committed = true;
+    };
+    const auto bytesAt = [&](qint64 offset, qint64 count) { return log.bytesAt(offset, count); };
+    if (after) {
+        switch (ForEachFrameInLogAfter(bytesAt, size, commits.header, *after, each)) {
+        case LogRun::Continued: break;
+        case LogRun::OtherRun: return LogHolds::OtherRun;
+        case LogRun::Unreadable: return LogHolds::Unreadable;
+        }
+    } else if (!ForEachFrameInLog(bytesAt, size, commits.header, each)) {
         return LogHolds::Unreadable;
+    }
     return committed ? LogHolds::Pages : LogHolds::NoCommit;
+}
+
+// The page numbers of the commits, sorted.
+std::vector<std::uint32_t> numbersOf(const LogCommits& commits)
+{
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(commits.pages.size());
+    for (const auto& [number, hash] : commits.pages)
+        numbers.push_back(number);
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+bool among(const std::vector<std::uint32_t>& sorted, std::uint32_t number)
+{
+    return std::binary_search(sorted.begin(), sorted.end(), number);
 }
 
 // The hash of the page numbered from 0 as the engine reads it: from the
@@ -177,6 +217,7 @@ FilePages FilePages::Read(const QString& path)
 {
     FilePages read;
     const PlainFile file(path, O_RDONLY, Links::Followed);
+    read.seen_ = seenOf<Seen>(file);
     read.fileSize_ = sizeOf(file);
     if (read.fileSize_ < 0)
         return {};
@@ -189,7 +230,8 @@ FilePages FilePages::Read(const QString& path)
         return {};
     LogCommits commits;
     switch (readLogCommits(log, logSize, read.pageSize_, commits)) {
-    case LogHolds::NoCommit: break;
+    case LogHolds::NoCommit:
+    case LogHolds::OtherRun: break;
     case LogHolds::Unreadable: return {};
     case LogHolds::NotItsLog:
         read.logSize_ = logSize;
@@ -204,6 +246,9 @@ FilePages FilePages::Read(const QString& path)
         for (const auto& [number, hash] : commits.pages)
             if (number >= 1 && number <= commits.pageCount)
                 read.pages_[number - 1] = hash;
+        read.logHeader_ = commits.header;
+        read.lastCommit_ = commits.last;
+        read.logPages_ = numbersOf(commits);
         break;
     }
     read.known_ = true;
@@ -223,19 +268,34 @@ FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint
     LogCommits commits;
     if (!openLog(path, log, logSize))
         return {};
-    const LogHolds inLog = readLogCommits(log, logSize, pageSize_, commits);
+    // The commits after those these pages include, where the log runs on
+    // from them; else every commit of its present run.
+    LogHolds inLog = LogHolds::OtherRun;
+    if (withLog_ && log.bytesAt(0, kLogHeaderBytes) == logHeader_)
+        inLog = readLogCommits(log, logSize, pageSize_, commits, &lastCommit_);
+    const bool runsOn = inLog == LogHolds::Pages || inLog == LogHolds::NoCommit;
+    if (!runsOn) {
+        commits = {};
+        inLog = readLogCommits(log, logSize, pageSize_, commits);
+    }
     if (inLog == LogHolds::Unreadable)
         return {};
     if (inLog == LogHolds::NotItsLog)
         return Read(path);
-    const bool withLog = inLog == LogHolds::Pages;
-    const qsizetype count = withLog ? qsizetype(commits.pageCount) : pagesIn(size, pageSize_);
-    // The pages written, and every one from the old end on (a partial last
-    // page of the old file among them).
+    const bool withLog = runsOn || inLog == LogHolds::Pages;
+    const qsizetype count = inLog == LogHolds::Pages ? qsizetype(commits.pageCount)
+                            : runsOn                 ? pages_.size()
+                                                     : pagesIn(size, pageSize_);
+    // The pages written, the pages of the commits read, and every one from
+    // the old end on (a partial last page of the old file among them).
     std::vector<qsizetype> again;
     for (const std::uint32_t number : written)
         if (number >= 1 && qsizetype(number) <= count)
             again.push_back(qsizetype(number) - 1);
+    if (runsOn)
+        for (const auto& [number, hash] : commits.pages)
+            if (number >= 1 && qsizetype(number) <= count)
+                again.push_back(qsizetype(number) - 1);
     for (qsizetype page = qsizetype(fileSize_ / pageSize_); page < count; ++page)
         again.push_back(page);
     std::sort(again.begin(), again.end());
@@ -245,15 +305,37 @@ FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint
     if (qsizetype(again.size()) * 2 > count)
         return Read(path);
     FilePages next = *this;
+    next.seen_ = seenOf<Seen>(file);
     next.withLog_ = withLog;
     next.fileSize_ = withLog ? qint64(count) * pageSize_ : size;
     next.pages_.resize(count);
     if (withLog) {
-        for (const qsizetype page : again)
+        if (runsOn) {
+            if (inLog == LogHolds::Pages)
+                next.lastCommit_ = commits.last;
+            std::vector<std::uint32_t> numbers = numbersOf(commits);
+            next.logPages_.insert(next.logPages_.end(), numbers.begin(), numbers.end());
+            std::sort(next.logPages_.begin(), next.logPages_.end());
+            next.logPages_.erase(std::unique(next.logPages_.begin(), next.logPages_.end()), next.logPages_.end());
+        } else {
+            next.logHeader_ = commits.header;
+            next.lastCommit_ = commits.last;
+            next.logPages_ = numbersOf(commits);
+        }
+        for (const qsizetype page : again) {
+            // A page of the commits read before, which the log still holds
+            // as it held it, keeps its hash.
+            const std::uint32_t number = std::uint32_t(page + 1);
+            if (runsOn && !commits.pages.count(number) && among(logPages_, number) && page < pages_.size())
+                continue;
             if (!hashPage(file, size, commits, pageSize_, page, next.pages_[page]))
                 return {};
+        }
         return next;
     }
+    next.logHeader_.clear();
+    next.lastCommit_ = {};
+    next.logPages_.clear();
     for (std::size_t i = 0; i < again.size();) {
         std::size_t end = i + 1;
         while (end < again.size() && again[end] == again[end - 1] + 1)
@@ -268,12 +350,51 @@ FilePages FilePages::afterWrite(const QString& path, const std::vector<std::uint
     return next;
 }
 
+std::optional<bool> FilePages::heldSince(const QString& path) const
+{
+    if (!log_.isEmpty())
+        return std::nullopt;
+    const PlainFile file(path, O_RDONLY, Links::Followed);
+    PlainFile log;
+    qint64 logSize = 0;
+    if (!file.isOpen() || !openLog(path, log, logSize))
+        return std::nullopt;
+    // The commits after those these pages include, where the log runs on
+    // from them; with none before, every commit of the log, where the file
+    // is as the system said it was then.
+    LogCommits commits;
+    LogHolds inLog = LogHolds::OtherRun;
+    const Seen now = seenOf<Seen>(file);
+    if (withLog_) {
+        // The same file under the log, whatever a checkpoint wrote into it.
+        if (now.inode == seen_.inode && now.device == seen_.device && log.bytesAt(0, kLogHeaderBytes) == logHeader_)
+            inLog = readLogCommits(log, logSize, pageSize_, commits, &lastCommit_);
+    } else if (now == seen_) {
+        inLog = readLogCommits(log, logSize, pageSize_, commits);
+    }
+    switch (inLog) {
+    case LogHolds::Unreadable: return false;
+    case LogHolds::OtherRun:
+    case LogHolds::NotItsLog: return std::nullopt;
+    case LogHolds::NoCommit: return true;
+    case LogHolds::Pages: break;
+    }
+    if (qsizetype(commits.pageCount) != pages_.size())
+        return false;
+    for (const auto& [number, hash] : commits.pages)
+        if (number >= 1 && number <= commits.pageCount && pages_[number - 1] != hash)
+            return false;
+    return true;
+}
+
 bool FilePages::heldBy(const QString& path) const
 {
     if (!known_)
         return false;
     // With a log of commits, before or now, the pages as the engine reads them.
     if (withLog_ || !log_.isEmpty() || IdentityOf(LogOf(path), Links::Followed).size > 0) {
+        if (const std::optional<bool> held = heldSince(path))
+            return *held;
         const FilePages now = Read(path);
         return now.known_ && now.pageSize_ == pageSize_ && now.fileSize_ == fileSize_ && now.pages_ == pages_ &&
                now.logSize_ == logSize_ && now.log_ == log_;

@@ -17,17 +17,30 @@
 // changed, not what the file weighs; and a file whose times, mode or owner
 // moved is compared page by page with what it held.
 //
+// Of a log the list keeps where its commits ended (its header and its last
+// commit, EngineHeaders.h): while the log runs on from there, a later look
+// reads only the frames after it, and compares the pages they hold. The
+// engine writes a database in write-ahead-log mode only where a checkpoint
+// copies pages from the log into it, which leaves every page as the engine
+// reads it: while the run goes on, the file's own pages are not read again;
+// where there was no commit in the log, they stand while the file is as the
+// system said it was (the same file, size and times). A run that began
+// since, or a file that moved under a log of no commit, is read whole.
+//
 // Of a database's first page the bytes that only record that a write
 // happened (SQLite file format: the change counter, 24-27; the counter for
 // which the page count is valid and the version of the engine that wrote
 // last, 92-99) are left out, so that a commit that changes no stored value
 // leaves the pages as they were. The hash is Qt's qHashBits with a fixed
 // seed: 64 bits a page, fast, never stored beyond the process.
+#include "storage/EngineHeaders.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class FilePages {
@@ -55,6 +68,11 @@ public:
     qsizetype pageCount() const { return pages_.size(); }
 
 private:
+    // Whether the file at path and its log hold these bytes, read from what
+    // changed since (the frames after the last commit these include); none
+    // where that cannot tell, and everything is to be read.
+    std::optional<bool> heldSince(const QString& path) const;
+
     bool known_ = false;
     std::uint32_t pageSize_ = 0;
     // Of the pages as the engine reads them with the log's commits: their
@@ -66,6 +84,17 @@ private:
     QList<quint64> log_;
     // The pages include the log's commits.
     bool withLog_ = false;
+    // Of those commits: the log's header, its last commit and the pages its
+    // commits hold (sorted), from which a later look goes on.
+    QByteArray logHeader_;
+    LogCommit lastCommit_;
+    std::vector<std::uint32_t> logPages_;
+    // The file as the system said it was when its pages were read.
+    struct Seen {
+        std::uint64_t device = 0, inode = 0;
+        qint64 size = -1, modifiedNs = 0, statusChangedNs = 0;
+        bool operator==(const Seen&) const = default;
+    } seen_;
 };
 
 // How many pages and log blocks this process has hashed so far: the work a

@@ -45,10 +45,31 @@ std::int64_t coarseTickNs()
     return tick;
 }
 
+// The last commit of the log held open, of size bytes with header: where
+// known (a version read before) has the same log header, only the frames
+// after its last commit are read (EngineHeaders.h), so that the check costs
+// the commits made since, not the log.
+LogCommit lastCommitOf(const PlainFile& log, qint64 size, const QByteArray& header,
+                       const FileStamp::Version* known)
+{
+    const auto bytesAt = [&](qint64 offset, qint64 count) { return log.bytesAt(offset, count); };
+    if (known && known->logHeader == header && known->lastCommit.frame >= 0) {
+        LogCommit last = known->lastCommit;
+        if (ForEachFrameInLogAfter(bytesAt, size, header, known->lastCommit,
+                                   [&](qint64 frame, QByteArrayView frameHeader, QByteArrayView) {
+                                       if (FrameCommitSize(frameHeader) != 0)
+                                           last = {frame, frameHeader.toByteArray()};
+                                   }) == LogRun::Continued)
+            return last;
+    }
+    return LastCommitInLog(bytesAt, size, header);
+}
+
 // The version of the file at path, read twice over (the file system's
 // word on it before and after its headers): false when it is no plain file,
-// cannot be read, or changed while it was read.
-bool readVersion(const QString& path, FileStamp::Version& out)
+// cannot be read, or changed while it was read. known: a version of the
+// file read before, from which the log's commits since are read.
+bool readVersion(const QString& path, FileStamp::Version& out, const FileStamp::Version* known = nullptr)
 {
     out = {};
     out.file = IdentityOf(path, Links::Followed);
@@ -68,18 +89,18 @@ bool readVersion(const QString& path, FileStamp::Version& out)
             return false; // a log it may not read: what the file holds cannot be told
         out.log = log;
         out.logHeader = heldLog.bytesAt(0, kLogHeaderBytes);
-        out.lastCommit = LastCommitInLog([&](qint64 offset, qint64 count) { return heldLog.bytesAt(offset, count); },
-                                         log.size, out.logHeader);
+        out.lastCommit = lastCommitOf(heldLog, log.size, out.logHeader, known);
     }
     const FileIdentity after = IdentityOf(path, Links::Followed);
     const FileIdentity logAfter = IdentityOf(logPath, Links::Followed);
     return after == out.file && (logAfter.plain && logAfter.size > 0 ? logAfter : FileIdentity{}) == out.log;
 }
 
-bool readVersion(const QString& path, FileStamp::Version& out, int attempts)
+bool readVersion(const QString& path, FileStamp::Version& out, int attempts,
+                 const FileStamp::Version* known = nullptr)
 {
     for (int attempt = 0; attempt < attempts; ++attempt)
-        if (readVersion(path, out))
+        if (readVersion(path, out, known))
             return true;
     return false;
 }
@@ -351,11 +372,12 @@ FileStamp FileStamp::OfOwnCommit(const QString& path, const FileStamp* before,
     stamp.path_ = path;
     const std::int64_t clock = coarseNowNs();
     Version version;
-    if (!readVersion(path, version, 3))
+    const Version* known = before ? &before->version_ : nullptr;
+    if (!readVersion(path, version, 3, known))
         return OfWrittenContent(path, {});
     FilePages pages = before && written ? before->bytes_.afterWrite(path, *written) : FilePages::Read(path);
     Version after;
-    if (!pages.isKnown() || !readVersion(path, after) || !(after == version))
+    if (!pages.isKnown() || !readVersion(path, after, &version) || !(after == version))
         return OfWrittenContent(path, {});
     stamp.version_ = version;
     stamp.bytes_ = std::move(pages);
@@ -368,7 +390,7 @@ FileStamp FileStamp::renamedIntoPlace() const
     FileStamp placed = *this;
     const std::int64_t clock = coarseNowNs();
     Version there;
-    if (!version_.file.exists || !readVersion(path_, there, 3) || !sameButStatusChange(there, version_)) {
+    if (!version_.file.exists || !readVersion(path_, there, 3, &version_) || !sameButStatusChange(there, version_)) {
         placed.version_ = {};
         placed.trusted_ = false;
         return placed;
@@ -399,7 +421,7 @@ void FileStamp::trustOnceTheClockPassed()
     }
     const std::int64_t clock = coarseNowNs();
     Version now;
-    if (readVersion(path_, now, 3) && now == version_ && trustedTimes(now, clock))
+    if (readVersion(path_, now, 3, &version_) && now == version_ && trustedTimes(now, clock))
         trusted_ = true;
 }
 
@@ -437,7 +459,7 @@ bool FileStamp::confirm(const QString& at)
         return false;
     FilePages pages = FilePages::Read(at);
     Version after;
-    if (!pages.isKnown() || !readVersion(at, after) || !(after == before))
+    if (!pages.isKnown() || !readVersion(at, after, &before) || !(after == before))
         return false;
     version_ = before;
     bytes_ = std::move(pages);
@@ -468,7 +490,7 @@ bool FileStamp::contentCurrent() const
     const std::int64_t clock = coarseNowNs();
     Version before;
     FilePages pages;
-    if (readVersion(path_, before))
+    if (readVersion(path_, before, &version_))
         pages = FilePages::Read(path_);
     const QByteArray now = ContentDigestOf(path_);
     if (now.isEmpty() || now != content_)
@@ -476,7 +498,7 @@ bool FileStamp::contentCurrent() const
     // The pages read before that content are its pages while nothing moved
     // in between: later checks compare the version, then them, first.
     Version after;
-    if (pages.isKnown() && readVersion(path_, after) && after == before) {
+    if (pages.isKnown() && readVersion(path_, after, &before) && after == before) {
         bytes_ = std::move(pages);
         version_ = before;
         trusted_ = trustedTimes(before, clock);
@@ -491,7 +513,7 @@ bool FileStamp::bytesCurrent() const
         return false;
     const std::int64_t clock = coarseNowNs();
     Version now;
-    if (!readVersion(path_, now, 3))
+    if (!readVersion(path_, now, 3, &version_))
         return false;
     if (trusted_ && now == version_)
         return bytesHeld_ = true;
@@ -502,7 +524,7 @@ bool FileStamp::bytesCurrent() const
         (version_.log.size == 0 && now.log.size == 0 && now.file.size != version_.file.size))
         return false;
     Version after;
-    if (!bytes_.heldBy(path_) || !readVersion(path_, after) || !(after == now))
+    if (!bytes_.heldBy(path_) || !readVersion(path_, after, &now) || !(after == now))
         return false;
     // The version found is the one compared next time.
     version_ = now;

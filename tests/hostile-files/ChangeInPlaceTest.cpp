@@ -16,9 +16,11 @@
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
 #include "storage/JournalBeside.h"
+#include "storage/FilePages.h"
 #include "storage/FileStamp.h"
 #include "storage/LockWait.h"
 #include "storage/ReadBasis.h"
+#include "storage/ReadStamp.h"
 #include "storage/SaveSteps.h"
 #include "storage/TemplateFileSave.h"
 #include "tools/manipulation/SampleTools.h"
@@ -35,6 +37,7 @@
 
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -621,5 +624,72 @@ TEST_F(ChangeInPlaceTest, ARefusedReplaceOfAFileInWriteAheadLogModeLeavesItByteF
         EXPECT_FALSE(QFile::exists(file + "-wal"));
         EXPECT_FALSE(QFile::exists(file + "-journal"));
         EXPECT_EQ(HiddenFilesIn(dir).filter(QStringLiteral(".LFQ.tanvo")), QStringList());
+    }
+}
+
+// One-row changes on behalf of a window, each resting on the stamp of the
+// last, of a file of about a thousand pages in write-ahead-log mode, alone
+// and while another program holds a read transaction open on it (the log
+// then cannot be checked into the file, and holds every change since),
+// the log's times moved before each change as a sync client moves them:
+// from the second on, a change hashes the pages it wrote and what its check
+// of the stamp reads of the log, never the file's pages. The last stamp is
+// the file's pages as read whole once the log is checked into the file (a
+// change resting on it goes through), and a row that another program
+// commits since is still found: the next change is refused.
+TEST_F(ChangeInPlaceTest, AOneRowChangeInLogModeBesideAnotherProgramsReadHashesWhatChanged)
+{
+    for (const bool reading : {false, true}) {
+        SCOPED_TRACE(reading ? "another program reading" : "alone");
+        const QString file = WriteLfq(folder(reading ? QStringLiteral("read") : QStringLiteral("alone")),
+                                      QStringLiteral("catch"));
+        Alter(file, {QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 250000) "
+                                    "INSERT INTO \"GLF_Measures\" SELECT 1 + i % 3, 10 + i, i FROM c"),
+                     QStringLiteral("PRAGMA journal_mode = WAL")});
+        const qsizetype pages = FilePages::Read(file).pageCount();
+        ASSERT_GT(pages, 800);
+        std::optional<OtherProgram> reader;
+        if (reading) {
+            reader.emplace(file);
+            ASSERT_EQ(reader->run("BEGIN; SELECT count(*) FROM \"GLF_Measures\";"), SQLITE_OK);
+        }
+        const auto change = [&](const FileStamp& read, int value, QString* error) {
+            const WritesRestOnRead basis(read);
+            const bool changed = ChangeFileInPlace(file, [&](Database& db) {
+                db.execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = ?1 WHERE rowid = 5000"),
+                           {value});
+            }, error);
+            return changed ? basis.written() : FileStamp();
+        };
+        FileStamp read = StampForRead(file);
+        for (int n = 1; n <= 4; ++n) {
+            SCOPED_TRACE("change " + std::to_string(n));
+            ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file + "-wal").constData(), nullptr, 0) == 0,
+                      QFile::exists(file + "-wal"));
+            const std::uint64_t before = PagesHashed();
+            QString error;
+            read = change(read, n, &error);
+            ASSERT_TRUE(read.isKnown()) << error.toStdString();
+            if (n > 1) {
+                EXPECT_LT(PagesHashed() - before, std::uint64_t(pages / 20)) << "of " << pages << " pages";
+            }
+        }
+        if (reading) {
+            ASSERT_GT(QFileInfo(file + "-wal").size(), 0) << "the log was checked into the file under the read";
+        }
+        // The read ended, another program's close checks the log into the
+        // file: the pages read whole are those the last stamp holds.
+        reader.reset();
+        OtherProgram(file).run("SELECT count(*) FROM \"Grouped_LF\";");
+        ASSERT_FALSE(QFile::exists(file + "-wal"));
+        QString error;
+        read = change(read, 5, &error);
+        ASSERT_TRUE(read.isKnown()) << error.toStdString();
+        {
+            OtherProgram writer(file);
+            ASSERT_EQ(writer.run("UPDATE \"GLF_Measures\" SET \"Frequency\" = -1 WHERE rowid = 90000;"), SQLITE_OK);
+        }
+        EXPECT_FALSE(change(read, 6, &error).isKnown());
+        EXPECT_TRUE(IsChangedSinceRead(error)) << error.toStdString();
     }
 }

@@ -331,7 +331,9 @@ TEST_F(EngineHeadersTest, AJournalNamesTheSuperJournalOfItsTransaction)
 // first frame whose checksum fails (a torn frame: its header written, its
 // page not), and so does the last commit. Each damaged log is also given to
 // the engine, beside a copy of its file: the rows it reads are those of the
-// commit the case expects.
+// commit the case expects. Read on from the first commit as an earlier look
+// found it, the log gives the same last commit; a commit of another run
+// (other salts), or a header whose checksum fails, gives nothing.
 TEST_F(EngineHeadersTest, ALogIsReadUpToItsFirstFrameWhoseChecksumFailsAsTheEngineRecoversIt)
 {
     constexpr qint64 kPage = 1024;
@@ -395,6 +397,24 @@ TEST_F(EngineHeadersTest, ALogIsReadUpToItsFirstFrameWhoseChecksumFailsAsTheEngi
                 EXPECT_EQ(pages[std::size_t(frame)], qFromBigEndian<std::uint32_t>(damaged.constData() + frameAt(frame))) << frame;
             }
         }
+        const LogCommit first{commitEnds[0], log.mid(frameAt(commitEnds[0]), kLogFrameHeaderBytes)};
+        LogCommit readOn = first;
+        const auto onFrom = [&](const LogCommit& from) {
+            return ForEachFrameInLogAfter(over(damaged), damaged.size(), header, from,
+                                          [&](qint64 frame, QByteArrayView frameHeader, QByteArrayView) {
+                                              if (FrameCommitSize(frameHeader) != 0)
+                                                  readOn = {frame, frameHeader.toByteArray()};
+                                          });
+        };
+        if (c.lastCommit < 0) {
+            EXPECT_EQ(onFrom(first), LogRun::OtherRun);
+        } else {
+            EXPECT_EQ(onFrom(first), LogRun::Continued);
+            EXPECT_EQ(readOn, last);
+        }
+        LogCommit otherRun = first;
+        otherRun.frameHeader[12] = char(otherRun.frameHeader[12] ^ 1);
+        EXPECT_EQ(onFrom(otherRun), LogRun::OtherRun);
         // The engine, recovering the log beside a copy of the file, reads
         // the rows of that commit (none, and no table, before the first).
         const QString folder = path(QStringLiteral("engine%1").arg(++n));
