@@ -139,15 +139,16 @@ InPlaceResult PagesInPlace::open(const QString& target, const QString& verb, QSt
 InPlaceResult PagesInPlace::copyFrom(sqlite3* source)
 {
     Database& db = db_;
-    // The copy goes through the engine's cache of its usual size, which
-    // spills into the file (the journal synced first) as it fills: the memory
-    // a copy takes does not grow with the file. A kill then leaves the file
-    // partly written before its first page is, with a journal that carries
-    // the mark of the program's write into this file (OwnWrites.h), by which
-    // the next settle judges it the file's own, as it judges the journal of
-    // a commit killed after the first page.
+    // The copy goes through a cache of the engine of PageCopyCacheBytes(),
+    // which spills into the file (the journal synced first) as it fills: the
+    // memory a copy takes does not grow with the file. A kill then leaves
+    // the file partly written before its first page is, with a journal that
+    // carries the mark of the program's write into this file (OwnWrites.h),
+    // by which the next settle judges it the file's own, as it judges the
+    // journal of a commit killed after the first page.
     try {
         db.execute(QStringLiteral("PRAGMA cache_spill = ON"));
+        db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-std::max<std::int64_t>(PageCopyCacheBytes() / 1024, 1)));
     } catch (const DatabaseError&) {
         return InPlaceResult::NotCopied;
     }
@@ -191,6 +192,12 @@ InPlaceResult PagesInPlace::copyFrom(sqlite3* source)
     if (stamp)
         NoteWritten(stamp->afterCommit(db));
     return InPlaceResult::Done;
+}
+
+std::int64_t& PageCopyCacheBytes()
+{
+    static std::int64_t bytes = std::int64_t(64) << 20;
+    return bytes;
 }
 
 InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error)

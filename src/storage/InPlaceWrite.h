@@ -19,6 +19,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -85,3 +86,12 @@ private:
 // The same of the database file at source (the program's own file,
 // complete and closed by its writer).
 InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error);
+
+// The most memory the engine's cache takes in a copy of pages into an
+// existing data file: 64 MiB. The cache spills into the file as it fills,
+// the engine syncing its journal each time before it writes a page the
+// journal keeps: a copy of a file up to this size syncs only for its
+// commit, and one of a larger file once more for every further 64 MiB,
+// where the engine's usual cache (2 MB) would sync some fifty times for
+// 100 MB. Tests of a copy larger than the cache make it smaller.
+std::int64_t& PageCopyCacheBytes();

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +26,8 @@ constexpr int kFrameHeader = 24;
 // Beyond this many ranges the writes are taken as not known (a file written
 // in millions of pieces is read whole anyway).
 constexpr std::size_t kMostRanges = std::size_t(1) << 22;
+
+std::atomic<std::uint64_t> syncs{0};
 
 // The files whose writes are gathered (GatheredWrites.h): a database while
 // the connection holds its exclusive lock, under which no other connection
@@ -271,6 +274,7 @@ int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
 }
 int ownSync(sqlite3_file* f, int flags)
 {
+    syncs.fetch_add(1, std::memory_order_relaxed);
     const int rc = flushed(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xSync(innerOf(f), flags);
 }
@@ -597,3 +601,5 @@ OwnWrites OwnWritesSince(sqlite3* db, std::uint32_t pageSize, std::uint32_t maxP
     writes.known = true;
     return writes;
 }
+
+std::uint64_t OwnSyncs() { return syncs.load(std::memory_order_relaxed); }

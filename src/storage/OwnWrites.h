@@ -57,3 +57,8 @@ OwnWrites OwnWritesSince(sqlite3* db, std::uint32_t pageSize, std::uint32_t maxP
 // write transaction; 0 when none, or when the file was not opened through
 // the layer.
 int OwnWriteRefused(sqlite3* db);
+
+// How many syncs of a database, journal or log the program's connections
+// have asked of the system in this process so far: for tests that show how
+// often a write waits for the disk.
+std::uint64_t OwnSyncs();

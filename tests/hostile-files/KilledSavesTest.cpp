@@ -21,6 +21,7 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
 #include "storage/Database.h"
+#include "storage/InPlaceWrite.h"
 #include "storage/TemplateFileSave.h"
 
 #include <QComboBox>
@@ -30,12 +31,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTest>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -418,9 +421,9 @@ TEST_F(KilledSavesTest, AnEditorsSaveAsIsWholeOldOrNewAtEveryKill)
 // the target through the engine's copy in one transaction of the target's
 // own: a larger file over a smaller one and a smaller over a larger (whose
 // pages beyond the new end the journal keeps), in either journal mode, and
-// one larger than the engine's cache (which spills pages into the target
-// before its first page), killed at each step of the save and at every
-// write of the engine into the target. The target holds its old content or
+// one several times the copy's cache (which spills pages into the target
+// before its first page, again and again), killed at each step of the save
+// and at every write of the engine into the target. The target holds its old content or
 // the source's, whole; the next read undoes the copy's journal as the
 // file's own, keeping no copy of the file as found.
 TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIntoIt)
@@ -442,14 +445,18 @@ TEST_F(KilledSavesTest, ACopyOverAnExistingDataFileIsWholeOldOrNewAtEveryWriteIn
         const char* name;
         int sourceRows, targetRows;
         bool logMode;
+        std::int64_t cacheBytes = 0; // the copy's cache made this small (0: as it is)
     };
     const Row rows[] = {{"a larger file over a smaller one", 3000, 300, false},
                         {"a smaller file over a larger one", 300, 3000, false},
                         {"a larger file over a smaller one, write-ahead-log mode", 3000, 300, true},
                         {"a smaller file over a larger one, write-ahead-log mode", 300, 3000, true},
-                        {"a file larger than the engine's cache over another", 400000, 300000, false}};
+                        {"a file several times the copy's cache over another", 400000, 300000, false, 1 << 20}};
+    const std::int64_t cacheBytes = PageCopyCacheBytes();
+    const auto cacheAsItWas = qScopeGuard([&] { PageCopyCacheBytes() = cacheBytes; });
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        PageCopyCacheBytes() = row.cacheBytes != 0 ? row.cacheBytes : cacheBytes;
         // The files, built once and copied into each folder.
         const QString source = dir_.filePath(QStringLiteral("source-%1.lfq").arg(row.sourceRows));
         const QString target = dir_.filePath(QStringLiteral("target-%1.lfq").arg(row.targetRows));

@@ -2,18 +2,23 @@
 // notes it, against what a comparison of the file's bytes before and after
 // shows: every page that changed is among those noted, also a page taken
 // from the free list of an earlier transaction, a page of a file cut short
-// and grown again, and a page a checkpoint copies from the log.
+// and grown again, and a page a checkpoint copies from the log. What the
+// layer reads, and how often a write through it syncs.
 #include "LogPages.h"
 #include "TestEnvironment.h"
 
+#include "core/ReplaceConsent.h"
+#include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
 #include "storage/OwnWrites.h"
+#include "storage/TemplateFileSave.h"
 
 #include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstddef>
@@ -309,4 +314,40 @@ TEST_F(OwnWritesTest, ReadsFindWhatTheFileHoldsWhateverIsReadAheadOrGathered)
     EXPECT_GT(pageReads, 0);
     EXPECT_LE(pageReads, 8);
     EXPECT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
+}
+
+// A copy of a grouped file over another, each of about 8 MB (four times the
+// engine's usual cache of 2 MB), in either journal mode: the copy's syncs,
+// as the program's file layer passes them to the system, are the handful
+// its commit needs, not one or two for every cache's worth of pages.
+TEST_F(OwnWritesTest, ACopyOverAFileSeveralTimesTheEnginesCacheSyncsAHandfulOfTimes)
+{
+    const auto grouped = [&](const QString& name, int offset) {
+        const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), name);
+        Database db(file);
+        Transaction t(db);
+        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Sardinella', '', 'cm', 'TL', 10, 1, '')"));
+        db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < 600000) "
+                                  "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, (i + ?1) % 97 FROM r"),
+                   {offset});
+        t.commit();
+        return file;
+    };
+    const QString source = grouped(QStringLiteral("source"), 0);
+    ASSERT_GT(QFileInfo(source).size(), 7 << 20);
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        const QString target = grouped(logMode ? QStringLiteral("log") : QStringLiteral("rollback"), 1);
+        if (logMode)
+            Database(target).execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+        RecordReplaceConsent(target);
+        const std::uint64_t before = OwnSyncs();
+        QString error;
+        ASSERT_TRUE(CopyFileReplacing(source, target, &error)) << error.toStdString();
+        EXPECT_LE(OwnSyncs() - before, 6u);
+        EXPECT_EQ(Database(target, Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT sum(\"Frequency\") FROM "
+                                                                                     "\"GLF_Measures\"")),
+                  Database(source, Database::Mode::ReadOnly).scalar(QStringLiteral("SELECT sum(\"Frequency\") FROM "
+                                                                                     "\"GLF_Measures\"")));
+    }
 }
