@@ -188,6 +188,15 @@ InPlaceResult PagesInPlace::copyFrom(sqlite3* source)
     // meets what stopped it (a full disk, a failing one) and says so.
     if (copied != SQLITE_DONE || finished != SQLITE_OK)
         return InPlaceResult::NotCopied;
+    // The engine checks a log into its file after the commit of a statement
+    // once the log holds a thousand pages (its automatic checkpoint), never
+    // after its copy of a database, which commits by itself: the copy checks
+    // it in as that checkpoint does, passively, waiting for no reader (of a
+    // file in the rollback mode this does nothing). Beside another program
+    // that keeps the file open, and whose connection keeps the program's
+    // closes from checking the log in, the log stays within about one
+    // content, reused from its start by the next write.
+    sqlite3_wal_checkpoint_v2(db.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
     db.waitForLocks(true);
     if (stamp)
         NoteWritten(stamp->afterCommit(db));

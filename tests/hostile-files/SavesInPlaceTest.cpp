@@ -5,7 +5,8 @@
 // never replaced in silence; a save of two files in write-ahead-log mode
 // that another program keeps committing into is saved or refused, loses
 // none of that program's commits after it, and leaves nothing that a later
-// read would finish.
+// read would finish; and saves and copies over a file in that mode that
+// another program keeps open leave its log no larger than its content.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
@@ -255,16 +256,22 @@ TEST_F(SavesInPlaceTest, ASaveOverAnotherTypeOrOverNoDatabaseLeavesExactlyTheTem
 }
 
 namespace {
+// rows frequencies into a grouped file.
+void AddRows(Database& db, int rows)
+{
+    // In statements of 50,000 rows, each well inside the steps the engine allows one.
+    for (int from = 0; from < rows; from += 50000)
+        db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?2) "
+                                  "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 97 FROM r"),
+                   {from, std::min(from + 50000, rows)});
+}
+
 // The grouped file at path, from the template, with rows frequencies.
 TemplateFileWriter RowsWriter(int rows)
 {
     return WriterInOneTransaction([rows](Database& db) {
         db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Ours', '', 'cm', 'TL', 10, 1, '')"));
-        // In statements of 50,000 rows, each well inside the steps the engine allows one.
-        for (int from = 0; from < rows; from += 50000)
-            db.execute(QStringLiteral("WITH RECURSIVE r(i) AS (SELECT ?1 UNION ALL SELECT i + 1 FROM r WHERE i + 1 < ?2) "
-                                      "INSERT INTO \"GLF_Measures\" SELECT 1 + i / 200, 10 + i % 200, i % 97 FROM r"),
-                       {from, std::min(from + 50000, rows)});
+        AddRows(db, rows);
     });
 }
 
@@ -461,4 +468,38 @@ TEST_F(SavesInPlaceTest, ASetOfLogFilesThatAnotherProgramKeepsCommittingIntoLose
         EXPECT_EQ(ContentDigestOf(b), contentB);
     }
     std::printf("%d of 12 rounds saved\n", saves);
+}
+
+// Five saves of 100,000 rows over a file in write-ahead-log mode, and three
+// copies of another such file over it, while another program keeps a
+// connection to it open (so that no close of the program's connections
+// checks the log into the file): each write commits through the engine's
+// copy of a database, which runs no automatic checkpoint of its own, and
+// checks its log into the file as that checkpoint would; the log never
+// holds more than about one content, and the file holds the last write.
+TEST_F(SavesInPlaceTest, SavesAndCopiesOverALogFileThatAnotherProgramKeepsOpenLeaveALogOfOneContent)
+{
+    const QString file = GroupedFile(dir_.path(), QStringLiteral("catch.lfq"), 100000, true);
+    const QString source = GroupedFile(dir_.path(), QStringLiteral("source.lfq"), 100000, true);
+    Alter(source, {QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'copied'")});
+    OtherProgram other(file);
+    ASSERT_EQ(other.value("SELECT count(*) FROM \"GLF_Measures\""), "100000");
+    const qint64 content = QFileInfo(file).size();
+    ASSERT_GT(content, 1 << 20);
+    for (int write = 1; write <= 8; ++write) {
+        SCOPED_TRACE(write <= 5 ? "save " + std::to_string(write) : "copy " + std::to_string(write - 5));
+        RecordReplaceConsent(file);
+        QString error;
+        const QString remarks = write <= 5 ? QStringLiteral("saved %1").arg(write) : QStringLiteral("copied");
+        ASSERT_TRUE(write <= 5 ? SaveFileFromTemplate(file, QStringLiteral("LFQ"), WriterInOneTransaction([&](Database& db) {
+                                     db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Ours', '', 'cm', "
+                                                               "'TL', 10, 1, ?1)"),
+                                                {remarks});
+                                     AddRows(db, 100000);
+                                 }), &error)
+                               : CopyFileReplacing(source, file, &error))
+            << error.toStdString();
+        EXPECT_LE(QFileInfo(file + "-wal").size(), content + content / 8) << "a content is " << content << " bytes";
+        EXPECT_EQ(other.value("SELECT \"Remarks\" FROM \"Grouped_LF\""), remarks.toStdString());
+    }
 }
