@@ -1,5 +1,6 @@
 #include "storage/OwnWrites.h"
 
+#include "storage/EngineMemory.h"
 #include "storage/GatheredWrites.h"
 #include "storage/WriteMark.h"
 
@@ -16,7 +17,6 @@
 #include <new>
 #include <utility>
 
-#include <malloc.h>
 #include <sys/stat.h>
 
 namespace {
@@ -465,23 +465,9 @@ const char* ownNextSystemCall(sqlite3_vfs*, const char* name)
     return underlying->xNextSystemCall(underlying, name);
 }
 
-// Every connection takes its engine's page cache anew, a few megabytes at
-// most, and gives it back as it closes; the system's allocator gives the
-// freed top of its heap back to the system as soon as some hundred KiB lie
-// free there, so that every save and copy takes its cache's pages from the
-// system again, a fault of the memory system each (on a virtual machine
-// several microseconds each: more than the copy of a small file itself).
-// Up to 16 MiB freed is kept for the next connection, and blocks up to
-// 4 MiB are taken from that heap rather than mapped anew each time.
-void keepFreedMemory()
-{
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-}
-
 bool registerLayer()
 {
-    keepFreedMemory();
+    KeepEnginePageMemory();
     sqlite3_initialize();
     underlying = sqlite3_vfs_find(nullptr);
     if (!underlying || underlying->iVersion < 3)
@@ -545,6 +531,12 @@ sqlite3_file* ownFileOf(sqlite3* db, int op)
         return nullptr;
     return file;
 }
+} // namespace
+
+namespace {
+// The engine's memory is set as the program starts, before anything can
+// start the engine (EngineMemory.h).
+const bool engineMemorySet = KeepEnginePageMemory();
 } // namespace
 
 const char* OwnWritesLayer()
