@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include <dlfcn.h>
+#include <sys/resource.h>
 
 namespace {
 std::atomic<std::uint64_t> syncs{0};
@@ -48,6 +49,9 @@ SystemCounts SystemCountsNow()
 {
     SystemCounts counts;
     counts.syncs = syncs.load(std::memory_order_relaxed);
+    struct rusage usage {};
+    if (::getrusage(RUSAGE_SELF, &usage) == 0)
+        counts.faults = std::uint64_t(usage.ru_minflt);
     if (std::FILE* io = std::fopen("/proc/self/io", "r")) {
         char name[32];
         unsigned long long value = 0;

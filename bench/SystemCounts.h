@@ -3,8 +3,9 @@
 // the process read and wrote through the system (its own accounting,
 // /proc/self/io) and the syncs it asked of the system (every fsync and
 // fdatasync of the process, the engine's included, counted by the wrappers
-// in BenchMain.cpp). Each is a figure per iteration, which does not vary
-// with the machine's load.
+// in BenchMain.cpp), and the pages of memory it was given anew (its minor
+// faults). Each is a figure per iteration, which does not vary with the
+// machine's load.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -13,12 +14,13 @@ struct SystemCounts {
     std::uint64_t read = 0;    // bytes
     std::uint64_t written = 0; // bytes
     std::uint64_t syncs = 0;
+    std::uint64_t faults = 0; // pages the memory system gave the process anew (minor faults)
 };
 
 SystemCounts SystemCountsNow();
 
 // Counts from its making to the end of the benchmark, each figure per
-// iteration: "MB_read", "MB_written", "syncs".
+// iteration: "MB_read", "MB_written", "syncs", "faults".
 class CountedIo {
 public:
     explicit CountedIo(benchmark::State& state) : state_(state), from_(SystemCountsNow()) {}
@@ -29,6 +31,7 @@ public:
         state_.counters["MB_read"] = perIteration(double(to.read - from_.read) / 1e6);
         state_.counters["MB_written"] = perIteration(double(to.written - from_.written) / 1e6);
         state_.counters["syncs"] = perIteration(double(to.syncs - from_.syncs));
+        state_.counters["faults"] = perIteration(double(to.faults - from_.faults));
     }
     // What is done between pause() and resume() (the set-up of an iteration,
     // with the timing paused) is not counted.
@@ -39,6 +42,7 @@ public:
         from_.read += now.read - paused_.read;
         from_.written += now.written - paused_.written;
         from_.syncs += now.syncs - paused_.syncs;
+        from_.faults += now.faults - paused_.faults;
     }
     CountedIo(const CountedIo&) = delete;
     CountedIo& operator=(const CountedIo&) = delete;

@@ -42,6 +42,7 @@ void copyFile(benchmark::State& state)
     const QString source = smallFileAmong(dir.path(), static_cast<int>(state.range(0)));
     const QString target = QDir(dir.path()).filePath(QStringLiteral("copy.LFQ"));
     QFile::remove(target);
+    const CountedIo counted(state);
     for (auto _ : state) {
         QString error;
         // The first copy makes the target; later ones replace it (agreed once).
@@ -53,6 +54,7 @@ void copyFile(benchmark::State& state)
 void changeInPlace(benchmark::State& state, const QString& file)
 {
     int n = 0;
+    const CountedIo counted(state);
     for (auto _ : state) {
         QString error;
         if (!ChangeFileInPlace(
