@@ -39,8 +39,10 @@ constexpr qint64 kMaxRecordBytes = 64 * 1024;
 // in it lies in the record's own folder (a folder copied with its records
 // names the original's, and is never acted on).
 // Records of the fourth version say how each file is put in place, with
-// the digests of a target whose content is written into it.
-const QString kSetHeader = QStringLiteral("tanvo-set 4");
+// the digests of a target whose content is written into it; those of the
+// fifth say of each such target whether they keep its state or digests.
+const QString kSetHeader = QStringLiteral("tanvo-set 5");
+const QString kDigestsSetHeader = QStringLiteral("tanvo-set 4");
 const QString kEncodedNamesSetHeader = QStringLiteral("tanvo-set 3");
 const QString kPlainNamesSetHeader = QStringLiteral("tanvo-set 2");
 const QString kFirstSetHeader = QStringLiteral("tanvo-set 1");
@@ -618,6 +620,7 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
         text += QStringLiteral("file\t") + recordField(nameOf(f.building)) + QLatin1Char('\t') +
                 recordField(nameOf(f.target)) + QLatin1Char('\t') + putField(f.put) + QLatin1Char('\t') +
                 QString::fromLatin1(f.before.toHex()) + QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) +
+                QLatin1Char('\t') + (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) +
                 QLatin1Char('\n');
     const QByteArray bytes = text.toUtf8();
     QStringList paths;
@@ -676,10 +679,12 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     if (bytes.size() > kMaxRecordBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kEncodedNamesSetHeader &&
-                            lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
+    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kDigestsSetHeader &&
+                            lines.front() != kEncodedNamesSetHeader && lines.front() != kPlainNamesSetHeader &&
+                            lines.front() != kFirstSetHeader))
         return std::nullopt;
-    const bool withPuts = lines.front() == kSetHeader;
+    const bool withStates = lines.front() == kSetHeader;
+    const bool withPuts = withStates || lines.front() == kDigestsSetHeader;
     const bool encodedNames = withPuts || lines.front() == kEncodedNamesSetHeader;
     const bool byPath = lines.front() == kFirstSetHeader;
     // The record's folder, by what it is on the disk: a path to it through a
@@ -712,7 +717,7 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
             recordNames << nameIn(fields[1]);
             continue;
         }
-        if (fields.size() != (withPuts ? 6 : 3) || fields[0] != QLatin1String("file") ||
+        if (fields.size() != (withStates ? 7 : withPuts ? 6 : 3) || fields[0] != QLatin1String("file") ||
             nameIn(fields[1]).isEmpty() || nameIn(fields[2]).isEmpty())
             return std::nullopt;
         fileNames.emplace_back(nameIn(fields[1]), nameIn(fields[2]));
@@ -721,7 +726,9 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
             const std::optional<SetFile::Put> put = putOfField(fields[3]);
             const std::optional<QByteArray> before = digestOfField(fields[4]);
             const std::optional<QByteArray> after = digestOfField(fields[5]);
-            if (!put || !before || !after || (*put == SetFile::Put::Content && after->isEmpty()))
+            way.beforeIsState = withStates && fields[6] == QLatin1String("state");
+            if (!put || !before || !after || (withStates && !way.beforeIsState && fields[6] != QLatin1String("digests")) ||
+                (*put == SetFile::Put::Content && (way.beforeIsState ? before->isEmpty() : after->isEmpty())))
                 return std::nullopt;
             way.put = *put;
             way.before = *before;

@@ -102,11 +102,14 @@ struct SetFile {
         Content, // its content written into the target, a database, in one write transaction of the engine
     };
     Put put = Put::Rename;
-    // Put::Content: the digests (ContentDigest, FileStamp.h) of what the
-    // target held before the save and of the new content, by which the next
-    // read tells whether the target still holds the one or already the other.
+    // Put::Content: what the target held before the save, by which the next
+    // read tells whether it still holds it (and so is still to be written):
+    // its state (ContentState.h), or, where none could be taken and in the
+    // records of earlier versions, the digest of its content (ContentDigest,
+    // FileStamp.h) with that of the new content in after.
     QByteArray before;
     QByteArray after;
+    bool beforeIsState = false;
 };
 
 // Writes the record of a set beside each of its targets: every record

@@ -3,7 +3,6 @@
 #include "storage/Compaction.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
-#include "storage/EngineHeaders.h"
 #include "storage/OwnCommitStamp.h"
 #include "storage/ReadBasis.h"
 #include "storage/SaveSteps.h"
@@ -11,8 +10,8 @@
 
 #include <sqlite3.h>
 
-#include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 enum class Turn { Done, Failed, NoDatabase, Changed, Moved, SourceBusy };
@@ -105,29 +104,14 @@ Turn writeOnce(const QString& target, const QString& verb, const std::vector<Att
     return Turn::Failed;
 }
 
-// Whether the engine's copy of the database whose header is from into the
-// one whose header is into keeps what a write into that file must keep: the
-// page size and reserved bytes (the copy would change them or refuse), the
-// text encoding (SQLite file format, header bytes 20 and 56-59), and its
-// journal mode (bytes 18-19: a copy into a file in the rollback mode takes
-// the source's first page as it is, a copy into one in write-ahead-log mode
-// keeps that mode).
-bool copyKeepsTarget(const QByteArray& into, const QByteArray& from)
-{
-    if (into.size() < kDatabaseHeaderBytes || from.size() < kDatabaseHeaderBytes)
-        return false;
-    const DatabaseHeader a = ParseDatabaseHeader(into, kDatabaseHeaderBytes),
-                         b = ParseDatabaseHeader(from, kDatabaseHeaderBytes);
-    return a.pageSize != 0 && a.pageSize == b.pageSize && into[20] == from[20] && into.mid(56, 4) == from.mid(56, 4) &&
-           (a.writeAheadLog || !b.writeAheadLog);
-}
 } // namespace
 
-InPlaceResult PagesInPlace::open(const QString& target, const QString& verb, QString* error)
+InPlaceResult OpenPagesInPlace(PagesInPlace& into, const QString& target, const QString& verb, QString* error)
 {
-    target_ = target;
-    switch (openTarget(db_, target, verb, error)) {
+    Database db;
+    switch (openTarget(db, target, verb, error)) {
     case Turn::Done:
+        into.take(std::move(db), target, verb);
         return InPlaceResult::Done;
     case Turn::NoDatabase:
         return InPlaceResult::NoDatabase;
@@ -136,83 +120,10 @@ InPlaceResult PagesInPlace::open(const QString& target, const QString& verb, QSt
     }
 }
 
-InPlaceResult PagesInPlace::copyFrom(sqlite3* source)
-{
-    Database& db = db_;
-    // The copy goes through a cache of the engine of PageCopyCacheBytes(),
-    // which spills into the file (the journal synced first) as it fills: the
-    // memory a copy takes does not grow with the file. A kill then leaves
-    // the file partly written before its first page is, with a journal that
-    // carries the mark of the program's write into this file (OwnWrites.h),
-    // by which the next settle judges it the file's own, as it judges the
-    // journal of a commit killed after the first page.
-    try {
-        db.execute(QStringLiteral("PRAGMA cache_spill = ON"));
-        db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-std::max<std::int64_t>(PageCopyCacheBytes() / 1024, 1)));
-    } catch (const DatabaseError&) {
-        return InPlaceResult::NotCopied;
-    }
-    std::optional<OwnCommitStamp> stamp;
-    if (WritesRestOnAnyRead())
-        stamp.emplace(db, target_);
-    sqlite3_backup* backup = sqlite3_backup_init(db.handle(), "main", source, "main");
-    if (!backup)
-        return InPlaceResult::NotCopied;
-    // The first step copies nothing and takes the write lock on target,
-    // kept until the copy ends (at once or not at all: the rows' write
-    // waits as the engine waits, and names who held it), and the source's
-    // read lock, where its connection holds none yet. Under them no other
-    // program commits into either, and nothing is asked of target's
-    // connection: the headers read are those of the pages to be copied.
-    db.waitForLocks(false);
-    const bool locked = sqlite3_backup_step(backup, 0) == SQLITE_OK;
-    if (!locked || !IsFileAt(db.file(), target_) ||
-        !copyKeepsTarget(FirstBytesThrough(db.handle(), kDatabaseHeaderBytes),
-                         FirstBytesThrough(source, kDatabaseHeaderBytes)) ||
-        !ReadBasisHeldByBytes(target_)) {
-        sqlite3_backup_finish(backup); // rolls back: nothing was written
-        return InPlaceResult::NotCopied;
-    }
-    // A commit of another program between the stamp's start and the lock
-    // leaves the stamp unknown: the rows are written instead, their stamp
-    // taken under their own lock.
-    if (stamp && !stamp->restOnCheck(db, false)) {
-        sqlite3_backup_finish(backup);
-        return InPlaceResult::NotCopied;
-    }
-    NoteSaveStep(SaveStep::Committing, target_);
-    // Every page, then the commit, in one step.
-    const int copied = sqlite3_backup_step(backup, -1);
-    const int finished = sqlite3_backup_finish(backup);
-    // A copy that failed was rolled back by its end: the rows' write then
-    // meets what stopped it (a full disk, a failing one) and says so.
-    if (copied != SQLITE_DONE || finished != SQLITE_OK)
-        return InPlaceResult::NotCopied;
-    // The engine checks a log into its file after the commit of a statement
-    // once the log holds a thousand pages (its automatic checkpoint), never
-    // after its copy of a database, which commits by itself: the copy checks
-    // it in as that checkpoint does, passively, waiting for no reader (of a
-    // file in the rollback mode this does nothing). Beside another program
-    // that keeps the file open, and whose connection keeps the program's
-    // closes from checking the log in, the log stays within about one
-    // content, reused from its start by the next write.
-    sqlite3_wal_checkpoint_v2(db.handle(), "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    db.waitForLocks(true);
-    if (stamp)
-        NoteWritten(stamp->afterCommit(db));
-    return InPlaceResult::Done;
-}
-
-std::int64_t& PageCopyCacheBytes()
-{
-    static std::int64_t bytes = std::int64_t(64) << 20;
-    return bytes;
-}
-
 InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error)
 {
     PagesInPlace into;
-    if (const InPlaceResult opened = into.open(target, verb, error); opened != InPlaceResult::Done)
+    if (const InPlaceResult opened = OpenPagesInPlace(into, target, verb, error); opened != InPlaceResult::Done)
         return opened;
     EngineConnection from;
     if (from.open(source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)

@@ -16,15 +16,13 @@
 // keeps its identity, and another program's open connection stays valid and
 // reads the new content at its next read.
 #include "storage/Database.h"
+#include "storage/PagesInPlace.h"
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
-
-struct sqlite3;
 
 // A file attached to the write's connection, read-only, under a schema name
 // ("incoming"): the program's own building file whose content a save puts
@@ -34,13 +32,6 @@ struct AttachedFile {
     QString schema;
 };
 
-enum class InPlaceResult {
-    Done,
-    Failed,     // error says why; the file is as it was
-    NoDatabase, // the engine finds no database in the file, or one it will not open as a data file (error says
-                // why): nothing was written, and nothing of the engine's is there to write into
-    NotCopied,  // CopyPagesInPlace only: nothing was written, the pages could not be copied as they are
-};
 
 // Writes change into the file at target (an absolute path, links resolved)
 // in one write transaction; verb names the write in a refusal ("changed",
@@ -52,46 +43,11 @@ enum class InPlaceResult {
 InPlaceResult WriteInPlace(const QString& target, const QString& verb, const std::vector<AttachedFile>& attached,
                            const std::function<void(Database&)>& change, QString* error);
 
-// Puts the pages of a database into the existing data file at target, in
-// one write transaction of target's own connection through the engine's copy
-// of a database (its backup): the file keeps its identity, another
-// program's open connection stays valid, every page is written once beside
-// what the engine's journal needs, and the file is left the size of what it
-// holds. In two steps, so that the source's read lock is taken once target
-// is open (what a killed write left beside it settled, which may wait) and
-// while nothing of target is held.
-class PagesInPlace {
-public:
-    // Opens target as a write opens it, holding no lock of it. Done; else
-    // Failed or NoDatabase (as WriteInPlace), error saying why.
-    InPlaceResult open(const QString& target, const QString& verb, QString* error);
-    // Copies what the connection source reads (inside its read transaction,
-    // or one the copy's first step takes) into target. The first step takes
-    // the engine's write lock on target and keeps it until the copy ends;
-    // under it the file is checked to be the one at the name and what the
-    // write rests on to hold by its version or its bytes (ReadBasis.h).
-    // NotCopied, nothing written, where anything does not fit: the page size,
-    // reserved bytes, text encoding or journal mode of the two differ in a
-    // way the copy would carry over, the lock is not had at once, the check
-    // needs the file's content or finds a change, or the copy fails: the
-    // caller then writes the rows (WriteInPlace with ReplaceContent), which
-    // waits, asks and refuses as a save does.
-    InPlaceResult copyFrom(sqlite3* source);
-
-private:
-    QString target_;
-    Database db_;
-};
+// Opens target as a write opens it, for a copy of pages into it (into, its
+// connection holding no lock of it). Done; else Failed or NoDatabase (as
+// WriteInPlace), error saying why.
+InPlaceResult OpenPagesInPlace(PagesInPlace& into, const QString& target, const QString& verb, QString* error);
 
 // The same of the database file at source (the program's own file,
 // complete and closed by its writer).
 InPlaceResult CopyPagesInPlace(const QString& target, const QString& source, const QString& verb, QString* error);
-
-// The most memory the engine's cache takes in a copy of pages into an
-// existing data file: 64 MiB. The cache spills into the file as it fills,
-// the engine syncing its journal each time before it writes a page the
-// journal keeps: a copy of a file up to this size syncs only for its
-// commit, and one of a larger file once more for every further 64 MiB,
-// where the engine's usual cache (2 MB) would sync some fifty times for
-// 100 MB. Tests of a copy larger than the cache make it smaller.
-std::int64_t& PageCopyCacheBytes();

@@ -2,10 +2,13 @@
 
 #include "core/WindowThread.h"
 #include "storage/ContentReplace.h"
+#include "storage/ContentState.h"
+#include "storage/EngineConnections.h"
 #include "storage/FileIdentity.h"
 #include "storage/FileStamp.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
+#include "storage/PagesInPlace.h"
 #include "storage/JournalBeside.h"
 #include "storage/JournalSettle.h"
 #include "storage/ReadBasis.h"
@@ -17,6 +20,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <sqlite3.h>
+
 #include <cerrno>
 
 #include <optional>
@@ -25,26 +30,64 @@
 namespace {
 // The new content of a file of a killed set put into its target, a
 // database, in one write transaction of the engine, while the target still
-// holds what it held before that save; one that holds the new content
-// already, or that another program changed since, is left as it is. True
-// when the file is done with (either way); false when the target could not
-// be written now (the set is left for a later read).
+// holds what it held before that save (by its state, ContentState.h, or by
+// the digest of its content); one that holds the new content already, or
+// that another program changed since, is left as it is. Its pages where they
+// can be copied as they are, as a save of that file alone puts them, else
+// its rows. True when the file is done with (either way); false when the
+// target could not be written now (the set is left for a later read).
 bool finishContent(const SetFile& f)
 {
+    const QString verb = QStringLiteral("replaced");
+    if (f.beforeIsState) {
+        EngineConnection from; // outlives the copy
+        PagesInPlace into;
+        try {
+            // What lies beside the target is settled (finishSet).
+            SettledDatabase db;
+            db.open(f.target, SettledDatabase::Mode::ReadWrite, verb);
+            into.take(std::move(db), f.target, verb);
+        } catch (const DatabaseError&) {
+            return false;
+        }
+        if (from.open(f.building, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
+            return false;
+        switch (into.lock(from.handle())) {
+        case PagesInPlace::Lock::Held:
+            if (!ContentStateHolds(f.target, f.before))
+                return true;
+            return into.copy() == InPlaceResult::Done;
+        case PagesInPlace::Lock::Busy: return false;
+        case PagesInPlace::Lock::NotCopied: break;
+        }
+    }
     try {
         SettledDatabase db;
-        db.open(f.target, SettledDatabase::Mode::ReadWrite, QStringLiteral("replaced"));
+        db.open(f.target, SettledDatabase::Mode::ReadWrite, verb);
         db.attach(f.building, QStringLiteral("incoming"), false);
         db.execute(QStringLiteral("PRAGMA cache_spill = OFF"));
-        Transaction transaction(db);
-        const QByteArray now = ContentDigest(db.handle());
-        if (now.isEmpty())
-            return false;
-        if (now == f.after || (!f.before.isEmpty() && now != f.before))
-            return true;
+        // The write lock first: no other program commits while the target
+        // is looked at.
+        db.begin();
+        if (f.beforeIsState) {
+            if (!ContentStateHolds(f.target, f.before)) {
+                db.rollback();
+                return true;
+            }
+        } else {
+            const QByteArray now = ContentDigest(db.handle());
+            if (now.isEmpty()) {
+                db.rollback();
+                return false;
+            }
+            if (now == f.after || (!f.before.isEmpty() && now != f.before)) {
+                db.rollback();
+                return true;
+            }
+        }
         ReplaceContent(db, QStringLiteral("main"), QStringLiteral("incoming"));
         NoteSaveStep(SaveStep::Committing, f.target);
-        transaction.commit();
+        db.commit();
         return true;
     } catch (const DatabaseError&) {
         return false;
@@ -95,6 +138,9 @@ bool finishSet(const OwnSet& set)
     // What lies beside a target is settled first: as a read settles it for a
     // database whose content is written (the log of a file that another
     // program keeps open is that program's), wholly for one renamed over.
+    // The journal of a target's write that the kill stopped is undone
+    // without a word: the target's new content is written next.
+    const OwnSettlesUntold untold;
     for (const SetFile& f : waiting) {
         if (!IdentityOf(f.target, Links::Followed).exists)
             continue;

@@ -329,6 +329,15 @@ int keepAsFound(const QString& file, bool logApplied, const Found& found, Kept* 
     return EEXIST;
 }
 
+thread_local bool ownSettlesUntold = false;
+
+// Whether the user is told of what a settle did (OwnSettlesUntold).
+bool toBeTold(const SettleReport& settled)
+{
+    return !ownSettlesUntold || !settled.keptFile.isEmpty() || settled.committed || settled.logChanged ||
+           (settled.journalChanged && !settled.ownJournal);
+}
+
 // Says once what a settle did; on the window thread.
 void tellSettled(const QString& text)
 {
@@ -638,7 +647,7 @@ private:
                     beside_, EngineUseOf(file_) == EngineUse::Reading ? EngineUse::Reading : EngineUse::Writing, file_));
             return StepEnd::end(cannotSettle(beside_, inPlace, file_));
         }
-        if (journalApplied_)
+        if (journalApplied_ && toBeTold(report_))
             tellSettled(SettledMessage(file_, report_));
         return StepEnd::end(InspectJournalBeside(file_));
     }
@@ -725,3 +734,7 @@ void ObserveJournalSettle(std::function<void(SettleStep, const QString&)> observ
 }
 
 void InstallStructureCheck(StructureCheck check) { structureCheck() = std::move(check); }
+
+OwnSettlesUntold::OwnSettlesUntold() : was_(std::exchange(ownSettlesUntold, true)) {}
+
+OwnSettlesUntold::~OwnSettlesUntold() { ownSettlesUntold = was_; }

@@ -58,6 +58,22 @@ JournalBeside SettleJournal(const QString& path);
 // cancelled says that the user cancelled the wait.
 JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false);
 
+// While an object of this class lives, a settle on this thread says nothing
+// of a journal it undoes as the file's own, or that changed nothing, where
+// it kept no copy and applied no change of another program's log: a save of
+// several files that a kill interrupted is being finished, which writes each
+// such file's new content next, as the save would have (InterruptedSaves.h).
+class OwnSettlesUntold {
+public:
+    OwnSettlesUntold();
+    ~OwnSettlesUntold();
+    OwnSettlesUntold(const OwnSettlesUntold&) = delete;
+    OwnSettlesUntold& operator=(const OwnSettlesUntold&) = delete;
+
+private:
+    bool was_;
+};
+
 // What a copy of a data file with its journal applied lacks as a file of
 // the type of dataFile (the file as its caller named it); empty when it
 // holds every table and field that type's readers read. May throw

@@ -5,10 +5,12 @@
 #include "storage/BuiltBeside.h"
 #include "storage/Compaction.h"
 #include "storage/ContentReplace.h"
+#include "storage/ContentState.h"
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileStamp.h"
 #include "storage/HiddenFiles.h"
+#include "storage/InPlaceWrite.h"
 #include "storage/JournalBeside.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
@@ -21,21 +23,30 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace {
 const QString kReplaced = QStringLiteral("replaced");
 
+// The write of a target's new content into it, a database, on a connection
+// of its own that holds the target's write lock from the checks to the
+// commit: its pages where they can be copied as they are (as a save of
+// that file alone copies them), else its rows.
+struct ContentWrite {
+    EngineConnection source; // the new file, which the pages are copied from (outlives their copy)
+    PagesInPlace pages;
+    std::optional<Database> rows; // else: the rows' connection, the new file attached as "incoming"
+};
+
 struct Placement {
     SetTarget* part = nullptr;
     SetFile::Put put = SetFile::Put::Rename;
-    QString schema;   // Put::Content: the target's schema on the set's connection ("main", "t1", ...)
-    QString incoming; // Put::Content: its new file's schema ("n0", ...)
-    FileKey file;     // Put::Content: the file locked
-    qint64 userVersion = 0;
-    bool log = false; // Put::Content: the target is in write-ahead-log mode
+    std::unique_ptr<ContentWrite> write; // Put::Content, while its lock is held
+    // Put::Content: what the record keeps of the target before the save.
     QByteArray before;
     QByteArray after;
+    bool beforeIsState = false;
 };
 
 bool refuse(Placement& p, const QString& reason, QString* error)
@@ -86,38 +97,19 @@ bool classify(Placement& p, QString* error)
     return true;
 }
 
-// Opens the connection that holds every database target (the first as its
-// own file, the others attached) with every new file attached beside them.
-void connectAll(const std::vector<Placement*>& contents, std::optional<Database>& db)
+// What the user is told of a set put in place in part: which files were
+// saved, which not and why, and that the rest follows at the next read.
+QString inPartMessage(const std::vector<Placement>& places, const Placement& failed, const QString& reason)
 {
-    Placement& first = *contents.front();
-    db.emplace(first.part->target, Database::Mode::ReadWrite, Database::Settling::Journal, kReplaced);
-    first.schema = QStringLiteral("main");
-    first.file = db->file();
-    for (std::size_t k = 1; k < contents.size(); ++k) {
-        Placement& p = *contents[k];
-        p.schema = QStringLiteral("t%1").arg(k);
-        const FileIdentity there = IdentityOf(p.part->target, Links::Followed);
-        p.file = {dev_t(there.device), ino_t(there.inode)};
-        db->attach(p.part->target, p.schema, true);
-    }
-    for (std::size_t k = 0; k < contents.size(); ++k) {
-        contents[k]->incoming = QStringLiteral("n%1").arg(k);
-        db->attach(contents[k]->part->built->path(), contents[k]->incoming, false);
-    }
-    // As a change in place (InPlaceWrite.h): every page stays in the
-    // engine's cache until the commit.
-    db->execute(QStringLiteral("PRAGMA cache_spill = OFF"));
+    QStringList saved;
+    for (const Placement& p : places)
+        if (p.part->written)
+            saved << native(p.part->target);
+    return QStringLiteral("The files were saved in part (%1 saved). %2 The new %3 is kept beside it and put in "
+                          "place the next time the file is read.")
+        .arg(saved.isEmpty() ? QStringLiteral("none") : saved.join(QStringLiteral(", ")), WithFinalPeriod(reason),
+             native(failed.part->target));
 }
-
-// The write lock of the target, taken on the set's connection inside its
-// transaction (a write of the value its user version has: the engine's
-// write lock is had by a write, and the content is replaced after it).
-void takeWriteLock(Database& db, const Placement& p)
-{
-    db.execute(QStringLiteral("PRAGMA %1.user_version = %2").arg(QuoteIdentifier(p.schema)).arg(p.userVersion));
-}
-
 // Why the set was refused when the write lock of the target could not be
 // had: another program writes it (or this program's own work, or the user
 // cancelled the wait). Told once the set's connection is gone.
@@ -144,111 +136,56 @@ QString startedAgainRefusal(const Placement& p, StartedAgain why)
     return StartedAgainMessage(p.part->target, kReplaced, why);
 }
 
-// Takes the engine's write lock of every database target, all or none, on
-// the one connection that holds them all: one target's is waited for as the
-// engine waits, holding no other (the wait names that target), and the
-// others are then tried without a wait; where another connection holds one
-// of them, every lock is let go and that one is waited for first at the
-// next turn, within the engine's patience and kStartAgainLimit turns. False,
-// with the refusal naming the target held and who holds it, when they
-// cannot all be had.
-bool lockAll(const std::vector<Placement*>& contents, std::optional<Database>& db, QString* error)
-{
-    const auto began = std::chrono::steady_clock::now();
-    std::size_t first = 0; // the target waited for
-    StartedAgain why = StartedAgain::Writing;
-    for (int turn = 0; turn < kStartAgainLimit; ++turn) {
-        try {
-            if (!db) {
-                connectAll(contents, db);
-                // Read outside the transaction, which begins by the writes.
-                for (Placement* p : contents)
-                    p->userVersion = db->scalar(QStringLiteral("PRAGMA %1.user_version").arg(QuoteIdentifier(p->schema)))
-                                         .toLongLong();
-            }
-            db->rollback();
-            db->execute(QStringLiteral("BEGIN"));
-            db->waitForLocks(PatienceLeft(began), contents[first]->part->target);
-            try {
-                takeWriteLock(*db, *contents[first]);
-            } catch (const FileBusyError&) {
-                const bool cancelled = db->waitCancelled();
-                db.reset();
-                return refuse(*contents[first], busyRefusal(*contents[first], cancelled), error);
-            }
-            db->waitForLocks(false);
-            std::size_t busy = contents.size();
-            for (std::size_t k = 0; k < contents.size() && busy == contents.size(); ++k) {
-                if (k == first)
-                    continue;
-                try {
-                    takeWriteLock(*db, *contents[k]);
-                } catch (const FileBusyError&) {
-                    busy = k;
-                }
-            }
-            if (busy < contents.size()) {
-                first = busy;
-                why = StartedAgain::Writing;
-                continue;
-            }
-            for (Placement* p : contents)
-                p->log = db->scalar(QStringLiteral("PRAGMA %1.journal_mode").arg(QuoteIdentifier(p->schema)))
-                             .toString()
-                             .compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
-        } catch (const DatabaseError& e) {
-            db.reset();
-            return refuse(*contents[first], e.message(), error);
-        }
-        // Another program may have put another file under a name while this
-        // save waited: that file is the one to lock.
-        const auto movedOne = std::find_if(contents.begin(), contents.end(),
-                                           [](const Placement* p) { return !IsFileAt(p->file, p->part->target); });
-        if (movedOne == contents.end())
-            return true;
-        first = std::size_t(movedOne - contents.begin());
-        why = StartedAgain::Renamed;
-        db.reset();
-    }
-    db.reset();
-    return refuse(*contents[first], startedAgainRefusal(*contents[first], why), error);
-}
+// What the engine makes of a target's write lock tried at once.
+enum class Locked { Held, Busy, NoDatabase, Moved, Failed };
 
-// Commits the set's transaction without waiting for a lock: a wait there
-// would keep every target whose lock the commit has taken by then from its
-// readers. Null when committed; else the first target in the rollback mode
-// whose readers kept the commit out (its exclusive lock not had), nothing
-// written and the transaction still open. Throws DatabaseError on any other
-// failure.
-Placement* commitOrHeldBack(Database& db, const std::vector<Placement*>& contents)
+// Opens the write of p's content and takes the target's write lock at once:
+// its pages' copy, else (where they cannot be copied as they are) its rows,
+// in a transaction that takes the lock (in the rollback mode the exclusive
+// one, which readers could keep from the commit) before anything is read.
+// Failed with the reason in error; NoDatabase where the engine finds no data
+// file there (it is then replaced as a file, as a save of that file alone).
+Locked lockContent(Placement& p, QString* error)
 {
-    db.waitForLocks(false);
+    const QString& target = p.part->target;
+    p.write = std::make_unique<ContentWrite>();
+    ContentWrite& w = *p.write;
+    switch (OpenPagesInPlace(w.pages, target, kReplaced, error)) {
+    case InPlaceResult::Done: break;
+    case InPlaceResult::NoDatabase: return Locked::NoDatabase;
+    default: return Locked::Failed;
+    }
+    if (w.source.open(p.part->built->path(), SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) == SQLITE_OK)
+        switch (w.pages.lock(w.source.handle())) {
+        case PagesInPlace::Lock::Held: return Locked::Held;
+        case PagesInPlace::Lock::Busy: return Locked::Busy;
+        case PagesInPlace::Lock::NotCopied: break;
+        }
     try {
-        db.commit();
-        return nullptr;
-    } catch (const DatabaseError&) {
-        if ((sqlite3_errcode(db.handle()) & 0xff) != SQLITE_BUSY)
-            throw;
-        // The engine takes every file's exclusive lock, in the order of the
-        // files, before it writes any of them.
-        for (Placement* p : contents) {
-            int lock = SQLITE_LOCK_NONE;
-            const QByteArray schema = p->schema.toUtf8();
-            if (!p->log &&
-                sqlite3_file_control(db.handle(), schema.constData(), SQLITE_FCNTL_LOCKSTATE, &lock) == SQLITE_OK &&
-                lock < SQLITE_LOCK_EXCLUSIVE)
-                return p;
-        }
-        throw;
+        w.rows.emplace(target, Database::Mode::ReadWrite, Database::Settling::Done, kReplaced);
+        w.rows->attach(p.part->built->path(), QStringLiteral("incoming"), false);
+        w.rows->execute(QStringLiteral("PRAGMA cache_spill = OFF"));
+        w.rows->waitForLocks(false);
+        w.rows->execute(QStringLiteral("BEGIN EXCLUSIVE"));
+        // Another program may have put another file under the name.
+        if (!IsFileAt(w.rows->file(), target))
+            return Locked::Moved;
+        return Locked::Held;
+    } catch (const FileBusyError&) {
+        return Locked::Busy;
+    } catch (const DatabaseError& e) {
+        FailWith(error, e.message());
+        return e.kind() == DatabaseError::Kind::NotADatabase || e.kind() == DatabaseError::Kind::Damaged
+                   ? Locked::NoDatabase
+                   : Locked::Failed;
     }
 }
 
-// Waits until the readers of the target in the rollback mode let it go,
-// holding nothing of the set (its connection gone): the file's exclusive
-// lock is taken as the engine takes it for a commit, on a connection of its
-// own, for patience at most, and let go at once. Empty once it was had;
-// else the refusal, naming the target and the party in the way.
-QString readersRefusal(const Placement& p, std::chrono::milliseconds patience)
+// Waits for the write lock of p's target as the engine waits, for patience
+// at most, holding nothing of the set (every other target let go): the lock
+// the commit takes, on a connection of its own, let go at once. Empty once
+// it was had; else the refusal, naming the target and the party in the way.
+QString waitAlone(const Placement& p, std::chrono::milliseconds patience)
 {
     const QString& target = p.part->target;
     EngineConnection alone;
@@ -263,103 +200,113 @@ QString readersRefusal(const Placement& p, std::chrono::milliseconds patience)
     if ((rc & 0xff) != SQLITE_BUSY)
         return {};
     const EngineUse use = EngineUseOf(target);
-    JournalBeside held(use == EngineUse::Writing ? JournalBeside::State::Busy : JournalBeside::State::Reading, {});
-    held.ours = use == EngineUse::Ours;
+    if (use != EngineUse::Reading)
+        return busyRefusal(p, cancelled);
+    JournalBeside held(JournalBeside::State::Reading, {});
     held.cancelled = cancelled;
     return JournalBesideMessage(target, held, kReplaced);
 }
 
-// The content of every database target replaced, inside the set's
-// transaction. A target in which the engine finds no data file it will
-// write into (a damaged database: its pages are read only now) is returned,
-// the rest not replaced: as a save of that file alone, it is replaced as a
-// file instead. Null once every content is replaced.
-Placement* replaceContents(Database& db, const std::vector<Placement*>& contents)
+// Lets go of every target's lock, nothing written.
+void letGo(std::vector<Placement>& places)
 {
-    for (Placement* p : contents) {
-        try {
-            ReplaceContent(db, p->schema, p->incoming);
-        } catch (const DatabaseError& e) {
-            if (e.engineCode() == 0 || (e.kind() != DatabaseError::Kind::Damaged &&
-                                        e.kind() != DatabaseError::Kind::NotADatabase))
-                throw;
-            return p;
-        }
-    }
-    for (const Placement* p : contents)
-        NoteSaveStep(SaveStep::Committing, p->part->target);
-    return nullptr;
-}
-
-// What the user is told of a set put in place in part: which files were
-// saved, which not and why, and that the rest follows at the next read.
-QString inPartMessage(const std::vector<Placement>& places, const Placement& failed, const QString& reason)
-{
-    QStringList saved;
-    for (const Placement& p : places)
-        if (p.part->written)
-            saved << native(p.part->target);
-    return QStringLiteral("The files were saved in part (%1 saved). %2 The new %3 is kept beside it and put in "
-                          "place the next time the file is read.")
-        .arg(saved.isEmpty() ? QStringLiteral("none") : saved.join(QStringLiteral(", ")), WithFinalPeriod(reason),
-             native(failed.part->target));
-}
-// Takes every lock and checks under them what the save rests on, for every
-// target (a set is not asked about half-way): nothing refuses the set after
-// these checks. A source held by another program is waited for with every
-// lock let go, and the locks taken again, kStartAgainLimit times at most.
-bool lockAndCheck(std::vector<Placement>& places, const std::vector<Placement*>& contents,
-                  std::optional<Database>& db, QString* error)
-{
-    for (int waited = 0; waited < kStartAgainLimit; ++waited) {
-        if (!contents.empty() && !lockAll(contents, db, error))
-            return false;
-        bool sourceBusy = false;
-        for (Placement& p : places) {
-            QString reason;
-            const bool own = !contents.empty() && &p == contents.front();
-            const ReadBasisCheck check = CheckReadBasis(p.part->target, own ? db->handle() : nullptr, &reason);
-            if (check == ReadBasisCheck::SourceBusy) {
-                sourceBusy = true;
-                break;
-            }
-            if (check != ReadBasisCheck::Holds)
-                return refuse(p, reason.isEmpty() ? ChangedSinceReadReason(p.part->target) : reason, error);
-        }
-        if (!sourceBusy)
-            return true;
-        db.reset();
-        QString reason;
-        if (!WaitForBusySource(&reason))
-            return refuse(places.front(), reason, error);
-    }
-    return refuse(places.front(), StartedAgainMessage(places.front().part->target, kReplaced, StartedAgain::SourceHeld),
-                  error);
+    for (Placement& p : places)
+        p.write.reset();
 }
 
 // What a turn of the set came to: put in place, refused, or let go of
-// entirely (nothing written) to start again, once the readers of a target
-// kept the commit out (HeldBack), or a target proved a damaged database to
-// be replaced as a file (Damaged).
-enum class Turn { Done, Refused, HeldBack, Damaged };
+// entirely (nothing written) to start again.
+enum class Turn { Done, Refused, Again };
 
-// How a turn ends that let go of everything.
-struct TurnEnd {
-    Placement* heldBack = nullptr; // HeldBack: whose readers
-    Placement* damaged = nullptr;  // Damaged: which target
-};
+// Takes the write lock of every database target, each at once, and checks
+// under them what the save rests on, for every target (a set is not asked
+// about half-way): nothing refuses the set after this. Again, every lock let
+// go, where one could not be had at once (waitFor is then that target),
+// another file came under a target's name, a target proved no database to
+// write into (it is then replaced as a file), or a source was held by
+// another program (waited for here, holding nothing).
+Turn lockAndCheck(std::vector<Placement>& places, Placement** waitFor, StartedAgain* why, QString* error)
+{
+    *waitFor = nullptr;
+    for (Placement& p : places) {
+        if (p.put != SetFile::Put::Content)
+            continue;
+        QString reason;
+        switch (lockContent(p, &reason)) {
+        case Locked::Held: continue;
+        case Locked::Busy:
+            *waitFor = &p;
+            *why = StartedAgain::Writing;
+            break;
+        case Locked::Moved: *why = StartedAgain::Renamed; break;
+        case Locked::NoDatabase: p.put = SetFile::Put::Rename; break;
+        case Locked::Failed:
+            letGo(places);
+            refuse(p, reason, error);
+            return Turn::Refused;
+        }
+        letGo(places);
+        return Turn::Again;
+    }
+    for (Placement& p : places) {
+        // A page copy that holds its lock found what the save rests on held
+        // by the file's version or bytes.
+        if (p.write && !p.write->rows)
+            continue;
+        QString reason;
+        switch (CheckReadBasis(p.part->target, p.write ? p.write->rows->handle() : nullptr, &reason)) {
+        case ReadBasisCheck::Holds: continue;
+        case ReadBasisCheck::SourceBusy:
+            letGo(places);
+            if (!WaitForBusySource(&reason)) {
+                refuse(places.front(), reason, error);
+                return Turn::Refused;
+            }
+            *why = StartedAgain::SourceHeld;
+            return Turn::Again;
+        case ReadBasisCheck::Refused:
+        case ReadBasisCheck::Changed:
+            letGo(places);
+            refuse(p, reason.isEmpty() ? ChangedSinceReadReason(p.part->target) : reason, error);
+            return Turn::Refused;
+        }
+    }
+    return Turn::Done;
+}
 
-// The set put in place once every check is passed, where some target is in
-// write-ahead-log mode or is no database: the program's own record is
-// written beside every target first, then the contents committed, then the
-// other files renamed into place. HeldBack (the record removed, every lock
-// let go, heldBack the target) when the readers of a target in the rollback
-// mode kept the commit out.
-Turn putWithRecord(std::vector<Placement>& places, const std::vector<Placement*>& contents,
-                   std::optional<Database>& db, TurnEnd* end, QString* error)
+// Writes p's new content into its target under the lock held, and lets go
+// of it; false, with the reason, when nothing was written.
+bool writeContent(Placement& p, QString* reason)
+{
+    ContentWrite& w = *p.write;
+    bool written = false;
+    if (!w.rows) {
+        written = w.pages.copy(reason) == InPlaceResult::Done;
+    } else {
+        try {
+            ReplaceContent(*w.rows, QStringLiteral("main"), QStringLiteral("incoming"));
+            NoteSaveStep(SaveStep::Committing, p.part->target);
+            w.rows->commit();
+            compactIfMostlyFree(*w.rows);
+            written = true;
+        } catch (const DatabaseError& e) {
+            FailWith(reason, e.message());
+        }
+    }
+    p.write.reset();
+    return written;
+}
+
+// The set put in place once every check is passed: the program's own record
+// is written beside every target first (HiddenFiles.h: of a database target
+// what it held, by its state or its content's digest), then each target
+// written, a database's content in a write transaction of its own, a file
+// renamed into place; then the record goes. Should the save be killed or
+// the disk fail it half-way, the next read finishes it.
+Turn putWithRecord(std::vector<Placement>& places, QString* error)
 {
     const auto refused = [&](Placement& p, const QString& reason) {
-        db.reset();
+        letGo(places);
         refuse(p, reason, error);
         return Turn::Refused;
     };
@@ -368,16 +315,28 @@ Turn putWithRecord(std::vector<Placement>& places, const std::vector<Placement*>
     for (Placement& p : places)
         if (p.put == SetFile::Put::NewName && IdentityOf(p.part->target, Links::Followed).exists)
             return refused(p, cameMeanwhile(p.part->target));
-    for (Placement* p : contents) {
-        p->before = ContentDigestOf(p->part->target);
-        p->after = ContentDigestOf(p->part->built->path());
-        if (p->before.isEmpty() || p->after.isEmpty())
-            return refused(*p, QStringLiteral("The file %1 cannot be replaced: its content cannot be read.")
-                                   .arg(native(p->part->target)));
+    for (Placement& p : places) {
+        if (p.put != SetFile::Put::Content)
+            continue;
+        // Its state, under its lock; where none can be taken (a log another
+        // program's read keeps from being checked in), its content, which a
+        // connection of its own reads beside the write lock.
+        p.before = ContentStateOf(p.part->target);
+        p.beforeIsState = !p.before.isEmpty();
+        if (!p.beforeIsState) {
+            p.before = ContentDigestOf(p.part->target);
+            p.after = ContentDigestOf(p.part->built->path());
+        }
+        if (p.before.isEmpty() || (!p.beforeIsState && p.after.isEmpty()))
+            return refused(p, QStringLiteral("The file %1 cannot be replaced: its content cannot be read.")
+                                  .arg(native(p.part->target)));
     }
     OwnSet set;
-    for (const Placement& p : places)
-        set.files.push_back({p.part->built->path(), p.part->target, p.put, p.before, p.after});
+    for (const Placement& p : places) {
+        SetFile f{p.part->built->path(), p.part->target, p.put, p.before, p.after};
+        f.beforeIsState = p.beforeIsState;
+        set.files.push_back(f);
+    }
     QString failedTarget;
     int err = 0;
     set.records = WriteSetRecords(
@@ -392,51 +351,26 @@ Turn putWithRecord(std::vector<Placement>& places, const std::vector<Placement*>
     // From here the set is put in place, by this save or, should it be
     // killed or the disk fail it half-way, by the next read.
     const auto inPart = [&](Placement& failed, const QString& reason) {
+        letGo(places);
+        if (std::none_of(places.begin(), places.end(), [](const Placement& p) { return p.part->written; })) {
+            // Nothing went in: refused, and nothing left to finish.
+            RemoveSet(set, false);
+            refuse(failed, reason, error);
+            return Turn::Refused;
+        }
         for (Placement& p : places)
             p.part->built->keep();
         refuse(failed, inPartMessage(places, failed, reason), error);
         return Turn::Refused;
     };
-    if (!contents.empty()) {
+    for (Placement& p : places) {
+        if (p.put != SetFile::Put::Content)
+            continue;
         QString reason;
-        try {
-            end->damaged = replaceContents(*db, contents);
-            if (!end->damaged)
-                end->heldBack = commitOrHeldBack(*db, contents);
-        } catch (const DatabaseError& e) {
-            reason = e.message();
-        }
-        db->rollback();
-        db.reset();
-        if (end->damaged || end->heldBack) {
-            // Nothing went in: the record goes, and the set starts again.
-            RemoveSet(set, false);
-            return end->damaged ? Turn::Damaged : Turn::HeldBack;
-        }
-        if (!reason.isEmpty()) {
-            // The commit of files in write-ahead-log mode is one file's after
-            // another's: what went in is what the files hold now.
-            Placement* notWritten = nullptr;
-            bool anyWritten = false;
-            for (Placement* p : contents) {
-                p->part->written = ContentDigestOf(p->part->target) == p->after;
-                anyWritten = anyWritten || p->part->written;
-                if (!p->part->written && !notWritten)
-                    notWritten = p;
-            }
-            if (!anyWritten) {
-                // Nothing went in: refused, and nothing left to finish.
-                RemoveSet(set, false);
-                refuse(*contents.front(), reason, error);
-                return Turn::Refused;
-            }
-            if (notWritten)
-                return inPart(*notWritten, reason);
-        }
-        for (Placement* p : contents) {
-            p->part->written = true;
-            NoteSaveStep(SaveStep::Replaced, p->part->target);
-        }
+        if (!writeContent(p, &reason))
+            return inPart(p, reason);
+        p.part->written = true;
+        NoteSaveStep(SaveStep::Replaced, p.part->target);
     }
     for (Placement& p : places) {
         if (p.put == SetFile::Put::Content)
@@ -454,54 +388,6 @@ Turn putWithRecord(std::vector<Placement>& places, const std::vector<Placement*>
         NoteSaveStep(SaveStep::Settled, record);
     return Turn::Done;
 }
-
-// Where every target is a database in the rollback mode: the contents of
-// all of them replaced in one transaction of the engine, whose own journals
-// make it all or nothing across the files. HeldBack (every lock let go,
-// heldBack the target) when the readers of a target kept the commit out.
-Turn putInOneTransaction(std::vector<Placement>& places, const std::vector<Placement*>& contents,
-                         std::optional<Database>& db, TurnEnd* end, QString* error)
-{
-    try {
-        end->damaged = replaceContents(*db, contents);
-        if (!end->damaged)
-            end->heldBack = commitOrHeldBack(*db, contents);
-    } catch (const DatabaseError& e) {
-        db.reset(); // rolled back: nothing written
-        refuse(*contents.front(), e.message(), error);
-        return Turn::Refused;
-    }
-    db->rollback();
-    db.reset();
-    if (end->damaged)
-        return Turn::Damaged;
-    if (end->heldBack)
-        return Turn::HeldBack;
-    for (Placement& p : places) {
-        p.part->written = true;
-        NoteSaveStep(SaveStep::Replaced, p.part->target);
-    }
-    return Turn::Done;
-}
-
-// Once the set is in place and every lock of it let go: each target whose
-// content was replaced, on a connection of its own (holding no other
-// target), made compact where the save left it mostly free, as a save of
-// that file alone leaves it. One whose lock another program holds stays as
-// it is, and so does another file put under a target's name since.
-void compactContents(const std::vector<Placement>& places)
-{
-    for (const Placement& p : places) {
-        if (p.put != SetFile::Put::Content || !p.part->written)
-            continue;
-        try {
-            Database db(p.part->target, Database::Mode::ReadWrite, Database::Settling::Done, kReplaced);
-            if (db.file() == p.file)
-                compactIfMostlyFree(db);
-        } catch (const DatabaseError&) {
-        }
-    }
-}
 } // namespace
 
 bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
@@ -513,44 +399,37 @@ bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error)
         if (!classify(p, error))
             return false;
 
-    // A turn that lets go of everything starts again: after the readers of
-    // a target that kept its commit out are waited for alone, within the
-    // engine's patience from the first such wait, kStartAgainLimit times at
-    // most; or with a target found a damaged database replaced as a file
-    // (once for each target at most: it is then no content to replace).
-    std::optional<Database> db;
-    TurnEnd end;
-    std::optional<std::chrono::steady_clock::time_point> readersWaitBegan;
-    for (int heldBackTurns = 0; heldBackTurns < kStartAgainLimit;) {
-        if (end.heldBack) {
-            if (!readersWaitBegan)
-                readersWaitBegan = std::chrono::steady_clock::now();
-            if (const QString refusal = readersRefusal(*end.heldBack, PatienceLeft(*readersWaitBegan));
-                !refusal.isEmpty())
-                return refuse(*end.heldBack, refusal, error);
+    // A turn that lets go of everything starts again, kStartAgainLimit times
+    // at most: after the target whose lock could not be had at once is
+    // waited for alone, within the engine's patience from the first such
+    // wait; after another file came under a target's name, or a source held
+    // by another program was waited for; or once with each target found no
+    // database to write into, which is then replaced as a file.
+    const auto began = std::chrono::steady_clock::now();
+    Placement* waitFor = nullptr;
+    StartedAgain why = StartedAgain::Writing;
+    int startedAgain = 0;
+    for (std::size_t turn = 0; turn < std::size_t(kStartAgainLimit) + places.size(); ++turn) {
+        if (waitFor) {
+            if (const QString refusal = waitAlone(*waitFor, PatienceLeft(began)); !refusal.isEmpty())
+                return refuse(*waitFor, refusal, error);
         }
-        if (end.damaged)
-            end.damaged->put = SetFile::Put::Rename;
-        end = {};
-        std::vector<Placement*> contents;
-        for (Placement& p : places)
-            if (p.put == SetFile::Put::Content)
-                contents.push_back(&p);
-        if (!lockAndCheck(places, contents, db, error))
-            return false;
-        const bool oneTransaction =
-            contents.size() == places.size() && std::none_of(contents.begin(), contents.end(), [](const Placement* p) {
-                return p->log;
-            });
-        switch (oneTransaction ? putInOneTransaction(places, contents, db, &end, error)
-                               : putWithRecord(places, contents, db, &end, error)) {
-        case Turn::Done:
-            compactContents(places);
-            return true;
+        std::vector<SetFile::Put> puts;
+        for (const Placement& p : places)
+            puts.push_back(p.put);
+        switch (lockAndCheck(places, &waitFor, &why, error)) {
+        case Turn::Done: return putWithRecord(places, error) == Turn::Done;
         case Turn::Refused: return false;
-        case Turn::HeldBack: ++heldBackTurns; break;
-        case Turn::Damaged: break;
+        case Turn::Again: break;
         }
+        // A target found no database to write into (once each at most) is
+        // no turn of the limit's.
+        bool becameFile = false;
+        for (std::size_t k = 0; k < places.size(); ++k)
+            becameFile = becameFile || places[k].put != puts[k];
+        if (!becameFile && ++startedAgain == kStartAgainLimit)
+            break;
     }
-    return refuse(*end.heldBack, startedAgainRefusal(*end.heldBack, StartedAgain::Reading), error);
+    Placement& p = waitFor ? *waitFor : places.front();
+    return refuse(p, startedAgainRefusal(p, why), error);
 }

@@ -6,38 +6,29 @@
 // nothing beside them that a later read would finish.
 //
 // Each target is written as a save of one file is written: an existing
-// database in one write transaction of the engine in the file itself (its
+// database in one write transaction of the engine in the file itself, on a
+// connection of its own (its pages copied as they are, PagesInPlace, else its
 // content replaced from the new file: ContentReplace.h), a new name by the
 // new file taking it without replacing what came there meanwhile, a file
 // that holds no database (or a damaged one, as a save of that file alone
 // finds it) by the new file renamed over it. The engine's write locks of
-// the databases are taken all or none: each is tried without a wait, and
-// where another program holds one, every one is let go and that one waited
-// for alone as the engine waits (holding nothing another program needs,
-// the wait naming that file), within the engine's patience and
-// kStartAgainLimit turns; the check of what the save rests on (ReadBasis.h)
-// is then made for every target under those locks, and a target that no
-// longer holds it refuses the set (a set is not asked about half-way). The
-// commit waits for no lock: where the readers of a target in the rollback
-// mode keep it out, every lock is let go (nothing written), those readers
-// are waited for alone, and the set starts again; a refusal names that
-// target and the party holding it. Once every check is passed nothing may
-// refuse it:
-//   - where every target is a database in the rollback mode, the content of
-//     all of them is replaced in one transaction of the engine over the files
-//     attached to one connection, which the engine's own journals make all or
-//     nothing across the files;
-//   - else a record of the set is written beside every target first
-//     (HiddenFiles.h: how each file is put in place, and of a database the
-//     digests of its content before and after), and the next read of any of
-//     them finishes a set that a kill interrupted (InterruptedSaves.h): a
-//     target still holding its old content gets its new one, one already
-//     holding the new one is left, and one that another program changed
-//     since is left as that program left it.
-// Once the set is in place and every lock of it let go, each target whose
-// content was replaced and that the save left mostly free is made compact
-// (Compaction.h) on a connection of its own, as a save of that file alone
-// leaves it.
+// the databases are taken all or none, each at once (in the rollback mode
+// the exclusive lock, so that no reader can keep a commit out later): where
+// another program holds one, every one is let go and that one waited for
+// alone as the engine waits (holding nothing another program needs, the
+// wait naming that file), within the engine's patience and kStartAgainLimit
+// turns, a refusal naming the target and the party holding it. The check of
+// what the save rests on (ReadBasis.h) is then made for every target under
+// those locks, and a target that no longer holds it refuses the set (a set
+// is not asked about half-way). Once every check is passed nothing may
+// refuse it: a record of the set is written beside every target first
+// (HiddenFiles.h: how each file is put in place, and of a database what it
+// held, by its state (ContentState.h) at a cost that does not grow with the
+// file), then each target is written in turn, and the record goes. The next
+// read of any of them finishes a set that a kill interrupted
+// (InterruptedSaves.h): a target still holding what it held gets its new
+// content, and one that holds the new content already, or that another
+// program changed since, is left as it is.
 #include <QString>
 
 #include <vector>

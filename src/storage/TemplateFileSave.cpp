@@ -112,7 +112,7 @@ InPlaceResult copyPagesOver(const QString& target, const QString& source, Locked
         return InPlaceResult::Failed;
     PagesInPlace into;
     QString reason;
-    switch (into.open(target, QStringLiteral("replaced"), &reason)) {
+    switch (OpenPagesInPlace(into, target, QStringLiteral("replaced"), &reason)) {
     case InPlaceResult::Done: break;
     case InPlaceResult::Failed: FailWith(error, reason); return InPlaceResult::Failed;
     default: return InPlaceResult::NoDatabase; // replaced as a file, as a save replaces it

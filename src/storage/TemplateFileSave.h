@@ -103,10 +103,9 @@ enum class WhenOneIsKept { WriteNone, WriteOthers };
 // beside its target, and only once all are complete are they put in place,
 // each as a save of one file puts it, the engine's write locks of the
 // existing ones taken all or none. After a kill every target holds its old
-// content or every one its new content: where every target is a database in
-// the rollback mode the engine's transaction over the files makes it so;
-// else a record of the set is left beside each target once nothing can
-// refuse the set any more, and the next save or read of any of them
+// content or every one its new content: a record of the set is left beside
+// each target once nothing can refuse the set any more, before any is
+// written, and the next save or read of any of them
 // finishes the set as this save would have (InterruptedSaves.h: asking the
 // editors that hold unsaved changes of a target, settling or refusing on a
 // target's journal, and having the windows that hold a target read it

@@ -681,14 +681,15 @@ TEST_F(KilledSavesTest, ASaveAsOverAFileTheReaderRefusesKilledInItsCommitIsUndon
 }
 
 // The three probability files of the gillnet selection in rollback mode,
-// written by one transaction of the engine over the three (its super-journal
-// beside the first lists their journals), killed at every call of the engine
-// that changes a file. Once every file is read, all three hold their old
-// content or all their new; a file whose journal survived the commit (its
-// super-journal gone) is said to hold the completed write, never to have
-// been stopped before it changed; and no super-journal is left beside them,
-// whether a journal named it or none (a kill before any journal did).
-TEST_F(KilledSavesTest, TheGillnetFilesKilledInTheEnginesCommitAreAllOldOrAllNewAndSaidSo)
+// each written in a transaction of the engine of its own once the set's
+// record lies beside them, killed at every call of the engine that changes
+// a file (also half-way through a file's copy, its journal hot). Once every
+// file is read, all three hold their old content or all their new, nothing
+// is left beside them (no journal, no super-journal, no copy kept), and
+// nothing is said of a journal the set's finish undid: the file is given
+// its new content next, and "the file holds its last complete state" would
+// no longer be so.
+TEST_F(KilledSavesTest, TheGillnetFilesKilledAtEveryWriteOfTheEngineAreAllOldOrAllNewAndNothingStaleIsSaid)
 {
     ScopedScriptedResponder messages; // answered Yes
     const QStringList names = kGillnet;
@@ -707,29 +708,18 @@ TEST_F(KilledSavesTest, TheGillnetFilesKilledInTheEnginesCommitAreAllOldOrAllNew
         return HeldByTheEngine(file, old, reference, path(QStringLiteral("look")));
     };
     // A window's read of each of the three.
-    int completedSaid = 0; // reads that found a journal of the completed write
+    int hot = 0; // kills that left a file's journal hot
     c.read = [&](const QString& last) {
         const QString folder = QFileInfo(last).path();
+        hot += !KeptOrLeft(folder).filter(QStringLiteral("-journal")).isEmpty();
         messages->clear();
         for (const QString& name : names)
             Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
         EXPECT_EQ(KeptOrLeft(folder), QStringList());
-        for (const MessageRecord& m : messages->messages()) {
-            ASSERT_EQ(m.title, "Interrupted Write Finished") << m.text.toStdString();
-            const auto named = std::find_if(names.begin(), names.end(), [&](const QString& name) {
-                return m.text.contains(QDir::toNativeSeparators(QDir(folder).filePath(name)) + QLatin1Char(' '));
-            });
-            ASSERT_NE(named, names.end()) << m.text.toStdString();
-            const QString file = QDir(folder).filePath(*named);
-            const Held now = HeldByTheEngine(file, {}, reference, path(QStringLiteral("look")));
-            EXPECT_EQ(m.text.contains(QStringLiteral("had been completed")), now == Held::New) << m.text.toStdString();
-            completedSaid += now == Held::New;
-            EXPECT_FALSE(now == Held::New && m.text.contains(QStringLiteral("before it changed")))
-                << m.text.toStdString();
-        }
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     };
     killAtEveryStep(c);
-    EXPECT_GT(completedSaid, 0);
+    EXPECT_GT(hot, 0);
 }
 
 } // namespace

@@ -503,3 +503,73 @@ TEST_F(SavesInPlaceTest, SavesAndCopiesOverALogFileThatAnotherProgramKeepsOpenLe
         EXPECT_EQ(other.value("SELECT \"Remarks\" FROM \"Grouped_LF\""), remarks.toStdString());
     }
 }
+
+namespace {
+// The bytes this process has read and written through the system so far
+// (its own accounting: rchar and wchar of /proc/self/io).
+std::pair<qint64, qint64> BytesReadAndWritten()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    qint64 read = -1, written = -1;
+    if (io.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : io.readAll().split('\n')) {
+            if (line.startsWith("rchar:"))
+                read = line.mid(6).trimmed().toLongLong();
+            else if (line.startsWith("wchar:"))
+                written = line.mid(6).trimmed().toLongLong();
+        }
+    return {read, written};
+}
+} // namespace
+
+// Two grouped files of 200,000 rows saved with 10 rows each, as one set and
+// each alone, in either journal mode: the set reads and writes about what
+// the two saves alone do (each a write transaction of the engine in its
+// file, its record beside them), not the files' content.
+TEST_F(SavesInPlaceTest, ASetOverLargeFilesReadsAndWritesWhatItsFilesSavesAloneDo)
+{
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        const QString folder = path(logMode ? QStringLiteral("log") : QStringLiteral("rollback"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString large = GroupedFile(folder, QStringLiteral("large.lfq"), 200000, logMode);
+        const auto targets = [&](const QString& prefix) {
+            QStringList files;
+            for (const char* name : {"a.lfq", "b.lfq"}) {
+                files << QDir(folder).filePath(prefix + QLatin1String(name));
+                if (!QFile::copy(large, files.back()))
+                    ADD_FAILURE() << "the target could not be made";
+                RecordReplaceConsent(files.back());
+            }
+            return files;
+        };
+        // The bytes read and written by save, as a sum.
+        const auto cost = [](const std::function<bool(QString*)>& save) {
+            const auto before = BytesReadAndWritten();
+            QString error;
+            EXPECT_TRUE(save(&error)) << error.toStdString();
+            const auto after = BytesReadAndWritten();
+            return (after.first - before.first) + (after.second - before.second);
+        };
+        qint64 alone = 0;
+        for (const QString& file : targets(QStringLiteral("alone-")))
+            alone += cost([&](QString* error) {
+                return SaveFileFromTemplate(file, QStringLiteral("LFQ"), RowsWriter(10), error);
+            });
+        const QStringList set = targets(QStringLiteral("set-"));
+        const qint64 together = cost([&](QString* error) {
+            std::vector<TemplateFilePart> parts;
+            for (const QString& file : set)
+                parts.emplace_back(file, QStringLiteral("LFQ"), RowsWriter(10));
+            return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, error);
+        });
+        const qint64 content = QFileInfo(large).size();
+        ASSERT_GT(content, 2 << 20);
+        EXPECT_LT(together, 2 * alone + 64 * 1024) << "alone " << alone << " bytes, a file " << content;
+        for (const QString& file : set) {
+            EXPECT_EQ(Scalar(file, QStringLiteral("SELECT count(*) FROM \"GLF_Measures\"")), QStringLiteral("10"));
+            EXPECT_EQ(SizeWithLog(file), SizeWithLog(QDir(folder).filePath(QStringLiteral("alone-a.lfq"))));
+        }
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
+}

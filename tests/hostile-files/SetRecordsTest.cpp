@@ -6,6 +6,7 @@
 // folder, while the file is read, changed and saved.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
+#include "OtherProgram.h"
 #include "WriteSteps.h"
 
 #include "core/MessageService.h"
@@ -24,8 +25,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -78,11 +82,14 @@ std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, con
 // several files the engine cannot make all or nothing: the program leaves
 // its record of the set), and a new save of them killed at the count-th step
 // of the write named step.
-void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet)
+void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet,
+                       const std::function<void()>& before = {})
 {
     ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names), ComputedFrom::NoFile()));
     for (const QString& name : names)
         Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+    if (before)
+        before();
     const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
         int seen = 0;
         ObserveWriteSteps([&](const QString& name) {
@@ -219,6 +226,43 @@ TEST_F(SetRecordsTest, AKilledSetIsFinishedByAReadAsASaveOfItWouldBe)
     EXPECT_EQ(HiddenFilesIn(folder), QStringList());
 }
 
+// A killed save of the three files in write-ahead-log mode, its record
+// written, while another program reads the second at a state before the
+// last commit in its log (which keeps that log from being checked into the
+// file whole): the record keeps the state of the first and third, and the
+// content of the second; once that program is done, the next read finishes
+// the set, all three new, and a file that another program changed since is
+// still left as that program left it.
+TEST_F(SetRecordsTest, ASetKilledWhileAnotherProgramReadsAnEarlierStateIsFinishedByTheContentKept)
+{
+    for (const bool changedSince : {false, true}) {
+        SCOPED_TRACE(changedSince ? "the second changed since" : "none changed since");
+        const QString folder = path(changedSince ? QStringLiteral("changed") : QStringLiteral("reading"));
+        QDir().mkpath(folder);
+        const QString second = QDir(folder).filePath(kGillnet[1]);
+        std::optional<OtherProgram> reader;
+        KilledGillnetSave(folder, QStringLiteral("record of the set written"), 3, kGillnet, [&] {
+            reader.emplace(second);
+            ASSERT_EQ(reader->run("BEGIN; SELECT count(*) FROM \"PRB_Measures\";"), SQLITE_OK);
+            OtherProgram writer(second);
+            ASSERT_EQ(writer.run("UPDATE \"PRB\" SET \"Remarks\" = 'later';"), SQLITE_OK);
+        });
+        if (HasFatalFailure())
+            return;
+        const OwnSet set = RecordedSet(folder);
+        ASSERT_EQ(set.files.size(), 3u);
+        for (const SetFile& f : set.files)
+            EXPECT_EQ(f.beforeIsState, f.target != second) << f.target.toStdString();
+        reader.reset();
+        ASSERT_EQ(SavedScales(folder, path("look")), kAllOld);
+        if (changedSince)
+            Alter(second, {QStringLiteral("UPDATE \"PRB_Measures\" SET \"Probability\" = 0.5")});
+        Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+        EXPECT_EQ(SavedScales(folder, path("look")), changedSince ? (std::vector<float>{kNew, -1, kNew}) : kAllNew);
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
+}
+
 TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
 {
     // Records written by the first version named every file by its absolute
@@ -243,7 +287,7 @@ TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
     for (const QString& name : QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)) {
         const QString record = QDir(folder).filePath(name);
         QStringList lines = QString::fromUtf8(FileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 4"));
+        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 5"));
         lines[0] = QStringLiteral("tanvo-set 1");
         for (int l = 1; l < lines.size(); ++l) {
             // Its lines named the files alone.
