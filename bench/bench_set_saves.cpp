@@ -31,7 +31,7 @@ TemplateFileWriter tenRecords()
 }
 } // namespace
 
-static void BM_SaveOverLargeFiles(benchmark::State& state)
+static void BM_SaveOverExistingFiles(benchmark::State& state)
 {
     const int files = static_cast<int>(state.range(0));
     const bool logMode = state.range(1) != 0;
@@ -68,7 +68,7 @@ static void BM_SaveOverLargeFiles(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_SaveOverLargeFiles)
+BENCHMARK(BM_SaveOverExistingFiles)
     ->ArgNames({"files", "log"})
     ->Args({1, 0})
     ->Args({2, 0})
