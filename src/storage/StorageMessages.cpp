@@ -80,11 +80,17 @@ QString readOnlyLog(const QString& path, const JournalBeside& beside, const QStr
                .arg(listed);
 }
 
+// A folder under the name itself (not a link to one).
+bool folderAt(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
 // What lies under a name that must be a plain file.
 QString obstacleKind(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() ? QStringLiteral("a folder") : QStringLiteral("not a plain file");
+    return folderAt(path) ? QStringLiteral("a folder") : QStringLiteral("not a plain file");
 }
 } // namespace
 
@@ -294,6 +300,13 @@ QString WriteFailureReason(int err, const QString& target, const QString& verb, 
     if (cause.isEmpty())
         return QStringLiteral("The file %1 cannot be %2.").arg(file, SaidVerb(verb));
     return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, SaidVerb(verb), cause);
+}
+
+QString NotAFileReason(const QString& path, const QString& verb)
+{
+    const QString there = folderAt(path) ? QStringLiteral("there is a folder of that name")
+                                         : QStringLiteral("what has that name is not a plain file");
+    return QStringLiteral("The file %1 cannot be %2: %3.").arg(native(path), SaidVerb(verb), there);
 }
 
 bool FailWith(QString* error, const QString& reason)

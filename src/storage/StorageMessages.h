@@ -74,6 +74,11 @@ QString SaidVerb(const QString& verb);
 // program may open no more files (NoDescriptorLeftReason). fallback, when
 // given, stands for a number that tells no cause of its own.
 QString WriteFailureReason(int err, const QString& target, const QString& verb, const QString& fallback = {});
+// What the user is told of a file to write or delete at path under whose
+// name lies no plain file: "The file F cannot be <verb>: there is a folder
+// of that name." (verb as SaidVerb says it), or that what has that name is
+// not a plain file (a device, a pipe).
+QString NotAFileReason(const QString& path, const QString& verb);
 // The program may open no more files (its own limit, or the system's).
 QString NoDescriptorLeftReason(const QString& file, int err);
 

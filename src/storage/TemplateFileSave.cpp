@@ -44,7 +44,7 @@ bool checkTarget(const QString& target, QString* error, const QString& verb = QS
                                    .arg(target, SaidVerb(QStringLiteral("written")),
                                         QDir::toNativeSeparators(info.absolutePath())));
     if (info.exists() && !info.isFile())
-        return FailWith(error, QStringLiteral("%1 is not a file.").arg(target));
+        return FailWith(error, NotAFileReason(target, verb));
     if (info.exists() && ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0) {
         // A disk mounted read-only is named as every refusal by the disk is.
         if (errno == EROFS)
@@ -550,7 +550,7 @@ bool DeleteDataFile(const QString& path, QString* error)
     if (!info.exists() && !info.isSymLink())
         return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(path));
     if (!info.isSymLink() && !info.isFile())
-        return FailWith(error, QStringLiteral("%1 is not a file.").arg(path));
+        return FailWith(error, NotAFileReason(path, QStringLiteral("deleted")));
     return writeInto(path, error, [&] {
         const QString name = info.absoluteFilePath();
         const auto remove = [&] {

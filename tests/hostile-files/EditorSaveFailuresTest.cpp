@@ -5,7 +5,8 @@
 // new files with an input/output error (the pass-through file system). The
 // file stays byte for byte as it was, and the window unsaved. So is every
 // save of an editor or a sample tool that a write-protected file, a full
-// disk or a read-only disk refuses: in one sentence, never after the plain
+// disk, a read-only disk or a folder under the file's name refuses: in one
+// sentence, never after the plain
 // "File Save Error. File not saved!" nor twice; a sample tool's says in it
 // that any file of the name was left as it was.
 #include "EditorTestSupport.h"
@@ -174,7 +175,9 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
     // the user nobody when the test runs as root, whose rights write any file).
     ASSERT_TRUE(
         QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
-    enum class Disk { Plain, Full, ReadOnly };
+    // Plain: the file write-protected in a folder nobody may write in;
+    // Folder: a folder under the file's name.
+    enum class Disk { Plain, Full, ReadOnly, Folder };
     // A sample tool says, in the same sentence, that the file was not touched.
     static constexpr const char* kToolLeft = "; any file of that name was left as it was";
     enum class Who { EditorSave, EditorSaveAs, Tool };
@@ -212,6 +215,10 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
                  .arg(Native(QFileInfo(target).path()));
          },
          kToolLeft},
+        {"an editor's Save As onto a folder's name", Who::EditorSaveAs, Disk::Folder, "Save Failed", "saved",
+         [](const QString&) { return QStringLiteral("there is a folder of that name"); }, ""},
+        {"a sample tool's result onto a folder's name", Who::Tool, Disk::Folder, "File Not Saved", "written",
+         [](const QString&) { return QStringLiteral("there is a folder of that name"); }, kToolLeft},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -219,7 +226,7 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const QString folder = path(QStringLiteral("case%1").arg(++n));
         ASSERT_TRUE(QDir().mkpath(folder));
         std::unique_ptr<ScopedTmpfs> disk;
-        if (c.disk != Disk::Plain) {
+        if (c.disk == Disk::Full || c.disk == Disk::ReadOnly) {
             disk = std::make_unique<ScopedTmpfs>(folder, QStringLiteral("size=256k"));
             if (!disk->mounted()) {
                 std::printf("skipped: %s: needs root, mounts a small tmpfs\n", c.name);
@@ -227,7 +234,11 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
             }
         }
         const QString source = WriteLfq(folder, QStringLiteral("source"));
-        const QString target = WriteLfq(folder, QStringLiteral("catch"));
+        const QString target = c.disk == Disk::Folder ? QDir(folder).filePath(QStringLiteral("catch.lfq"))
+                                                      : WriteLfq(folder, QStringLiteral("catch"));
+        if (c.disk == Disk::Folder) {
+            ASSERT_TRUE(QDir().mkpath(QDir(target).filePath(QStringLiteral("inside"))));
+        }
         const QByteArray before = FileBytes(target);
         if (c.disk == Disk::Full)
             FillDisk(folder);
@@ -264,5 +275,8 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
                       .toStdString());
         EXPECT_EQ(FileBytes(target), before);
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        if (c.disk == Disk::Folder) {
+            EXPECT_TRUE(QFileInfo(QDir(target).filePath(QStringLiteral("inside"))).isDir());
+        }
     }
 }
