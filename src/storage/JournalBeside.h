@@ -25,11 +25,14 @@ struct JournalBeside {
         None,        // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
         Pending,     // a hot journal, or a log with content, whose header fits the file: applied only once a
                      // copy of the file with it applied proves to be a sound file of its type (SettleJournal)
-        Foreign,     // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log beside a file
-                     // not in write-ahead-log mode,
+        Foreign,     // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log holding a
+                     // commit beside a file not in write-ahead-log mode or of another page size,
                      // a page size, original page count, change counter or page number that the file's
                      // history cannot have made (a journal of another file or of another version of this one),
-                     // no journal header at all, or one whose result on a copy is no sound file of its type
+                     // no journal header at all, or one whose result on a copy is no sound file of its type.
+                     // Never a log of the engine's from which it puts nothing into the file: one holding no
+                     // commit that its recovery finds (its frames of another run, their checksums failing,
+                     // or no commit among them).
         Obstacle,    // a folder, a FIFO or anything but a plain file under the name of a journal, a log, the
                      // log's index, or the program's lock of the folder
         Protected,   // a hot journal of the file that cannot be undone: the journal, the file or its

@@ -493,9 +493,13 @@ private:
             // file's own, whose result is no sound file: it may yet be the
             // file's own (a file system that lies, a check that is wrong), so
             // it stays where it is, and the refusal says what becomes of the
-            // file in either case.
-            JournalBeside unplaced(JournalBeside::State::Foreign, beside_.journal);
-            unplaced.mayBeOwn = journalApplied_;
+            // file in either case. Where the engine undid it without changing
+            // anything, what makes the result no sound file is the log beside
+            // it, which does not belong to the file.
+            const bool byTheJournal = journalApplied_ && (applied < 0 || report_.journalChanged);
+            JournalBeside unplaced(JournalBeside::State::Foreign,
+                                   byTheJournal || !logApplied_ ? beside_.journal : log_);
+            unplaced.mayBeOwn = byTheJournal;
             return StepEnd::end(unplaced);
         }
         if (!readOnlyLog_.isEmpty())
@@ -506,20 +510,26 @@ private:
         return StepEnd::next();
     }
 
-    // Whether the journal is settled as the engine settles it whatever its
-    // result is as a file of the type read (another type, an older layout:
-    // the read then refuses it for what it is, and a save may replace it).
-    // The program's own write, or a settle of this journal that judged it
-    // so before it was stopped, is undone, as the engine undoes it: the file
-    // before that write was what it was. So is a journal that changes
-    // nothing in the file (a write stopped before it wrote the file, or one
-    // past its commit): the file holds the same with it or without it.
+    // Whether the journal or log is settled as the engine settles it
+    // whatever its result is as a file of the type read (another type, an
+    // older layout: the read then refuses it for what it is, and a save may
+    // replace it). The program's own write, or a settle of this journal that
+    // judged it so before it was stopped, is undone, as the engine undoes
+    // it: the file before that write was what it was. So is a journal or a
+    // log that changes nothing in the file (a write stopped before it wrote
+    // the file or before its commit, or one past its commit): the file holds
+    // the same with it or without it.
     bool settledWhateverItLeaves() const
     {
-        if (!journalApplied_)
-            return false;
-        const bool changesNothing = !report_.journalChanged && (!logApplied_ || !report_.logChanged);
-        return resumed_ || beside_.ownJournal || changesNothing;
+        if (journalApplied_ && (resumed_ || beside_.ownJournal))
+            return true;
+        // A log alone that changes nothing holds no commit the engine reads
+        // past what the file holds (a write killed before its commit, or
+        // commits checked in already): the engine reads the file through it
+        // as it lies.
+        const bool changesNothing =
+            !(journalApplied_ && report_.journalChanged) && !(logApplied_ && report_.logChanged);
+        return (journalApplied_ || logApplied_) && changesNothing;
     }
 
     // What the stopped settle found and kept, as its mark says: the user is

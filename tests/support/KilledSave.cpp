@@ -280,6 +280,8 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
         const std::vector<Held> after = heldNow(settled);
         AgeHiddenFiles(folder);
         c.save(folder, [] {});
+        QStringList saved;
+        const std::vector<Held> afterSave = heldNow(saved);
         const QStringList leftAfterSave = LeftBuildings(folder) + LeftByTheEngine(folder);
 
         const QString stepName = end == ChildEnd::Finished ? QStringLiteral("(none: the save finished)")
@@ -298,6 +300,8 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
                 << c.name << " n=" << n << ": " << settled.join(' ').toStdString();
         }
         EXPECT_TRUE(leftAfterSave.isEmpty()) << c.name << " n=" << n << ": " << leftAfterSave.join(' ').toStdString();
+        for (Held h : afterSave)
+            EXPECT_EQ(h, Held::New) << c.name << " n=" << n << ", after the next save: " << saved.join(' ').toStdString();
         if (end == ChildEnd::Finished) {
             EXPECT_GE(n, 3) << c.name << ": the save was never killed";
             for (Held h : after)

@@ -48,7 +48,7 @@ struct KilledSaveCase {
 // folder under work, runs the save in a child killed at its n-th step,
 // checks that every target is whole (old or new) at the kill, that after
 // the next read the targets of a save of several files are all old or all
-// new, and that the next save, a minute later, leaves no building file (no
-// ".tanvo-" name), no hot journal and no super-journal of the engine's;
-// prints one line per kill.
+// new, and that the next save, a minute later, goes through (every target
+// new) and leaves no building file (no ".tanvo-" name), no hot journal and
+// no super-journal of the engine's; prints one line per kill.
 void KillAtEveryStep(const KilledSaveCase& c, const QString& work);
