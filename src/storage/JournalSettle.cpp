@@ -632,6 +632,10 @@ private:
             discardKept(kept_);
             return StepEnd::again();
         }
+        // The super-journal the journal names, if any (a write of several
+        // files at once): the engine keeps it while any journal it lists
+        // names it, also one that is not hot and that nothing will undo.
+        const QString super = journalApplied_ ? SuperJournalOf(journal_) : QString();
         const int inPlace = applyJournal(file_, logApplied_ || InWriteAheadLogMode(file_), &found_.file);
         if (inPlace != 0) {
             // Replaced or settled by another program meanwhile, or held:
@@ -650,6 +654,10 @@ private:
         }
         if (journalApplied_)
             tellSettled(SettledMessage(file_, report_));
+        // It goes now, unless a hot journal still names it or a writer holds
+        // one of its files, rather than with the next read or save.
+        if (!super.isEmpty())
+            RemoveColdSuperJournals(QFileInfo(super).absolutePath(), {QFileInfo(super).fileName()});
         return StepEnd::end(InspectJournalBeside(file_));
     }
 

@@ -12,8 +12,9 @@ class SettledDatabase;
 
 // Puts a pending journal or log back into the file it belongs to, and
 // removes it; then removes an empty log and its index that no connection
-// uses. The journal is applied to a copy of the file beside it first; the
-// file changes only when the file and its
+// uses, and a super-journal the journal named that no hot journal names any
+// more (RemoveColdSuperJournals). The journal is applied to a copy of the
+// file beside it first; the file changes only when the file and its
 // journals are still those the copy was made from, and the copy passes the
 // engine's integrity check and holds the tables and fields of its type (the
 // check the file formats install, InstallStructureCheck), or, whatever the

@@ -689,6 +689,26 @@ TEST_F(KilledSavesTest, ASaveAsOverAFileTheReaderRefusesKilledInItsCommitIsUndon
         }
 }
 
+// The super-journals in folder (with something listed in them) that no hot
+// journal there names: the engine never looks at one of them again.
+QStringList SuperJournalsNamedByNoHotJournal(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QStringList cold;
+    for (const QString& super : names) {
+        if (!super.contains(QStringLiteral("-mj")) || QFileInfo(QDir(folder).filePath(super)).size() <= 0)
+            continue;
+        const bool named = std::any_of(names.begin(), names.end(), [&](const QString& journal) {
+            const QByteArray bytes = FileBytes(QDir(folder).filePath(journal));
+            return journal.endsWith(QStringLiteral("-journal")) && !bytes.isEmpty() && bytes.at(0) != '\0' &&
+                   bytes.contains(QFile::encodeName(super));
+        });
+        if (!named)
+            cold << super;
+    }
+    return cold;
+}
+
 // The three probability files of the gillnet selection in rollback mode,
 // written by one transaction of the engine over the three (its super-journal
 // beside the first lists their journals), killed at every call of the engine
@@ -696,7 +716,10 @@ TEST_F(KilledSavesTest, ASaveAsOverAFileTheReaderRefusesKilledInItsCommitIsUndon
 // content or all their new; a file whose journal survived the commit (its
 // super-journal gone) is said to hold the completed write, never to have
 // been stopped before it changed; and no super-journal is left beside them,
-// whether a journal named it or none (a kill before any journal did).
+// whether a journal named it or none (a kill before any journal did): after
+// the read of each, none is left that no hot journal names (one named only
+// by a journal that is not hot, whose write was killed before it synced it,
+// goes with the read that undoes the last hot one).
 TEST_F(KilledSavesTest, TheGillnetFilesKilledInTheEnginesCommitAreAllOldOrAllNewAndSaidSo)
 {
     ScopedScriptedResponder messages; // answered Yes
@@ -720,8 +743,11 @@ TEST_F(KilledSavesTest, TheGillnetFilesKilledInTheEnginesCommitAreAllOldOrAllNew
     c.read = [&](const QString& last) {
         const QString folder = QFileInfo(last).path();
         messages->clear();
-        for (const QString& name : names)
+        for (const QString& name : names) {
             Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
+            EXPECT_EQ(SuperJournalsNamedByNoHotJournal(folder).join(' ').toStdString(), "")
+                << "after the read of " << name.toStdString();
+        }
         EXPECT_EQ(KeptOrLeft(folder), QStringList());
         for (const MessageRecord& m : messages->messages()) {
             ASSERT_EQ(m.title, "Interrupted Write Finished") << m.text.toStdString();
