@@ -190,8 +190,9 @@ JournalBeside InspectJournalBeside(const QString& path)
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
             const FileIdentity at = IdentityOf(file, Links::Followed);
-            pending.ownJournal = fit == JournalFit::FirstPageWritten ||
-                                 HoldsWriteMark(FirstBytesOf(journal, kWriteMarkEnd), at.device, at.inode);
+            const bool marked = HoldsWriteMark(FirstBytesOf(journal, kWriteMarkEnd), at.device, at.inode);
+            pending.ownJournal = fit == JournalFit::FirstPageWritten || marked;
+            pending.ownByMark = fit != JournalFit::FirstPageWritten && marked;
         }
     }
     return pending;

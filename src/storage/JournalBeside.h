@@ -67,8 +67,12 @@ struct JournalBeside {
     // file (WriteMark.h). Without either (another program's
     // journal whose write had not reached the first page, or a log) nothing
     // in the files tells whose the journal is: only that nothing in it
-    // contradicts the file.
+    // contradicts the file. Neither proves that nothing else wrote the file
+    // since the write was stopped (a copy put over it in place).
     bool ownJournal = false;
+    // ownJournal proven by the mark alone: the file's first page is not the
+    // one the write made.
+    bool ownByMark = false;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
     bool readersOnly = false;

@@ -482,6 +482,7 @@ private:
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
         report_.ownJournal = beside_.ownJournal;
+        report_.ownByMark = beside_.ownByMark;
         report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
@@ -538,6 +539,7 @@ private:
     {
         report_.journalChanged = mark.journalChanged;
         report_.ownJournal = mark.ownJournal;
+        report_.ownByMark = mark.ownByMark;
         report_.foundSound = mark.foundSound;
         if (mark.kept > 0) {
             const QString name = keptName(file_, mark.kept);
@@ -604,6 +606,7 @@ private:
         mark.inode = found_.file.inode;
         mark.journalChanged = report_.journalChanged;
         mark.ownJournal = report_.ownJournal;
+        mark.ownByMark = report_.ownByMark;
         mark.kept = kept_.file.isEmpty() ? 0 : keptNumber_;
         mark.keptLog = !kept_.log.isEmpty();
         mark.foundSound = report_.foundSound;

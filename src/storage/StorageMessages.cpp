@@ -235,10 +235,15 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                                   "it left beside the file, as the database engine does.")
                        .arg(F, J) +
                    logSentence;
-    // The file's own journal: the file holds its last complete state, and
-    // there is nothing to go back to.
+    // The file's own journal, and there is nothing to go back to. What
+    // proves it the file's own is said, no more: neither proof rules out a
+    // copy put over the file in place since the write was stopped.
     if (settled.ownJournal)
-        return text + QStringLiteral(" The journal was the file's own, so the file holds its last complete state.");
+        return text +
+               (settled.ownByMark
+                    ? QStringLiteral(" The journal carried the mark of this program's write to this very file")
+                    : QStringLiteral(" The file's first page was the one that write had made")) +
+               QStringLiteral(": unless something else wrote the file since, it holds its last complete state.");
     text += QStringLiteral(" Whose the journal was cannot be told from the files. If it was the file's own (a program "
                            "writing the file was stopped), the file holds its last complete state. If instead the "
                            "file was put here (restored or copied) after the journal was left beside it, the journal "

@@ -26,7 +26,8 @@ struct SettleReport {
     bool journalChanged = false;
     bool logChanged = false;
     bool committed = false;        // the journal names a super-journal that is gone: its write had committed
-    bool ownJournal = false; // the journal judged the file's own (JournalBeside)
+    bool ownJournal = false;       // the journal judged the file's own (JournalBeside)
+    bool ownByMark = false;        // by the mark of this program's write alone, not by the file's first page
     QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptLog;               // the log as it was found, kept beside keptFile
     bool foundSound = true;        // the engine's integrity check passes on the file as found
@@ -34,7 +35,10 @@ struct SettleReport {
 // What the user is told once a settle is done, in a few sentences that name
 // each file once: what lay beside the file and what was done with it, as
 // the database engine does it; of a write that had committed, that the file
-// holds it; of a journal not proven the file's own, that this cannot be
+// holds it; of the file's own journal, what proves it so (the file's first
+// page, or the mark of this program's write) and no more: that the file
+// holds its last complete state unless something else wrote it since the
+// write was stopped; of a journal not proven the file's own, that this cannot be
 // told, what the file holds in either case, and of the copy of the file as
 // found, that it holds the interrupted write's half-done changes if the
 // journal was the file's own, and when to put it back. Under the title
