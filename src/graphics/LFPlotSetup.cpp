@@ -4,6 +4,7 @@
 #include "common/GridHelpers.h"
 #include "common/SpreadGridModel.h"
 #include "core/MessageService.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphGeometry.h"
@@ -101,7 +102,8 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
     // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0):
     // those of half a class and of the step, as written, not those of their
     // sum in single precision (0.0055000003, nine of them).
-    const QString lengthFormat = StepLabelPattern(sample.ClassInterval / 2.0f, lengthStep, sample.ClassInterval, 1);
+    const QString lengthFormat =
+        StepLabelPattern(sample.ClassInterval / 2.0f, lengthStep, sample.ClassInterval, UnitNamed(sample.Unit), 1);
     SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
                  lengthFormat, 0);
     SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,

@@ -111,16 +111,17 @@ QStringList Digest(const FileCase& c)
     const LFQHeader& h = file.header;
     const double u = c.perMm; // a millimetre in the file's unit
     const double ci = h.ClassInterval, sml = h.SmallestML, largest = h.LargestML;
+    const UnitOfLength unit = UnitNamed(h.Unit);
 
     // Class texts and the decimals of lengths.
     put("midDecimals", QStringLiteral("%1 %2 %3")
-                           .arg(MidlengthDecimals(ci, sml, 0))
-                           .arg(MidlengthDecimals(ci, sml, 1))
-                           .arg(MidlengthDecimals(ci, sml, 2)));
-    put("labels", ClassLabelPattern(sml, ci, 1) + " " + StepLabelPattern(sml, ci / 2, ci, 2) + " " +
-                      StepLabelPattern(ci / 2, 5 * ci, ci, 1));
-    put("texts", ClassLengthText(largest, ci, sml) + " " + ClassIntervalText(ci, sml));
-    put("printed", QString::number(LengthScaleOf(ci, largest).decimals(2))); // the editor's printed midlengths
+                           .arg(MidlengthDecimals(ci, sml, unit, 0))
+                           .arg(MidlengthDecimals(ci, sml, unit, 1))
+                           .arg(MidlengthDecimals(ci, sml, unit, 2)));
+    put("labels", ClassLabelPattern(sml, ci, unit, 1) + " " + StepLabelPattern(sml, ci / 2, ci, unit, 2) + " " +
+                      StepLabelPattern(ci / 2, 5 * ci, ci, unit, 1));
+    put("texts", ClassLengthText(largest, ci, sml, unit) + " " + ClassIntervalText(ci, sml, unit));
+    put("printed", QString::number(LengthScaleOf(ci, largest, unit).decimals(2))); // the editor's printed midlengths
     {
         LFQFileCopy copy;
         copy.header = h;
@@ -133,11 +134,11 @@ QStringList Digest(const FileCase& c)
     // ELEFAN I.
     const ElefanData ed = MakeElefanData(h, file.day, file.month, file.frequencies);
     const ElefanRestructured er = RestructureData(ed);
-    const float lmax = ConvertTextToSingle(ClassLengthText(largest, ci, sml));
-    const ElefanDefaults d = ReadDefaultsELEFAN(lmax, ci);
+    const float lmax = ConvertTextToSingle(ClassLengthText(largest, ci, sml, unit));
+    const ElefanDefaults d = ReadDefaultsELEFAN(lmax, ci, unit);
     put("elefanDefaults", D(d.surfaceLooFrom) + " " + D(d.surfaceLooTo) + " " + D(d.scanLoo) + " " + D(d.stepLoo) +
                               " " + QString::number(d.unit.power));
-    put("offset", D(LengthScaleOf(ci, largest).curveOffset()));
+    put("offset", D(LengthScaleOf(ci, largest, unit).curveOffset()));
     ActiveDataHeader = h;
     put("looDecimals", QString::number(LooDecimalsOfActiveFile()));
     {
@@ -227,10 +228,10 @@ QStringList Digest(const FileCase& c)
 
     // The maximum length from extreme values.
     {
-        const ExtremeLengths e = ComputeExtremeLengths(file.frequencies, sml, ci);
+        const ExtremeLengths e = ComputeExtremeLengths(file.frequencies, sml, ci, unit);
         const LmaxFit fit = FitExtremeValues(e);
         QStringList rows;
-        for (const LmaxRow& r : LmaxTableRows(fit, MidlengthDecimals(ci, sml, 2)))
+        for (const LmaxRow& r : LmaxTableRows(fit, MidlengthDecimals(ci, sml, unit, 2)))
             rows << r[0] + "|" + r[1] + "|" + r[2] + "|" + r[3];
         put("lmax", QString::number(static_cast<int>(fit.status)) + " " + F(fit.predictedLmax) + " " +
                         F(fit.lowerRange) + " " + F(fit.upperRange) + " " + QString::number(fit.curve.size()) + " " +
@@ -259,11 +260,11 @@ QStringList Digest(const FileCase& c)
             top = std::max(top, m.length);
             means.push_back(m);
         }
-        const LinkPlot plot = ComputeLinkPlot(means, top);
+        const LinkPlot plot = ComputeLinkPlot(means, top, unit);
         QStringList ticks;
         for (const LinkTick& t : LinkAxisTicks(plot))
             ticks << LinkTickLabel(plot, t.value);
-        put("linking", QString::number(LinkLengthDecimals(means)) + " " + QString::number(plot.unit.power) + " " +
+        put("linking", QString::number(LinkLengthDecimals(means, unit)) + " " + QString::number(plot.unit.power) + " " +
                            QString::number(plot.top) + " " + QString::number(plot.step) + " " + F(plot.y[3]) + " " +
                            ticks.join(','));
     }
@@ -272,6 +273,7 @@ QStringList Digest(const FileCase& c)
     put("ault", AultEhrhardtNoRootMessage(kLooMm * u, 380 * u, 100 * u, 390 * u));
     {
         GinData g;
+        g.unit = h.Unit;
         g.records.push_back({1, 3, 2001, static_cast<float>(120 * u), 1, 9, 2001, static_cast<float>(190 * u), true});
         g.records.push_back({1, 4, 2001, static_cast<float>(200 * u), 1, 4, 2002, static_cast<float>(290 * u), true});
         put("gin", QString::number(GinLengthDecimals(g, 2)) + " " + QString::number(GinLengthDecimals(g, 3)) + " " +
@@ -280,16 +282,17 @@ QStringList Digest(const FileCase& c)
                                          static_cast<float>(330 * u))));
     }
     {
-        std::vector<LAAObservation> rows;
+        LAAFile laa;
+        laa.lengthUnit = h.Unit;
         for (int a = 1; a <= 4; ++a) {
             LAAObservation o;
             o.age = static_cast<float>(a);
             o.length = static_cast<float>(MeanMm(a) * u);
-            rows.push_back(o);
+            laa.rows.push_back(o);
         }
         put("laa",
-            QString::number(LAALengthDecimals(rows)) + " " +
-                F(LAALengthAxisEnd(rows.back().length, static_cast<float>(kLooMm * u), LAALengthScale(rows).unit)));
+            QString::number(LAALengthDecimals(laa)) + " " +
+                F(LAALengthAxisEnd(laa.rows.back().length, static_cast<float>(kLooMm * u), LAALengthScale(laa).unit)));
     }
     {
         XYPoints xy;

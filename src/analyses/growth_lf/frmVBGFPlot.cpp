@@ -10,6 +10,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -237,9 +238,10 @@ void frmVBGFPlot::Initialize(const QString& path)
     const LFQHeader& h = data_->header;
     txtHeader[1]->setText(h.SpeciesName);
     txtHeader[2]->setText(h.OtherID);
-    txtHeader[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
+    const UnitOfLength unit = UnitNamed(h.Unit);
+    txtHeader[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, unit));
     txtHeader[4]->setText(
-        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
+        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML, unit));
     txtHeader[5]->setText(h.Unit);
     colours_ = {0x000000, 0xFF0000};
     showColours();

@@ -101,15 +101,15 @@ QString LinkTickLabel(const LinkPlot& plot, int value)
     return (value < 10 ? QStringLiteral(" ") : QString()) + WholeUnitText(value, plot.unit);
 }
 
-int LinkLengthDecimals(const std::vector<LinkMean>& means)
+int LinkLengthDecimals(const std::vector<LinkMean>& means, UnitOfLength unit)
 {
     float largest = 0;
     for (const LinkMean& m : means)
         largest = std::max(largest, m.length);
-    return LengthScaleOf(kNoClasses, largest).decimals(2);
+    return LengthScaleOf(kNoClasses, largest, unit).decimals(2);
 }
 
-LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
+LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest, UnitOfLength unit)
 {
     LinkPlot plot;
     int smallest = 9999, biggest = 0;
@@ -122,7 +122,7 @@ LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
     plot.smallestYear = smallest;
     plot.years = biggest - smallest + 1;
     plot.titleX = plot.years == 1 ? 1.0f : 0.0f;
-    plot.unit = LengthScaleOf(kNoClasses, largest).unit;
+    plot.unit = LengthScaleOf(kNoClasses, largest, unit).unit;
     plot.top = LinkAxisTop(static_cast<float>(plot.unit.toUnits(largest)));
     plot.step = LinkAxisStep(plot.top);
     for (const LinkMean& m : means) {

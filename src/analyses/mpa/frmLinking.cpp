@@ -14,6 +14,7 @@
 #include "datafiles/FileHelpers.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/LAAWriter.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -171,7 +172,7 @@ void frmLinking::redraw()
     float largest = 0;
     for (const LinkMean& m : means_)
         largest = std::max(largest, m.length);
-    plot_ = ComputeLinkPlot(means_, largest);
+    plot_ = ComputeLinkPlot(means_, largest, UnitNamed(header_.Unit));
 
     PrintRotatedText(p, QStringLiteral("Length (") + header_.Unit + QStringLiteral(")"), 900, 10, plot_.titleX, 55);
     p.drawLine(9, 85, 9, 5);
@@ -412,7 +413,7 @@ void frmLinking::printReport()
     const GrowthFromLinks growth = ComputeGrowthFromLinks(links);
     const QString unit = header_.Unit;
     // Two decimals, or those of the means' LengthScale.
-    const int decimals = LinkLengthDecimals(means_);
+    const int decimals = LinkLengthDecimals(means_, UnitNamed(header_.Unit));
     if (growth.valid()) {
         report->addNote(QStringLiteral("Loo and K of the regression of the growth rate of each link on its mean "
                                        "length (Gulland and Holt 1959), from which Save Links gives relative ages."),

@@ -727,7 +727,7 @@ void frmScenario::loadPair()
     }
     // Groups narrower than a hundredth show the decimals that tell them apart.
     const int decimals =
-        MidlengthDecimals(h.classSize, h.lowerLimit + h.classSize / 2, Layout().columns.front().decimals);
+        MidlengthDecimals(h.classSize, h.lowerLimit + h.classSize / 2, kUnnamedUnit, Layout().columns.front().decimals);
     m.ChangeFormat(1, 1, 1, m.MaxRows(), [decimals](CellFormat& f) {
         f.locked = true;
         f.decimals = static_cast<std::int8_t>(decimals);
