@@ -677,8 +677,10 @@ void frmScenario::loadPair()
         return;
     }
     loadingPair_ = true;
+    // A pair without a selection record shows empty boxes: no length 0 is
+    // shown that is not stored, and an empty box is never stored as 0.
     for (int i = 2; i < 6; ++i)
-        ShowStoredNumber(txtSCE[i], 0, QStringLiteral("0.00"));
+        txtSCE[i]->clear();
     chkSelection->setChecked(false);
     setNegligible(false);
     if (record) {
