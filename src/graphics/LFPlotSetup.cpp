@@ -8,6 +8,7 @@
 #include "datafiles/SharedData.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphGeometry.h"
+#include "numerics/DataUnit.h"
 #include "numerics/NormalDistribution.h"
 #include "numerics/ScalarHelpers.h"
 
@@ -37,13 +38,21 @@ Array1<float> ComputeHistogramExtents(const SampleLF& sample)
 float ComputeLengthTickStep(const SampleLF& sample)
 {
     const std::int32_t n = sample.NumClasses;
+    float classes = 10.0f;
     if (n < 10)
-        return sample.ClassInterval;
-    if (n <= 20)
-        return 2.0f * sample.ClassInterval;
-    if (n <= 45)
-        return 5.0f * sample.ClassInterval;
-    return 10.0f * sample.ClassInterval;
+        classes = 1.0f;
+    else if (n <= 20)
+        classes = 2.0f;
+    else if (n <= 45)
+        classes = 5.0f;
+    // The axis runs from 0 to the sample's upper limit: a few dozen ticks
+    // over it, however far from 0 the sample lies and however many classes
+    // it holds.
+    if (sample.ClassInterval > 0.0f) {
+        const double span = static_cast<double>(sample.UpperLimit) / sample.ClassInterval;
+        classes = static_cast<float>(std::ceil(StepOfAtMostTicks(classes, span)));
+    }
+    return classes * sample.ClassInterval;
 }
 
 FrequencyScale ComputeFrequencyScale(float top)

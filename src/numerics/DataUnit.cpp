@@ -143,3 +143,32 @@ LengthScale LengthScaleOf(double classWidth, double size, UnitOfLength unit)
     scale.unit.power = inMm.unit.power - static_cast<int>(std::nearbyint(digits));
     return scale;
 }
+
+double StepOfAtMostTicks(double step, double span)
+{
+    if (!Positive(step) || !Positive(span) || span / step <= kMostTicks)
+        return step;
+    const double least = span / kMostTicks;
+    double power = std::pow(10.0, std::floor(std::log10(least)));
+    // The multiples grow by at least twice a decade: the loop ends within
+    // two decades of `least`.
+    for (int decades = 0; decades < 400; ++decades, power *= 10)
+        for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
+            const double candidate = multiple * power;
+            if (candidate >= least && candidate > step)
+                return candidate;
+        }
+    return least;
+}
+
+int WholeUnitTickStep(int top)
+{
+    int step = 25;
+    if (top < 10)
+        step = 1;
+    else if (top <= 30)
+        step = 2;
+    else if (top <= 80)
+        step = 10;
+    return static_cast<int>(std::lround(StepOfAtMostTicks(step, top)));
+}

@@ -103,6 +103,20 @@ struct LengthScale {
     double searchStep() const { return unit.fromUnits(0.1); }
 };
 
+// The most ticks, or labels, an axis carries: a few dozen, whatever the file.
+inline constexpr int kMostTicks = 40;
+// The tick step of a length axis from 0 to `top` whole units: 1, 2, 10 or
+// 25 (below 10, to 30, to 80, beyond), and where 25 would give more than
+// kMostTicks ticks (fish of metres counted in millimetres), as few more as
+// StepOfAtMostTicks gives.
+int WholeUnitTickStep(int top);
+// The step of ticks or labels `step` apart over `span` (both in the same
+// units: lengths, classes), or, where that would give more than kMostTicks
+// of them, the smallest of 1, 2, 2.5 and 5 times a power of ten above it
+// that gives at most so many. A step or span that is no positive finite
+// number is returned as it is.
+double StepOfAtMostTicks(double step, double span);
+
 // A width that is no positive number: the file has no classes (LengthScaleOf
 // then scales by its largest length).
 inline constexpr double kNoClasses = 0;

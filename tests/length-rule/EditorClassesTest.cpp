@@ -4,6 +4,8 @@
 // those the program gave before one rule set them for files of any class
 // width (kept in EditorClassesBefore.cpp, written by that program from this
 // same table), to the last bit and letter.
+#include "SameStock.h"
+
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
@@ -26,7 +28,6 @@
 #include "datafiles/SharedData.h"
 #include "editors/other/Regression.h"
 #include "numerics/DataUnit.h"
-#include "numerics/NormalDistribution.h"
 
 #include <QStringList>
 
@@ -38,59 +39,6 @@
 extern const char* const kEditorClassesBefore;
 
 namespace {
-// The same stock (three yearly cohorts growing to 400 mm, sampled on the
-// 15th of every month of 2001) in a file of the given unit and classes,
-// from 20 mm.
-struct FileCase {
-    const char* unit;
-    double perMm;   // units in a millimetre
-    double classes; // class width in the file's unit
-};
-
-constexpr double kLooMm = 400, kK = 0.7, kLowMm = 20, kHighMm = 420;
-
-double MeanMm(double age)
-{
-    return kLooMm * (1 - std::exp(-kK * (age + 0.1)));
-}
-
-LFFileCopy MakeStock(const FileCase& c)
-{
-    const double classMm = c.classes / c.perMm;
-    const int n = static_cast<int>(std::ceil((kHighMm - kLowMm) / classMm - 1e-9));
-    LFFileCopy f;
-    LFQHeader& h = f.header;
-    h.Unit = QString::fromLatin1(c.unit);
-    h.ClassInterval = static_cast<float>(c.classes);
-    h.SmallestML = static_cast<float>(kLowMm * c.perMm + c.classes / 2);
-    h.LowerLimit = h.SmallestML - h.ClassInterval / 2;
-    h.NumClasses = n;
-    h.LargestML = h.SmallestML + (n - 1) * h.ClassInterval;
-    h.UpperLimit = h.LargestML + h.ClassInterval / 2;
-    h.NumSamples = 12;
-    f.day.resize(1, 12);
-    f.month.resize(1, 12);
-    f.year.resize(1, 12);
-    f.frequencies.resize(1, 12, 1, n, 0.0);
-    for (int s = 1; s <= 12; ++s) {
-        f.day(s) = 15, f.month(s) = static_cast<std::int16_t>(s), f.year(s) = 2001;
-        h.Year.push_back(2001), h.Month.push_back(s), h.Day.push_back(15);
-        for (int cohort = 0; cohort < 3; ++cohort) {
-            const double age = cohort + (s - 0.5) / 12.0;
-            const double mean = MeanMm(age), sd = 0.05 * mean + 2;
-            const double number = 3000 * std::exp(-1.1 * age) / (1 + std::exp(-(mean - 60) / 8));
-            for (int k = 1; k <= n; ++k) {
-                const double lower = kLowMm + (k - 1) * classMm;
-                f.frequencies(s, k) +=
-                    number * (ComputeNormalCdf(lower + classMm, mean, sd) - ComputeNormalCdf(lower, mean, sd));
-            }
-        }
-        for (int k = 1; k <= n; ++k)
-            f.frequencies(s, k) = std::round(f.frequencies(s, k));
-    }
-    return f;
-}
-
 // Numbers with every digit of their 32-bit (F) or 64-bit (D) value.
 QString F(double v)
 {
@@ -161,15 +109,7 @@ QStringList Digest(const FileCase& c)
         put("kscan", F(scan.maximum.k) + " " + F(scan.maximum.score));
     }
     {
-        SearchInput in;
-        in.seedLoo = static_cast<float>(d.scanLoo);
-        in.seedK = static_cast<float>(d.seedK);
-        in.stepLoo = static_cast<float>(d.stepLoo);
-        in.stepK = 0.05f;
-        in.constantStart = true;
-        in.startSample = 3;
-        in.startLength = static_cast<float>(0.3 * kLooMm * u);
-        const SearchResult r = RunAutomaticSearch(ed, er, in);
+        const SearchResult r = RunAutomaticSearch(ed, er, StockSearch(d, u));
         put("search", r.rows.empty() ? QString("none")
                                      : F(r.rows.back().loo) + " " + F(r.rows.back().k) + " " + F(r.rows.back().score) +
                                            " " + QString::number(r.rows.size()));

@@ -108,21 +108,19 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
 
 TEST(LinkPlotTest, TimeAxisSpansTheYearsAndPlacesMeansByNoLeapDays)
 {
-    // One calendar year: 12 months, title at x = 1; 1 January is one day in.
+    // One calendar year: 12 months; 1 January is one day in.
     std::vector<LinkMean> one = {Mean(1, 1, 2001, 10), Mean(15, 7, 2001, 20)};
     const LinkPlot p1 = ComputeLinkPlot(one, 20, UnitNamed("cm"));
     EXPECT_EQ(p1.years, 1);
-    EXPECT_FLOAT_EQ(p1.titleX, 1.0f);
     EXPECT_NEAR(p1.x[0], 12 + 86.0 / 365.0, 1e-5);
     EXPECT_NEAR(p1.x[1], 12 + (181 + 15) * 86.0 / 365.0, 1e-4);
     EXPECT_NEAR(p1.y[1], 85 - 80.0 / 22 * 20, 1e-4);
 
-    // Three years: title at x = 0; 29 February 2004 counts like 1 March.
+    // Three years: 29 February 2004 counts like 1 March.
     std::vector<LinkMean> three = {Mean(1, 1, 2002, 5), Mean(29, 2, 2004, 30)};
     const LinkPlot p3 = ComputeLinkPlot(three, 30, UnitNamed("cm"));
     EXPECT_EQ(p3.years, 3);
     EXPECT_EQ(p3.smallestYear, 2002);
-    EXPECT_FLOAT_EQ(p3.titleX, 0.0f);
     EXPECT_NEAR(p3.x[0], 12 + 86.0 / (365.0 * 3), 1e-5);
     EXPECT_NEAR(p3.x[1], 12 + (2 * 365 + 31 + 29) * 86.0 / (365.0 * 3), 1e-4);
 }

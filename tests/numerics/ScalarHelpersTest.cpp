@@ -236,3 +236,28 @@ TEST(ScalarHelpers, LengthScaleTakesAFileInTheUnitItNamesAsTheSameDataInMillimet
     EXPECT_EQ(InCentimetres(63, cm), 63.0);
     EXPECT_EQ(InCentimetres(630, kUnnamedUnit), 630.0);
 }
+
+// The ticks of an axis: those the whole-unit rule sets (1, 2, 10 or 25 by
+// the top) while they are a few dozen, and steps of 1, 2, 2.5 or 5 times a
+// power of ten beyond, so that no axis carries more than kMostTicks, however
+// large its numbers.
+TEST(ScalarHelpers, AxesCarryAFewDozenTicksAtMost)
+{
+    const std::pair<int, int> whole[] = {{8, 1},      {10, 2},       {30, 2},         {32, 10},    {80, 10},
+                                         {82, 25},    {1000, 25},    {1002, 50},      {2502, 100}, {4000, 100},
+                                         {4002, 200}, {44552, 2000}, {1000000, 25000}};
+    for (const auto& [top, step] : whole)
+        EXPECT_EQ(WholeUnitTickStep(top), step) << top;
+    for (int top = 1; top <= 2000000; top = top < 100 ? top + 1 : top * 21 / 20) {
+        const int step = WholeUnitTickStep(top);
+        ASSERT_GT(step, 0) << top;
+        EXPECT_LE(top / step, kMostTicks) << top;
+    }
+    // Steps counted in classes: the step as given while it gives a few dozen.
+    EXPECT_EQ(StepOfAtMostTicks(10, 400), 10.0);
+    EXPECT_EQ(StepOfAtMostTicks(10, 401), 20.0);
+    EXPECT_EQ(StepOfAtMostTicks(2, 90), 2.5);
+    EXPECT_EQ(StepOfAtMostTicks(0.5, 1e6), 25000.0);
+    EXPECT_EQ(StepOfAtMostTicks(0, 1e6), 0.0);
+    EXPECT_EQ(StepOfAtMostTicks(1, NAN), 1.0);
+}

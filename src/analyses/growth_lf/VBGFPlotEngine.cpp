@@ -5,6 +5,7 @@
 #include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,24 +93,13 @@ int VBGFMaxLen(float ci, float lml)
 
 int VBGFTickStep(int maxLen)
 {
-    if (maxLen < 10)
-        return 1;
-    if (maxLen <= 30)
-        return 2;
-    if (maxLen <= 80)
-        return 10;
-    return 25;
+    return WholeUnitTickStep(maxLen);
 }
 
 QString VBGFLengthLabel(int length, const DataUnit& unit)
 {
     const QString text = WholeUnitText(length, unit);
     return length < 10 ? QLatin1Char(' ') + text : text;
-}
-
-int VBGFLengthTitleX(int nYears)
-{
-    return nYears >= 1 ? 1 / nYears : 0;
 }
 
 int VBGFScrollMaximum(int nYears)

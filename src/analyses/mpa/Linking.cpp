@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
+#include "numerics/DataUnit.h"
 #include "numerics/Regression.h"
 #include "numerics/StockFormulas.h"
 
@@ -59,13 +60,7 @@ int LinkAxisTop(float largestMean)
 
 int LinkAxisStep(int top)
 {
-    if (top < 10)
-        return 1;
-    if (top <= 30)
-        return 2;
-    if (top <= 80)
-        return 10;
-    return 25;
+    return WholeUnitTickStep(top);
 }
 
 std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot)
@@ -121,7 +116,6 @@ LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest, Unit
         smallest = biggest = 0;
     plot.smallestYear = smallest;
     plot.years = biggest - smallest + 1;
-    plot.titleX = plot.years == 1 ? 1.0f : 0.0f;
     plot.unit = LengthScaleOf(kNoClasses, largest, unit).unit;
     plot.top = LinkAxisTop(static_cast<float>(plot.unit.toUnits(largest)));
     plot.step = LinkAxisStep(plot.top);

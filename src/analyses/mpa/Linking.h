@@ -26,7 +26,8 @@ std::vector<LinkMean> CopyMSDMeans(const Array2<double>& msd, int count);
 void SortLinkMeans(std::vector<LinkMean>& means);
 
 // Length axis: the top is the whole number above the largest mean, made even;
-// the tick step follows from the top. Both count units of the axis.
+// the tick step follows from the top (WholeUnitTickStep). Both count units
+// of the axis.
 int LinkAxisTop(float largestMean);
 int LinkAxisStep(int top);
 
@@ -39,7 +40,6 @@ struct LinkPlot {
     DataUnit unit;
     int top = 2, step = 1;
     int smallestYear = 0, years = 1;
-    float titleX = 1;             // x of the rotated length title
     std::vector<float> x, y;      // position of mean i at index i - 1
     float X(int dayNumber) const; // 12 + d * 86 / (365 * years)
     float Y(float length) const;  // 85 - (80 / top) * length in axis units
