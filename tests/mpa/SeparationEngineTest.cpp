@@ -249,6 +249,10 @@ TEST(ComponentGridTest, LayoutsOfBothWindows)
         // with the decimals it keeps them with, the means'.
         EXPECT_EQ(m.Format(3, 1).decimals, c.approx ? 3 : 2);
         EXPECT_EQ(m.Format(2, 1).decimals, 2);
+        // Classes of 0.001 m, kept as the same classes in millimetres are:
+        // five decimals for the means, and for Bhattacharya's s.d.s.
+        const ResultGridSpec metres = BuildResultGridSpec(c.approx, LengthScaleOf(0.001, 0.05, UnitNamed("m")));
+        EXPECT_EQ(metres.Decimals, (std::vector<int>{5, 5, c.approx ? 6 : 5, 2, 3}));
         EXPECT_EQ(m.Format(5, 1).type, CellType::Static);
         EXPECT_EQ(m.Format(5, 2).type, CellType::Number);
     }
