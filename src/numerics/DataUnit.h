@@ -94,8 +94,8 @@ struct LengthScale {
     // default range or step) where whole units have `wholeUnitDecimals`.
     int unitDecimals(int wholeUnitDecimals) const { return wholeUnitDecimals + unit.extraDecimals(); }
     // What a traced growth curve's length is raised by before its class is
-    // found: half a unit of the second decimal (0.005), 0.000005 m in metres,
-    // 0.005 mm in inches.
+    // found: half a unit of the second decimal (0.005), 0.000005 m in metres;
+    // in inches the 0.005 mm of the same data in millimetres.
     double curveOffset() const { return 0.005 / taken; }
     // The step of the maximum-length curves: 0.5, 0.0005 m in metres.
     double lengthStep() const { return 0.5 / taken; }

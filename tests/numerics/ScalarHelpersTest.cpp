@@ -161,9 +161,9 @@ TEST(ScalarHelpers, LengthScaleTakesAFileInTheUnitItNamesAsTheSameDataInMillimet
     const struct {
         const char* name;
         double millimetres; // 0: not known
-    } names[] = {{"mm", 1},     {"cm", 10},      {" CM ", 10},    {"m", 1000},     {"Metres", 1000},
-                 {"meter", 1000}, {"in", 25.4},  {"inches", 25.4}, {"centimetres", 10}, {"", 0},
-                 {"g", 0},      {"kg", 0},       {"ft", 0},       {"cms", 0}};
+    } names[] = {{"mm", 1},       {"cm", 10},   {" CM ", 10},     {"m", 1000},         {"Metres", 1000},
+                 {"meter", 1000}, {"in", 25.4}, {"inches", 25.4}, {"centimetres", 10}, {"", 0},
+                 {"g", 0},        {"kg", 0},    {"ft", 0},        {"cms", 0}};
     for (const auto& n : names) {
         SCOPED_TRACE(n.name);
         EXPECT_EQ(UnitNamed(n.name).millimetres, n.millimetres);
