@@ -14,6 +14,7 @@
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LFQWriter.h"
+#include "datafiles/LengthClasses.h"
 #include "storage/FilePaths.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReadStamp.h"
@@ -287,7 +288,7 @@ bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources
                                    "a length-frequency file holds (0 to %4). Nothing was written.")
                         .arg(bad->first)
                         .arg(ClassLengthText(data.midlength(bad->second), data.header.ClassInterval,
-                                             data.header.SmallestML),
+                                             data.header.SmallestML, UnitNamed(data.header.Unit)),
                              NumberToText(data.freq(bad->first, bad->second)), NumberToText(kMaxFrequency)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
