@@ -1,5 +1,7 @@
 #include "storage/StorageMessages.h"
 
+#include "core/MessageService.h"
+
 #include "storage/EngineFailures.h"
 #include "storage/FileIdentity.h"
 
@@ -343,4 +345,30 @@ QString StartedAgainMessage(const QString& path, const QString& verb, StartedAga
                           "times). Nothing was written. Please try again once that program is done with the file.")
         .arg(QDir::toNativeSeparators(path), SaidVerb(verb), doneMeanwhile(why))
         .arg(kStartAgainLimit);
+}
+
+QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,
+                               const QString& left, const QString& afterOpening)
+{
+    const QString said = WithFinalPeriod(reason);
+    const QString named = QDir::toNativeSeparators(file);
+    const qsizetype at = file.isEmpty() || said.isEmpty() ? -1 : said.indexOf(named);
+    if (at >= 0) {
+        if (left.isEmpty())
+            return said;
+        // The clause joins the sentence that names the file, before its end.
+        qsizetype end = said.indexOf(QLatin1String(". "), at + named.size());
+        if (end < 0)
+            end = said.size() - 1;
+        return said.left(end) + QStringLiteral("; ") + left + said.mid(end);
+    }
+    QStringList after;
+    if (!said.isEmpty())
+        after << said;
+    if (!left.isEmpty())
+        after << left.at(0).toUpper() + WithFinalPeriod(left).mid(1);
+    const QString rest = after.join(QLatin1Char(' '));
+    if (opening.isEmpty() || rest.isEmpty())
+        return opening + rest;
+    return opening + afterOpening + rest;
 }

@@ -105,3 +105,14 @@ enum class StartedAgain {
 // "The file F cannot be <verb> now: another program put another file under
 // its name each time this program was about to write it (5 times). ..."
 QString StartedAgainMessage(const QString& path, const QString& verb, StartedAgain why);
+
+// The words of a refused write of file, with what became of the file
+// (left: a clause, "the file was left as it was"). A reason that names the
+// file, as this layer's refusals do ("The file F cannot be saved: the disk
+// that holds the folder D is full."), keeps its one sentence, left joined to
+// it ("...; the file was left as it was."); any other reason comes after
+// opening ("The file F could not be written." or an editor's plain words;
+// none when empty), parted from it by afterOpening, and left after it as a
+// sentence of its own. An empty reason is opening and left alone.
+QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,
+                               const QString& left, const QString& afterOpening = QStringLiteral(" "));

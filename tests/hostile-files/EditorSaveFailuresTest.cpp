@@ -119,7 +119,7 @@ TEST_F(TempDirTest, AnEditorsSaveRefusedByTheSystemNamesTheFileItsFolderAndTheCa
         EXPECT_FALSE(editor.SaveFile());
         ASSERT_EQ(messages->messages().size(), 1u);
         EXPECT_EQ(messages->lastText().toStdString(),
-                  QStringLiteral("The file %1 cannot be saved: %2.")
+                  QStringLiteral("The file %1 cannot be saved: %2; the file was left as it was.")
                       .arg(Native(file), c.cause(folder))
                       .toStdString());
         EXPECT_EQ(FileBytes(file), before);
@@ -178,7 +178,9 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
     // Plain: the file write-protected in a folder nobody may write in;
     // Folder: a folder under the file's name.
     enum class Disk { Plain, Full, ReadOnly, Folder };
-    // A sample tool says, in the same sentence, that the file was not touched.
+    // Both say, in the same sentence, that the file was not touched: an
+    // editor of the file at the name, a sample tool of any file there.
+    static constexpr const char* kEditorLeft = "; the file was left as it was";
     static constexpr const char* kToolLeft = "; any file of that name was left as it was";
     enum class Who { EditorSave, EditorSaveAs, Tool };
     const struct Case {
@@ -193,9 +195,9 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const char* left;
     } cases[] = {
         {"an editor's Save over a write-protected file", Who::EditorSave, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }, ""},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kEditorLeft},
         {"an editor's Save As over a write-protected file", Who::EditorSaveAs, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }, ""},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kEditorLeft},
         {"a sample tool's result over a write-protected file", Who::Tool, Disk::Plain, "File Not Saved", "written",
          [](const QString&) { return QStringLiteral("it is write-protected"); }, kToolLeft},
         {"a sample tool's result on a full disk", Who::Tool, Disk::Full, "File Not Saved", "written",
@@ -208,7 +210,7 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
              return QStringLiteral("the disk that holds the folder %1 is read-only")
                  .arg(Native(QFileInfo(target).path()));
          },
-         ""},
+         kEditorLeft},
         {"a sample tool's result on a read-only disk", Who::Tool, Disk::ReadOnly, "File Not Saved", "written",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is read-only")

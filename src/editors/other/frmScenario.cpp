@@ -320,7 +320,7 @@ bool frmScenario::store(const ScenarioChanges& changes, QString* error)
         if (error)
             *error = e.message();
         else
-            showSaveFailure(e.message());
+            showSaveFailure(Caption(), e.message());
         return false;
     }
     stored(doc, changes);
@@ -527,7 +527,7 @@ bool frmScenario::addEntry(int list, const QString& path)
     QString failure;
     const bool saved = saveList(list, &failure);
     if (!saved && !IsDeclinedWrite(failure)) {
-        showSaveFailure(failure);
+        showSaveFailure(Caption(), failure);
         delete lstSCE[list]->takeItem(lstSCE[list]->count() - 1);
         entries_[std::size_t(list)].pop_back();
         return false;
