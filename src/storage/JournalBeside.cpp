@@ -48,9 +48,6 @@ JournalFit journalFitsFile(const QString& journal, const QByteArray& journalHead
                         [&] { return FirstBytesOf(file, header.pageSize, Links::Followed); });
 }
 
-// Whether the log at log, whose header is logHeader, holds a commit that
-// the engine's recovery finds (LastCommitInLog); one that cannot be read is
-// taken to hold one.
 bool logHoldsACommit(const QString& log, const QByteArray& logHeader)
 {
     const PlainFile read(log, O_RDONLY);
@@ -91,6 +88,11 @@ std::function<void(const QString&)>& idleLogObserver()
     return observer;
 }
 } // namespace
+
+bool LogHoldsACommit(const QString& log)
+{
+    return logHoldsACommit(log, FirstBytesOf(log, kLogHeaderBytes));
+}
 
 bool InWriteAheadLogMode(const QString& file)
 {
@@ -211,8 +213,10 @@ JournalBeside InspectBesideSettledFile(const QString& path)
         else if (use == EngineUse::None && beside.state == JournalBeside::State::Pending && log) {
             // A log this user may not check in, which the settle found sound
             // on a copy: read through as the engine reads it.
-            if (const QStringList blockers = LogCheckInBlockers(EngineFileOf(path)); !blockers.isEmpty())
+            if (const QStringList blockers = LogCheckInBlockers(EngineFileOf(path)); !blockers.isEmpty()) {
                 beside = {JournalBeside::State::ReadOnlyLog, beside.journal, blockers.front()};
+                beside.changesNothing = !LogHoldsACommit(beside.journal);
+            }
         }
     }
     return beside;

@@ -81,6 +81,9 @@ struct JournalBeside {
     bool ours = false;
     // State::Busy or Reading: the user cancelled the wait for it.
     bool cancelled = false;
+    // State::ReadOnlyLog: the log puts nothing into the file (no commit that
+    // the engine's recovery finds, or only commits the file holds already).
+    bool changesNothing = false;
     // State::Foreign: a hot journal whose header fits the file but whose
     // result is no sound file of its type: whose it is cannot be told. Were
     // it the file's own, the file without it would stay half written.
@@ -112,6 +115,11 @@ constexpr int kKeptNames = 1000;
 // is Reading, as the settle would find it; anything else as
 // InspectJournalBeside finds it.
 JournalBeside InspectBesideSettledFile(const QString& path);
+
+// Whether the log at log holds a commit that the engine's recovery finds
+// (EngineHeaders.h, LastCommitInLog); one that cannot be read is taken to
+// hold one.
+bool LogHoldsACommit(const QString& log);
 
 // True when the header of the database file at file (a link followed) says
 // it is in write-ahead-log mode.

@@ -503,8 +503,11 @@ private:
             unplaced.mayBeOwn = byTheJournal;
             return StepEnd::end(unplaced);
         }
-        if (!readOnlyLog_.isEmpty())
-            return endUnlessChanged({JournalBeside::State::ReadOnlyLog, log_, readOnlyLog_});
+        if (!readOnlyLog_.isEmpty()) {
+            JournalBeside readOnly(JournalBeside::State::ReadOnlyLog, log_, readOnlyLog_);
+            readOnly.changesNothing = !report_.logChanged;
+            return endUnlessChanged(readOnly);
+        }
         if (resumed_)
             reportAsMarked(*resumed_);
         observe(SettleStep::CopyReady, file_);

@@ -63,20 +63,31 @@ QString readOnlyLog(const QString& path, const JournalBeside& beside, const QStr
                                                    QStringLiteral(" and ") + names.back();
     const bool another = owner && oneOwner && *owner != ::geteuid();
     const QString user = another ? UserName(*owner) : QString();
+    // A log that puts nothing into the file (a write killed before its
+    // commit, commits the file holds already) stops a write all the same:
+    // the engine writes no file whose log it may not write.
     const QString head =
-        QStringLiteral("The file %1 cannot be %2: %3 beside it holds changes committed to the file that are not yet "
-                       "written into it, and they cannot be written into it here: ")
-            .arg(native(path), verb, log);
+        beside.changesNothing
+            ? QStringLiteral("The file %1 cannot be %2: %3 beside it holds no change to the file, but the database "
+                             "engine writes the file only once it has removed it, and it cannot be removed here: ")
+                  .arg(native(path), verb, log)
+            : QStringLiteral("The file %1 cannot be %2: %3 beside it holds changes committed to the file that are "
+                             "not yet written into it, and they cannot be written into it here: ")
+                  .arg(native(path), verb, log);
     const QString readAsItIs =
-        QStringLiteral(" The file can be read, with those changes, as the database engine reads it.");
+        beside.changesNothing
+            ? QStringLiteral(" The file can be read as it is.")
+            : QStringLiteral(" The file can be read, with those changes, as the database engine reads it.");
+    const QString checkIn = beside.changesNothing ? QStringLiteral("removes %1").arg(log)
+                                                  : QStringLiteral("writes %1 into the file and removes it").arg(log);
     const QString belong = names.size() == 1 ? QStringLiteral("belongs") : QStringLiteral("belong");
     if (another)
         return head + QStringLiteral("%1 %2 to the user %3 and may not be written by you.").arg(listed, belong, user) +
                readAsItIs +
                QStringLiteral(" Please ask %1 to open the file once and close it again, in this program or any other "
-                              "program of the database engine, which writes %2 into the file and removes it; or save "
-                              "what the file holds under another name.")
-                   .arg(user, log);
+                              "program of the database engine, which %2; or save what the file holds under another "
+                              "name.")
+                   .arg(user, checkIn);
     return head + QStringLiteral("%1 may not be written.").arg(listed) + readAsItIs +
            QStringLiteral(" Please allow changes to %1 and try again, or save what the file holds under another name.")
                .arg(listed);
