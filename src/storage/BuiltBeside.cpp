@@ -160,6 +160,8 @@ bool BuiltBeside::backUp(SettledDatabase& source, QString* error, const QString&
     EngineConnection copy;
     int rc = copy.open(file_.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (rc == SQLITE_OK) {
+        // Put on the disk as it takes a name, or read by a target's own write.
+        WriteWithoutSyncs(copy.handle());
         sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
         rc = backup ? stepWhileBusy(backup, sourcePath) : sqlite3_errcode(copy.handle());
         const int finished = sqlite3_backup_finish(backup);

@@ -371,6 +371,14 @@ int EngineConnection::attach(const QString& path, const QString& schema, bool wr
     return rc;
 }
 
+void WriteWithoutSyncs(sqlite3* db)
+{
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    if (!InLogModeAfter(db, "PRAGMA journal_mode", &rc) && rc == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+}
+
 bool EngineConnection::fileSharedInProcess() const { return db_ && sharedInProcess(file_); }
 
 bool ConnectionOfThisProcessOn(const QString& path)

@@ -161,6 +161,13 @@ std::chrono::milliseconds& EnginePatience();
 std::chrono::milliseconds PatienceLeft(std::chrono::steady_clock::time_point began,
                                        std::chrono::milliseconds patience = EnginePatience());
 
+// A connection to a building file of the program's own (BuiltBeside.h),
+// written for reading alone until the file is complete: no syncs, and its
+// journal in memory (a failed write still rolls back) unless the file is in
+// write-ahead-log mode. Its file is put on the disk, whole, as it takes a
+// name.
+void WriteWithoutSyncs(sqlite3* db);
+
 // True while a connection of the engine in this process holds the file at
 // path (a link followed).
 bool ConnectionOfThisProcessOn(const QString& path);

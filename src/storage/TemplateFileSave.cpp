@@ -554,8 +554,11 @@ bool DeleteDataFile(const QString& path, QString* error)
     return writeInto(path, error, [&] {
         const QString name = info.absoluteFilePath();
         const auto remove = [&] {
-            if (::remove(QFile::encodeName(name).constData()) == 0)
+            // Gone for good once it is said to be: the folder synced after.
+            if (::remove(QFile::encodeName(name).constData()) == 0) {
+                SyncFolderOf(name);
                 return 0;
+            }
             const int err = errno;
             FailWith(error, WriteFailureReason(err, name, QStringLiteral("deleted")));
             return -1;
