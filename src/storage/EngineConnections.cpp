@@ -426,6 +426,25 @@ int openForTest(const QString& path, bool* ours)
 }
 } // namespace
 
+namespace {
+bool setEngineLockBytes(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kPendingByte;
+    lock.l_len = kSharedFirst + kSharedSize - kPendingByte;
+    int rc = 0;
+    while ((rc = ::fcntl(fd, F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+} // namespace
+
+bool HoldEngineLockBytes(int fd) { return setEngineLockBytes(fd, F_WRLCK); }
+
+void LetGoEngineLockBytes(int fd) { setEngineLockBytes(fd, F_UNLCK); }
+
 EngineUse EngineUseOf(const QString& path)
 {
     const QString file = QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath();

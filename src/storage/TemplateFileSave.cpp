@@ -226,11 +226,17 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
         }
         // What the write rests on is checked by the replace, under the locks.
         const FileStamp stamp = WritesRestOnAnyRead() ? FileStamp::OfNewFile(target, built.path()) : FileStamp();
-        if (!built.replace(target, error))
+        bool dataFile = false;
+        if (built.replace(target, error, RenameOver::NoDataFile, &dataFile)) {
+            if (!stamp.path().isEmpty())
+                NoteWritten(stamp.renamedIntoPlace());
+            return true;
+        }
+        if (!dataFile)
             return false;
-        if (!stamp.path().isEmpty())
-            NoteWritten(stamp.renamedIntoPlace());
-        return true;
+        // A data file after all, found under the engine's lock (its read had
+        // failed as another program was at work on it): written in place.
+        why = StartedAgain::Writing;
     }
     return FailWith(error, StartedAgainMessage(target, verb, why));
 }
@@ -450,7 +456,7 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
         if (err != EEXIST)
             return FailWith(error, cannotBeWritten(err, target));
     }
-    return building.replace(target, error);
+    return building.replace(target, error, RenameOver::AnyFile);
 }
 
 bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
@@ -567,6 +573,6 @@ bool DeleteDataFile(const QString& path, QString* error)
         if (info.isSymLink())
             return remove() == 0;
         // A file that another program is writing is not deleted under it.
-        return SettledThenUnderLocks(name, false, QStringLiteral("deleted"), remove, error);
+        return SettledThenUnderLocks(name, false, QStringLiteral("deleted"), remove, error) == UnderLocks::Done;
     }, Writes::Deletion);
 }

@@ -113,6 +113,18 @@ struct RecordingHook {
         c.file = recording->unitOfNewFile(st.st_dev, st.st_ino);
         recording->note(std::move(c));
     }
+    // The test's seam, before a call of the folder's is made.
+    static void before()
+    {
+        std::function<void()> seam;
+        {
+            const std::lock_guard<std::mutex> lock(recordingMutex);
+            if (recording)
+                seam = recording->beforeEach_;
+        }
+        if (seam)
+            seam();
+    }
     static void unfollowed(const QString& what)
     {
         const std::lock_guard<std::mutex> lock(recordingMutex);
@@ -159,6 +171,8 @@ int hookedOpen(Open real, int dirfd, const char* path, int flags, mode_t mode)
         return real(dirfd, path, flags, mode);
     struct stat before {};
     const bool existed = ::fstatat(dirfd, path, &before, AT_SYMLINK_NOFOLLOW) == 0;
+    if ((!existed && (flags & O_CREAT)) || ((flags & O_TRUNC) && (flags & O_ACCMODE) != O_RDONLY))
+        RecordingHook::before();
     const int fd = real(dirfd, path, flags, mode);
     if (fd < 0)
         return fd;
@@ -187,6 +201,7 @@ ssize_t hookedWrite(int fd, const QByteArray& bytes, off_t offset, Write write)
         struct stat st {};
         at = (flags >= 0 && (flags & O_APPEND) && ::fstat(fd, &st) == 0) ? st.st_size : ::lseek(fd, 0, SEEK_CUR);
     }
+    RecordingHook::before();
     const ssize_t n = write();
     const int saved = errno;
     if (n > 0) // a copy: bytes may be the caller's buffer
@@ -207,6 +222,8 @@ int hookedCut(int fd, off_t size, int (*real)(int, off_t))
 {
     Hooked hooked;
     const int unit = hooked ? RecordingHook::unitOf(fd) : 0;
+    if (unit > 0)
+        RecordingHook::before();
     const int rc = real(fd, size);
     const int saved = errno;
     if (rc == 0 && unit > 0)
@@ -219,6 +236,8 @@ int hookedSync(int fd, int (*real)(int))
 {
     Hooked hooked;
     const int unit = hooked ? RecordingHook::unitOf(fd) : 0;
+    if (unit != 0)
+        RecordingHook::before();
     const int rc = real(fd);
     const int saved = errno;
     if (rc == 0 && unit != 0)
@@ -235,6 +254,8 @@ int hookedRename(int fromDir, const char* from, int toDir, const char* to, bool 
     QString fromName, toName;
     const bool fromIn = hooked && RecordingHook::inFolder(fromDir, from, &fromName);
     const bool toIn = hooked && RecordingHook::inFolder(toDir, to, &toName);
+    if (fromIn || toIn)
+        RecordingHook::before();
     const int rc = real();
     const int saved = errno;
     if (rc == 0 && (fromIn || toIn)) {
@@ -254,6 +275,8 @@ int hookedRemove(int dirfd, const char* path, const std::function<int()>& real)
     struct stat st {};
     const bool in = hooked && RecordingHook::inFolder(dirfd, path, &name) &&
                     ::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode);
+    if (in)
+        RecordingHook::before();
     const int rc = real();
     const int saved = errno;
     if (rc == 0 && in)
@@ -478,9 +501,10 @@ void RecordedChanges::note(Change change)
     changes_.push_back(std::move(change));
 }
 
-void RecordedChanges::start(const QString& folder)
+void RecordedChanges::start(const QString& folder, std::function<void()> beforeEach)
 {
     folder_ = QDir(folder).absolutePath();
+    beforeEach_ = std::move(beforeEach);
     changes_.clear();
     byUnit_.assign(1, {});
     initialNames_.clear();

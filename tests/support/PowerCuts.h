@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <set>
 #include <vector>
@@ -45,8 +46,11 @@ public:
 
     // Notes from now on the changes made in folder (an absolute path, no
     // files in folders below it), whose files as they lie now are the
-    // starting point. One recording at a time in the process.
-    void start(const QString& folder);
+    // starting point. One recording at a time in the process. With
+    // beforeEach, a seam for tests of other programs at work meanwhile:
+    // it is called before each of those calls is made, on the thread that
+    // makes it (what it changes itself is not noted).
+    void start(const QString& folder, std::function<void()> beforeEach = {});
     // Stops noting. The files still there keep their identity (device and
     // inode) in every state laid out: a second name of each is kept in a
     // folder beside, folder + "-kept".
@@ -102,5 +106,6 @@ private:
     std::map<std::pair<dev_t, ino_t>, int> units_; // the files of the folder as now named
     std::vector<bool> relevant_;
     std::map<int, QString> keptAs_; // file unit -> its name in the folder beside
+    std::function<void()> beforeEach_;
     QStringList unfollowed_;
 };
