@@ -14,7 +14,6 @@
 #include <set>
 #include <string>
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,7 +24,7 @@
 
 namespace {
 // The recording under way (one at a time), and its lock: the calls of
-// every thread are noted in the order they were made.
+// every thread are noted as they return.
 std::mutex recordingMutex;
 RecordedChanges* recording = nullptr;
 std::atomic<bool> recordingOn{false};
