@@ -515,33 +515,7 @@ QString EngineContent(const QString& file, const QString& scratch)
     for (const char* suffix : {"", "-journal", "-wal"})
         if (QFileInfo(file + suffix).size() > 0)
             QFile::copy(file + suffix, copy + suffix);
-    sqlite3* db = nullptr;
-    QString content;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        const auto rows = [db](const QString& sql, QString* out) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-                return false;
-            int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                for (int k = 0; k < sqlite3_column_count(st); ++k)
-                    *out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, k))) + u'|';
-                *out += u'\n';
-            }
-            sqlite3_finalize(st);
-            return rc == SQLITE_DONE;
-        };
-        QString tables;
-        bool read =
-            rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"), &tables) &&
-            rows(QStringLiteral("SELECT sql FROM sqlite_schema ORDER BY name"), &content);
-        for (const QString& line : tables.split(u'\n', Qt::SkipEmptyParts))
-            read = read && rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(line.chopped(1)), &content);
-        QString check;
-        if (!read || !rows(QStringLiteral("PRAGMA integrity_check"), &check) || check != QStringLiteral("ok|\n"))
-            content.clear();
-    }
-    sqlite3_close(db);
+    const QString content = EngineContentInPlace(copy);
     QDir(scratch).removeRecursively();
     return content;
 }
