@@ -398,10 +398,7 @@ TEST_F(EngineFailuresTest, AnotherUsersCommittedLogIsReadAndAWriteIsRefusedNamin
         const QStringList said = worker.ended(&well).split(QLatin1Char('\n'));
         EXPECT_TRUE(well);
         ASSERT_EQ(said.size(), 4) << said.join('|').toStdString();
-        if (c.tornCommit)
-            EXPECT_NE(said[0], "committed by root");
-        else
-            EXPECT_EQ(said[0], "committed by root");
+        EXPECT_EQ(said[0] == "committed by root", !c.tornCommit) << said[0].toStdString();
         EXPECT_EQ(said[3], said[0]); // a copy under another name holds what the file was read to hold
         const struct {
             const char* what;
@@ -424,8 +421,9 @@ TEST_F(EngineFailuresTest, AnotherUsersCommittedLogIsReadAndAWriteIsRefusedNamin
                 << r.told.toStdString();
             for (const char* wrong : {"interrupted", "undone", "corrupted", "readonly database"})
                 EXPECT_FALSE(r.told.contains(QLatin1String(wrong))) << wrong << "\n" << r.told.toStdString();
-            if (c.tornCommit)
+            if (c.tornCommit) {
                 EXPECT_FALSE(r.told.contains("committed")) << r.told.toStdString();
+            }
         }
         EXPECT_EQ(FileBytes(file), fileBefore);
         EXPECT_EQ(FileBytes(log), logBefore);
