@@ -551,7 +551,7 @@ QStringList KeptOrLeft(const QString& folder)
         if (name.contains(QStringLiteral(".tanvo")))
             continue;
         if (name.contains(QStringLiteral(".before-recovery")) ||
-            (name.contains(QStringLiteral("-mj")) && QFileInfo(path).size() > 0) ||
+            (IsSuperJournalName(name) && QFileInfo(path).size() > 0) ||
             (name.endsWith(QStringLiteral("-journal")) && !FileBytes(path).isEmpty() &&
              FileBytes(path).left(1) != QByteArray(1, '\0')))
             found << name;
@@ -670,7 +670,7 @@ QStringList SuperJournalsNamedByNoHotJournal(const QString& folder)
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     QStringList cold;
     for (const QString& super : names) {
-        if (!super.contains(QStringLiteral("-mj")) || QFileInfo(QDir(folder).filePath(super)).size() <= 0)
+        if (!IsSuperJournalName(super) || QFileInfo(QDir(folder).filePath(super)).size() <= 0)
             continue;
         const bool named = std::any_of(names.begin(), names.end(), [&](const QString& journal) {
             const QByteArray bytes = FileBytes(QDir(folder).filePath(journal));

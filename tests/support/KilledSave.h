@@ -22,6 +22,11 @@ ChildEnd RunDyingAtTick(int n, const std::function<void(const std::function<void
 // would. An empty tick stops the watch and gives the engine its calls back.
 void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only = {});
 
+// Whether name is a super-journal's as the engine names one beside the first
+// database D of its transaction ("D-mjXXXXXX9XX", hexadecimal digits): the
+// program's own hidden files end in six random letters, which may begin "mj".
+bool IsSuperJournalName(const QString& name);
+
 // What a target holds after a killed save: its old content, the new, or
 // anything else (damage).
 enum class Held { Old, New, Other };
