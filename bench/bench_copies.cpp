@@ -290,3 +290,51 @@ BENCHMARK(BM_CopyOverExistingFile)->Arg(72000)->Arg(720000)->Iterations(10)->Uni
 BENCHMARK(BM_CopyToNewName)->Arg(72000)->Arg(720000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOverExistingFile_LargeFile)->Arg(7100000)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyToNewName_LargeFile)->Arg(7100000)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+// A save of three small files as one (the gillnet selection's probability
+// files, the simulated catches and population): to new names (a record of
+// the set beside each, then each file given its name, the folder synced
+// after each), over existing files in the rollback mode (one transaction
+// of the engine over the three, each journal's removal synced), and over
+// existing files in write-ahead-log mode (the records, then each file's
+// commit into its log). Argument: 0, 1 and 2 in that order.
+static void BM_SaveFilesTogether(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int kind = static_cast<int>(state.range(0));
+    QStringList targets;
+    for (int k = 0; k < 3; ++k)
+        targets << QDir(dir.path()).filePath(QStringLiteral("part%1.LFQ").arg(k));
+    if (kind > 0)
+        for (const QString& target : targets) {
+            smallFileAmong(dir.path(), 0, QFileInfo(target).fileName());
+            if (kind == 2) {
+                Database db(target);
+                db.execute(QStringLiteral("PRAGMA journal_mode = WAL"));
+            }
+        }
+    int n = 0;
+    for (auto _ : state) {
+        if (kind == 0) {
+            state.PauseTiming();
+            for (const QString& target : targets)
+                QFile::remove(target);
+            state.ResumeTiming();
+        }
+        std::vector<TemplateFilePart> parts;
+        for (const QString& target : targets) {
+            RecordReplaceConsent(target);
+            parts.emplace_back(target, QStringLiteral("LFQ"), WriterInOneTransaction([&](Database& db) {
+                                   db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Bench', '', 'cm', "
+                                                             "'TL', 5, 1, ?1)"),
+                                              {QString::number(++n)});
+                               }));
+        }
+        QString error;
+        if (!SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, &error)) {
+            state.SkipWithError("the save failed");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaveFilesTogether)->DenseRange(0, 2)->Iterations(50)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 // steady-state catch (Loo 150, Z/K 2) whose largest class varies with the sample.
 #include "analyses/growth_lf/ExtremeLengths.h"
 #include "analyses/growth_lf/PowellWetherall.h"
+#include "datafiles/LengthClasses.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,7 +60,8 @@ void BM_MaximumLengthFit(benchmark::State& state)
 {
     const LFFileCopy& d = BenchData();
     for (auto _ : state) {
-        const ExtremeLengths e = ComputeExtremeLengths(d.frequencies, d.header.SmallestML, d.header.ClassInterval);
+        const ExtremeLengths e =
+            ComputeExtremeLengths(d.frequencies, d.header.SmallestML, d.header.ClassInterval, UnitNamed(d.header.Unit));
         const LmaxFit fit = FitExtremeValues(e);
         benchmark::DoNotOptimize(LmaxTableRows(fit, 2));
         benchmark::DoNotOptimize(LmaxAxisTop(fit));

@@ -29,7 +29,7 @@ ElefanRunControl threadsOf(int threads)
 void kScan(benchmark::State& state, int threads)
 {
     const ShepherdData& data = shepherdData();
-    const ElefanDefaults defaults = ReadDefaultsELEFAN(data.largestML, data.classInterval);
+    const ElefanDefaults defaults = ReadDefaultsELEFAN(data.largestML, data.classInterval, data.unit);
     for (auto _ : state) {
         ShepherdKScanResult r = ComputeShepherdKScan(data, static_cast<float>(defaults.scanLoo), threadsOf(threads));
         benchmark::DoNotOptimize(r.maximum.score);
@@ -39,7 +39,7 @@ void kScan(benchmark::State& state, int threads)
 void responseSurface(benchmark::State& state, int threads)
 {
     const ShepherdData& data = shepherdData();
-    const ElefanDefaults d = ReadDefaultsELEFAN(data.largestML, data.classInterval);
+    const ElefanDefaults d = ReadDefaultsELEFAN(data.largestML, data.classInterval, data.unit);
     for (auto _ : state) {
         ShepherdSurface s = ComputeShepherdResponseSurface(
             data, static_cast<float>(d.surfaceLooFrom), static_cast<float>(d.surfaceLooTo),

@@ -36,7 +36,7 @@ void SetupFrequencyGrid(SpreadGrid& grid, std::int32_t columns, std::int32_t row
     });
 }
 
-void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
+void LabelClassRows(SpreadGridModel& grid, float first, float step, UnitOfLength unit, int col)
 {
     // An editor labels up to a quarter of a million classes at every save:
     // the labels are formatted side by side on the cores that pay, and the
@@ -45,7 +45,7 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
     const auto rows = static_cast<std::size_t>(std::max(grid.MaxRows(), 0));
     QStringList labels(static_cast<qsizetype>(rows));
     QString* label = labels.data();
-    const QString format = ClassLabelPattern(first, step, 1);
+    const QString format = ClassLabelPattern(first, step, unit, 1);
     ParallelForRange(rows, ParallelRangeWorkers(rows, kWorkPerLabel * static_cast<double>(rows)),
                      [label, first, step, &format](std::size_t begin, std::size_t end) {
                          const NumberPattern pattern(format); // the user's separators
@@ -55,24 +55,24 @@ void LabelClassRows(SpreadGridModel& grid, float first, float step, int col)
     grid.SetColumnTexts(col, 1, labels);
 }
 
-QString ClassLengthText(double length, double width, double firstMidlength)
+QString ClassLengthText(double length, double width, double firstMidlength, UnitOfLength unit)
 {
-    return NumberToText(RoundToDecimals(length, MidlengthDecimals(width, firstMidlength, 0)));
+    return NumberToText(RoundToDecimals(length, MidlengthDecimals(width, firstMidlength, unit, 0)));
 }
 
-QString ClassIntervalText(double width, double firstMidlength)
+QString ClassIntervalText(double width, double firstMidlength, UnitOfLength unit)
 {
-    return ClassLengthText(width, width, firstMidlength);
+    return ClassLengthText(width, width, firstMidlength, unit);
 }
 
-QString ClassLabelPattern(double first, double step, int least)
+QString ClassLabelPattern(double first, double step, UnitOfLength unit, int least)
 {
-    return StepLabelPattern(first, step, step, least);
+    return StepLabelPattern(first, step, step, unit, least);
 }
 
-QString StepLabelPattern(double first, double step, double classWidth, int least)
+QString StepLabelPattern(double first, double step, double classWidth, UnitOfLength unit, int least)
 {
-    return QStringLiteral("#0.") + QString(StepDecimals(step, first, classWidth, least), QLatin1Char('0'));
+    return QStringLiteral("#0.") + QString(StepDecimals(step, first, classWidth, unit, least), QLatin1Char('0'));
 }
 
 void SetSampleDateHeader(SpreadGridModel& grid, std::int32_t col, std::int32_t year, std::int32_t month,

@@ -222,7 +222,8 @@ void frmImport::ReadData(const QString& sourcePath, SpreadGrid* grid)
                 m.SetNumber(s, c, data->frequencies(s, c));
     }
     m.EndUpdate();
-    LabelClassRows(m, static_cast<float>(header_.SmallestML), static_cast<float>(header_.ClassInterval));
+    LabelClassRows(m, static_cast<float>(header_.SmallestML), static_cast<float>(header_.ClassInterval),
+                   UnitNamed(header_.Unit));
 }
 
 bool frmImport::SaveData(SpreadGrid* grid, const QString& destinationPath)

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <system_error>
 
 std::int32_t ComputeClassNumber(double x, double firstMidlength, double width)
@@ -47,16 +48,22 @@ int WrittenDecimals(double value)
 }
 } // namespace
 
-int MidlengthDecimals(double classWidth, double firstMidlength, int least)
+UnitOfLength UnitNamed(const QString& name)
 {
-    return StepDecimals(classWidth, firstMidlength, classWidth, least);
+    const std::string text = name.toStdString();
+    return UnitNamed(std::string_view(text));
 }
 
-int StepDecimals(double step, double first, double classWidth, int least)
+int MidlengthDecimals(double classWidth, double firstMidlength, UnitOfLength unit, int least)
+{
+    return StepDecimals(classWidth, firstMidlength, classWidth, unit, least);
+}
+
+int StepDecimals(double step, double first, double classWidth, UnitOfLength unit, int least)
 {
     if (!(step > 0) || !std::isfinite(step))
         return least;
-    const int own = std::min(LengthScaleOf(classWidth, first).decimals(least), kMostMidlengthDecimals);
+    const int own = std::min(LengthScaleOf(classWidth, first, unit).decimals(least), kMostMidlengthDecimals);
     // The decimals of the unit at or below the step, with 5 % of room for
     // the rounding of the lengths it was taken from.
     const double needed = std::ceil(-std::log10(step) - 0.02);

@@ -3,6 +3,7 @@
 // with first midlength f and width w has the midlength (i - 1) * w + f and
 // the limits midlength -/+ w / 2.
 #include "numerics/BoundedArray.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -13,14 +14,17 @@
 // (x - f) / w + 1 rounded to the nearest integer, halves to even; 0 when
 // that is no 32-bit number (a width of 0, a length far outside).
 std::int32_t ComputeClassNumber(double x, double firstMidlength, double width);
+// The unit a file's header names for its lengths (UnitNamed).
+UnitOfLength UnitNamed(const QString& name);
 // (i - 1) * w + f.
 double ComputeClassMidlength(std::int32_t i, double firstMidlength, double width);
 // Midpoint of the class with the same lower limit and the new width.
 float MoveMidpoint(float x, float oldWidth, float newWidth);
-// The decimals that show the midlengths firstMidlength + k * classWidth
-// apart and as they are: `least` as a file of classes of a quarter unit or
-// wider has them, plus the decimals the one rule adds for finer classes
-// (LengthScaleOf: 1 + 3 for classes of 0.001 m, as millimetres show one), or
+// The decimals that show the midlengths firstMidlength + k * classWidth of a
+// file in the given unit apart and as they are: `least` as a file of classes
+// of a quarter unit or wider has them, plus the decimals the one rule adds
+// for finer classes (LengthScaleOf: 1 + 3 for classes of 0.001 m, as
+// millimetres show one; 1 + 1 for classes of 0.1 cm), or
 // as many more as a unit of the last decimal within the width takes, or as
 // the first midlength and the width are written with (the shortest text of
 // their 32-bit values: 4 for 0.0125, whose classes of 0.001 would otherwise
@@ -29,11 +33,11 @@ float MoveMidpoint(float x, float oldWidth, float newWidth);
 // parts in a thousand (0.000991 for 0.001 at 100): that is no narrower
 // class, and its digits are not taken. A width that is no positive number
 // gives `least`, a first midlength that is no number adds nothing; at most 9.
-int MidlengthDecimals(double classWidth, double firstMidlength, int least);
+int MidlengthDecimals(double classWidth, double firstMidlength, UnitOfLength unit, int least);
 // The same for lengths first + k * step on a file of classes of classWidth
 // (half classes, ticks of several classes): `least` plus what the one rule
 // adds for the classes, or more as the step and the first need.
-int StepDecimals(double step, double first, double classWidth, int least);
+int StepDecimals(double step, double first, double classWidth, UnitOfLength unit, int least);
 
 // A list of class midlengths that the analyses take as evenly spaced classes
 // (the first length and the step between the first two). position (from 1)

@@ -198,19 +198,33 @@ void DrawingSurface::drawPoint(float x, float y, std::optional<GraphColor> color
     currentY = y;
 }
 
-QFont DrawingSurface::qfont() const
+namespace {
+// The font of a graph font on a device of pixelScale device pixels per screen pixel.
+QFont DeviceFont(const GraphFont& font, double pixelScale)
 {
-    QFont f(font_.faceName().isEmpty() ? QStringLiteral("Arial") : font_.faceName());
+    QFont f(font.faceName().isEmpty() ? QStringLiteral("Arial") : font.faceName());
     // A negative height is the character height in pixels, a positive one the
     // cell height; both are taken as the pixel size of the font.
-    const int pixels = std::max(1, static_cast<int>(std::lround(std::abs(font_.Height) * pixelScale())));
-    f.setPixelSize(font_.Height == 0 ? static_cast<int>(std::lround(11 * pixelScale())) : pixels);
-    f.setItalic(font_.Italic != 0);
-    f.setUnderline(font_.Underline != 0);
-    f.setStrikeOut(font_.StrikeOut != 0);
-    if (font_.Weight > 0)
-        f.setWeight(static_cast<QFont::Weight>(std::clamp(font_.Weight, 100, 900)));
+    const int pixels = std::max(1, static_cast<int>(std::lround(std::abs(font.Height) * pixelScale)));
+    f.setPixelSize(font.Height == 0 ? static_cast<int>(std::lround(11 * pixelScale)) : pixels);
+    f.setItalic(font.Italic != 0);
+    f.setUnderline(font.Underline != 0);
+    f.setStrikeOut(font.StrikeOut != 0);
+    if (font.Weight > 0)
+        f.setWeight(static_cast<QFont::Weight>(std::clamp(font.Weight, 100, 900)));
     return f;
+}
+} // namespace
+
+QFont DrawingSurface::qfont() const
+{
+    return DeviceFont(font_, pixelScale());
+}
+
+QSizeF TextSizePixels(const GraphFont& font, const QString& text)
+{
+    const QFontMetricsF metrics(DeviceFont(font, 1.0));
+    return {metrics.horizontalAdvance(text), metrics.height()};
 }
 
 QSizeF DrawingSurface::textSize(const QString& text) const

@@ -39,6 +39,10 @@ inline constexpr double kMarkerPictureWidth = 480;
 // wide, pixelScale device pixels to the screen pixel.
 double CircleRadiusPixels(double radius, double scaleWidth, int width, double pixelScale = 1.0);
 
+// The advance and height in screen pixels of a text printed in the font (a
+// printer page draws pixelScale device pixels for each).
+QSizeF TextSizePixels(const GraphFont& font, const QString& text);
+
 class DrawingSurface {
 public:
     virtual ~DrawingSurface() = default;

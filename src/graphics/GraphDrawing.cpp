@@ -4,6 +4,7 @@
 #include "graphics/GraphGeometry.h"
 #include "graphics/PictureArea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -148,4 +149,19 @@ void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16
 {
     PrintTickLabel(surface, text, points, axisX, tickY, Qt::AlignRight | Qt::AlignVCenter,
                    QPointF(-kLabelGapLeft, 0.0));
+}
+
+void PrintTitleLeftOfTickLabels(DrawingSurface& surface, const QString& title, std::int16_t points, float axisX,
+                                float y, const QStringList& labels, std::int16_t labelPoints)
+{
+    // The gap between the labels and the title, in screen pixels.
+    constexpr double kTitleGap = 4.0;
+    const GraphFont labelFont = MakeRotatedTextFont(0, labelPoints);
+    double widest = 0.0;
+    for (const QString& label : labels)
+        widest = std::max(widest, TextSizePixels(labelFont, label).width());
+    // Turned counter-clockwise about the aligned point: the text runs up from
+    // it, and its bottom, the side towards the axis, lies on it.
+    PrintAlignedInFont(surface, MakeRotatedTextFont(900, points), title, axisX, y, Qt::AlignLeft | Qt::AlignBottom,
+                       QPointF(-(kLabelGapLeft + widest + kTitleGap), 0.0));
 }

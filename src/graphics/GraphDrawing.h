@@ -5,6 +5,7 @@
 #include "graphics/GraphRecords.h"
 
 #include <QString>
+#include <QStringList>
 
 class DrawingSurface;
 class PictureArea;
@@ -43,3 +44,10 @@ void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int1
 // Beside a tick of a vertical axis: centred on the tick's y, its right edge a
 // few pixels left of the axis at x.
 void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16_t points, float axisX, float tickY);
+// The title of a vertical axis at axisX whose tick labels PrintTickLabelLeft
+// prints in labelPoints: read upwards from y (turned by 90 degrees), in
+// Arial of the given size, its right edge a few pixels left of the widest of
+// the labels, so that it stays clear of them whatever their digits and at
+// any size of the picture (and on a printed page).
+void PrintTitleLeftOfTickLabels(DrawingSurface& surface, const QString& title, std::int16_t points, float axisX,
+                                float y, const QStringList& labels, std::int16_t labelPoints);

@@ -4,9 +4,11 @@
 #include "common/GridHelpers.h"
 #include "common/SpreadGridModel.h"
 #include "core/MessageService.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphGeometry.h"
+#include "numerics/DataUnit.h"
 #include "numerics/NormalDistribution.h"
 #include "numerics/ScalarHelpers.h"
 
@@ -36,13 +38,21 @@ Array1<float> ComputeHistogramExtents(const SampleLF& sample)
 float ComputeLengthTickStep(const SampleLF& sample)
 {
     const std::int32_t n = sample.NumClasses;
+    float classes = 10.0f;
     if (n < 10)
-        return sample.ClassInterval;
-    if (n <= 20)
-        return 2.0f * sample.ClassInterval;
-    if (n <= 45)
-        return 5.0f * sample.ClassInterval;
-    return 10.0f * sample.ClassInterval;
+        classes = 1.0f;
+    else if (n <= 20)
+        classes = 2.0f;
+    else if (n <= 45)
+        classes = 5.0f;
+    // The axis runs from 0 to the sample's upper limit: a few dozen ticks
+    // over it, however far from 0 the sample lies and however many classes
+    // it holds.
+    if (sample.ClassInterval > 0.0f) {
+        const double span = static_cast<double>(sample.UpperLimit) / sample.ClassInterval;
+        classes = static_cast<float>(std::ceil(StepOfAtMostTicks(classes, span)));
+    }
+    return classes * sample.ClassInterval;
 }
 
 FrequencyScale ComputeFrequencyScale(float top)
@@ -101,7 +111,8 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
     // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0):
     // those of half a class and of the step, as written, not those of their
     // sum in single precision (0.0055000003, nine of them).
-    const QString lengthFormat = StepLabelPattern(sample.ClassInterval / 2.0f, lengthStep, sample.ClassInterval, 1);
+    const QString lengthFormat =
+        StepLabelPattern(sample.ClassInterval / 2.0f, lengthStep, sample.ClassInterval, UnitNamed(sample.Unit), 1);
     SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
                  lengthFormat, 0);
     SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,

@@ -1,6 +1,10 @@
 #include "numerics/DataUnit.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <string>
 
 namespace {
 // A thousand, or a million: a file is taken smaller at most twice.
@@ -27,7 +31,72 @@ int WholeUnitPower(double size)
         ++power;
     return power;
 }
+
+// The rule on the numbers as the file holds them: classes of a quarter or
+// wider (or, without classes, a largest length of 1 or more) as they are,
+// finer ones a thousand or a million times smaller.
+LengthScale ByClassesAndSize(double classWidth, double size)
+{
+    LengthScale scale;
+    // Classes tell how finely the file measures; without them its largest
+    // length does.
+    const bool classes = Positive(classWidth);
+    const double measure = classes ? classWidth : size;
+    const double least = classes ? kQuarter : 1.0;
+    if (Positive(measure))
+        while (scale.finer < 3 * kMostScalings && measure * std::pow(10.0, scale.finer) < least)
+            scale.finer += 3;
+    scale.taken = std::pow(10.0, scale.finer);
+    scale.unit.power = WholeUnitPower(size * std::pow(10.0, scale.finer)) - scale.finer;
+    return scale;
+}
+
+// Lengths finer than the whole-unit rules take as they are.
+bool FinerThanWholeUnits(double classWidth, double size)
+{
+    return Positive(classWidth) ? classWidth < kQuarter : Positive(size) && size < 1;
+}
+
+std::string Lowered(std::string_view name)
+{
+    const auto blank = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    while (!name.empty() && blank(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && blank(name.back()))
+        name.remove_suffix(1);
+    std::string lowered(name);
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
 } // namespace
+
+UnitOfLength UnitNamed(std::string_view name)
+{
+    struct Known {
+        std::string_view name;
+        double millimetres;
+    };
+    static constexpr std::array<Known, 20> kKnown{{
+        {"mm", 1},    {"millimetre", 1},  {"millimetres", 1},  {"millimeter", 1},  {"millimeters", 1},
+        {"cm", 10},   {"centimetre", 10}, {"centimetres", 10}, {"centimeter", 10}, {"centimeters", 10},
+        {"m", 1000},  {"metre", 1000},    {"metres", 1000},    {"meter", 1000},    {"meters", 1000},
+        {"in", 25.4}, {"in.", 25.4},      {"inch", 25.4},      {"inches", 25.4},   {"\"", 25.4},
+    }};
+    const std::string lowered = Lowered(name);
+    const auto found = std::find_if(kKnown.begin(), kKnown.end(), [&](const Known& k) { return k.name == lowered; });
+    return found == kKnown.end() ? kUnnamedUnit : UnitOfLength{found->millimetres};
+}
+
+double InCentimetres(double length, UnitOfLength unit)
+{
+    return unit.known() ? length * (unit.millimetres / 10) : length;
+}
+
+double GrowthPerformanceIndex(double K, double Loo, UnitOfLength unit)
+{
+    return std::log10(K) + 2.0 * std::log10(InCentimetres(Loo, unit));
+}
 
 double DataUnit::size() const
 {
@@ -54,27 +123,52 @@ double DataUnit::toUnits(double value) const
     return std::nearbyint(inUnits / scale) * scale;
 }
 
-double LengthScale::curveOffset() const
+LengthScale LengthScaleOf(double classWidth, double size, UnitOfLength unit)
 {
-    return 0.005 / std::pow(10.0, finer);
-}
-
-double LengthScale::lengthStep() const
-{
-    return 0.5 / std::pow(10.0, finer);
-}
-
-LengthScale LengthScaleOf(double classWidth, double size)
-{
+    // Millimetres, and a unit the program does not know, by the numbers
+    // alone; so too lengths that the whole-unit rules take as they are.
+    if (!unit.known() || unit.millimetres == 1 || !FinerThanWholeUnits(classWidth, size))
+        return ByClassesAndSize(classWidth, size);
+    // The same data in millimetres, and what the rule makes of them there.
+    const double mm = unit.millimetres;
+    const LengthScale inMm = ByClassesAndSize(Positive(classWidth) ? classWidth * mm : classWidth, size * mm);
     LengthScale scale;
-    // Classes tell how finely the file measures; without them its largest
-    // length does.
-    const bool classes = Positive(classWidth);
-    const double measure = classes ? classWidth : size;
-    const double least = classes ? kQuarter : 1.0;
-    if (Positive(measure))
-        while (scale.finer < 3 * kMostScalings && measure * std::pow(10.0, scale.finer) < least)
-            scale.finer += 3;
-    scale.unit.power = WholeUnitPower(size * std::pow(10.0, scale.finer)) - scale.finer;
+    // The decimals of a millimetre in the file's unit, rounded up (1 in
+    // centimetres, 3 in metres, 2 in inches), and the power of ten nearest
+    // to a millimetre there, which the whole-unit rules count in (a tenth of
+    // an inch, 2.54 mm, as millimetres count whole millimetres).
+    const double digits = std::log10(mm);
+    scale.finer = inMm.finer + static_cast<int>(std::ceil(digits - 1e-9));
+    scale.taken = inMm.taken * mm;
+    scale.unit.power = inMm.unit.power - static_cast<int>(std::nearbyint(digits));
     return scale;
+}
+
+double StepOfAtMostTicks(double step, double span)
+{
+    if (!Positive(step) || !Positive(span) || span / step <= kMostTicks)
+        return step;
+    const double least = span / kMostTicks;
+    double power = std::pow(10.0, std::floor(std::log10(least)));
+    // The multiples grow by at least twice a decade: the loop ends within
+    // two decades of `least`.
+    for (int decades = 0; decades < 400; ++decades, power *= 10)
+        for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
+            const double candidate = multiple * power;
+            if (candidate >= least && candidate > step)
+                return candidate;
+        }
+    return least;
+}
+
+int WholeUnitTickStep(int top)
+{
+    int step = 25;
+    if (top < 10)
+        step = 1;
+    else if (top <= 30)
+        step = 2;
+    else if (top <= 80)
+        step = 10;
+    return static_cast<int>(std::lround(StepOfAtMostTicks(step, top)));
 }

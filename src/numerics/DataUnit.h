@@ -10,15 +10,46 @@
 // 2, 10 or 25. Data below one unit are taken by those whole-unit rules in
 // their own power of ten (5.15 hundredths for 0.0515).
 //
-// A file whose classes are finer than a quarter unit (0.001 or 0.025 m) is
-// taken as the same data in a unit a thousand times smaller (metres as
-// millimetres), or a million times smaller where its classes would still be
-// below a quarter: it computes, prints, searches and draws as that file
-// would, and what the rules give there is read back in the file's unit. A
-// file without classes (means and s.d.s, growth increments, lengths at age,
-// lengths typed in) is so taken when its largest length is below one unit.
-// Everything here follows from the classes' width and the size the rule
-// works on, so that no analysis, printout or plot keeps a rule of its own.
+// A file whose lengths are finer than that (classes below a quarter of its
+// unit; without classes, lengths below one unit) is taken as the same data
+// in millimetres where it names a unit the program knows as a length: ten
+// times larger in centimetres, a thousand in metres, 25.4 in inches. A file
+// in millimetres, or naming no unit the program knows, is taken by its
+// classes and size alone: a thousand (or a million) times smaller where its
+// classes would still be below a quarter (or, without classes, its largest
+// length below one unit), as millimetres are taken for metres. Such a file
+// computes, prints, searches and draws as that file would, and what the
+// rules give there is read back in the file's unit. Everything here follows
+// from the file's unit, the classes' width and the size the rule works on,
+// so that no analysis, printout or plot keeps a rule of its own.
+#include <string_view>
+
+// The unit a file names for its lengths, as far as the program knows it as
+// a length: the millimetres one of it holds.
+struct UnitOfLength {
+    double millimetres = 0; // 0: no unit the program knows as a length
+    bool known() const { return millimetres > 0; }
+};
+// A file naming no unit the program knows as a length (no file at all:
+// lengths typed in, tables without a unit); the rule takes it by its
+// classes and size alone.
+inline constexpr UnitOfLength kUnnamedUnit{};
+// The unit of a name as the files hold it, trimmed, in any case: "mm",
+// "cm", "m", "in" and their names in words (millimetre, millimeter,
+// centimetres, metre, inches, ...); any other name (none, "g", "kg") is
+// kUnnamedUnit.
+UnitOfLength UnitNamed(std::string_view name);
+inline UnitOfLength UnitNamed(const char* name)
+{
+    return UnitNamed(std::string_view(name));
+}
+// A length in centimetres, as the published indices take Loo (Pauly and
+// Munro 1984): from the unit the file names; as it is where the file names
+// none the program knows.
+double InCentimetres(double length, UnitOfLength unit);
+// The growth performance index phi' = log10 K + 2 log10 Loo, Loo in cm
+// (Pauly and Munro 1984), of a Loo in the given unit.
+double GrowthPerformanceIndex(double K, double Loo, UnitOfLength unit);
 
 // The unit in which a whole-unit rule counts: 10^power of the file's unit.
 struct DataUnit {
@@ -40,9 +71,15 @@ struct DataUnit {
 
 // How the program takes the lengths of one file (LengthScaleOf).
 struct LengthScale {
-    // The powers of ten by which the file is taken smaller: 0 for the classes
-    // the editors make, 3 as millimetres for metres, 6.
+    // The decimals a length of the file needs beyond those of whole units:
+    // 0 for the classes the editors make, 1 for centimetres and 3 for
+    // metres taken as millimetres, 2 for inches (0.0001 in is finer than the
+    // 0.01 mm of the same data in millimetres), 3 more where those would
+    // still be finer than a quarter.
     int finer = 0;
+    // One unit of the file in the unit it is taken in: 10^finer, or
+    // 25.4 (times a power of ten) for inches taken as millimetres.
+    double taken = 1;
     // The unit the whole-unit rules (axes, ticks, default ranges and steps)
     // count the file's lengths in: that of the scaled file, read back in the
     // file's unit (thousandths for fish of 0.1 to 1 m in classes of 0.025 m,
@@ -57,20 +94,35 @@ struct LengthScale {
     // default range or step) where whole units have `wholeUnitDecimals`.
     int unitDecimals(int wholeUnitDecimals) const { return wholeUnitDecimals + unit.extraDecimals(); }
     // What a traced growth curve's length is raised by before its class is
-    // found: half a unit of the second decimal (0.005), 0.000005 m in metres.
-    double curveOffset() const;
+    // found: half a unit of the second decimal (0.005), 0.000005 m in metres;
+    // in inches the 0.005 mm of the same data in millimetres.
+    double curveOffset() const { return 0.005 / taken; }
     // The step of the maximum-length curves: 0.5, 0.0005 m in metres.
-    double lengthStep() const;
+    double lengthStep() const { return 0.5 / taken; }
     // The step of Loo a search takes by default: a tenth of the unit.
     double searchStep() const { return unit.fromUnits(0.1); }
 };
+
+// The most ticks, or labels, an axis carries: a few dozen, whatever the file.
+inline constexpr int kMostTicks = 40;
+// The tick step of a length axis from 0 to `top` whole units: 1, 2, 10 or
+// 25 (below 10, to 30, to 80, beyond), and where 25 would give more than
+// kMostTicks ticks (fish of metres counted in millimetres), as few more as
+// StepOfAtMostTicks gives.
+int WholeUnitTickStep(int top);
+// The step of ticks or labels `step` apart over `span` (both in the same
+// units: lengths, classes), or, where that would give more than kMostTicks
+// of them, the smallest of 1, 2, 2.5 and 5 times a power of ten above it
+// that gives at most so many. A step or span that is no positive finite
+// number is returned as it is.
+double StepOfAtMostTicks(double step, double span);
 
 // A width that is no positive number: the file has no classes (LengthScaleOf
 // then scales by its largest length).
 inline constexpr double kNoClasses = 0;
 
-// The rule for a file whose classes have the given width (kNoClasses for a
-// file without classes), where the whole-unit rules work on data of the
-// given size (the largest length, or the span, the rule takes). A size that
-// is no positive finite number counts as whole units.
-LengthScale LengthScaleOf(double classWidth, double size);
+// The rule for a file in the given unit whose classes have the given width
+// (kNoClasses for a file without classes), where the whole-unit rules work
+// on data of the given size (the largest length, or the span, the rule
+// takes). A size that is no positive finite number counts as whole units.
+LengthScale LengthScaleOf(double classWidth, double size, UnitOfLength unit);

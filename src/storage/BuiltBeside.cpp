@@ -139,18 +139,24 @@ bool BuiltBeside::takeNewName(const QString& target, int* err)
     return true;
 }
 
-bool BuiltBeside::replace(const QString& target, QString* error)
+bool BuiltBeside::replace(const QString& target, QString* error, RenameOver over, bool* dataFile)
 {
+    if (dataFile)
+        *dataFile = false;
     if (!sync(target, error))
         return false;
     const auto rename = [&] {
         int err = 0;
         return file_.renameOver(target, &err) ? 0 : err;
     };
-    if (!SettledThenUnderLocks(target, true, QStringLiteral("replaced"), rename, error))
+    switch (SettledThenUnderLocks(target, true, QStringLiteral("replaced"), rename, error, over)) {
+    case UnderLocks::Done: NoteSaveStep(SaveStep::Replaced, target); return true;
+    case UnderLocks::DataFile:
+        if (dataFile)
+            *dataFile = true;
         return false;
-    NoteSaveStep(SaveStep::Replaced, target);
-    return true;
+    default: return false;
+    }
 }
 
 // Every page of the database open in source, as its read transaction sees
@@ -160,6 +166,8 @@ bool BuiltBeside::backUp(SettledDatabase& source, QString* error, const QString&
     EngineConnection copy;
     int rc = copy.open(file_.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX);
     if (rc == SQLITE_OK) {
+        // Put on the disk as it takes a name, or read by a target's own write.
+        WriteWithoutSyncs(copy.handle());
         sqlite3_backup* backup = sqlite3_backup_init(copy.handle(), "main", source.handle(), "main");
         rc = backup ? stepWhileBusy(backup, sourcePath) : sqlite3_errcode(copy.handle());
         const int finished = sqlite3_backup_finish(backup);

@@ -11,6 +11,7 @@
 // which puts them on the disk itself. Only a file that is to take a name,
 // or that a set's record is to name, is put on the disk first.
 #include "storage/HiddenFiles.h"
+#include "storage/ReplaceUnderLocks.h"
 
 #include <QString>
 
@@ -50,11 +51,15 @@ public:
     // system's error number, in err.
     bool takeNewName(const QString& target, int* err);
 
-    // Puts the file on the disk, then replaces target, a file that holds no
-    // database of the engine, or one
-    // that is no data file (an export's), in one step; a database there is
-    // replaced under the engine's write lock (ReplaceUnderLocks.h).
-    bool replace(const QString& target, QString* error);
+    // Puts the file on the disk, then replaces target in one step: a file
+    // that holds no database of the engine, or, over AnyFile, one that is no
+    // data file (an export's); a database there is replaced under the
+    // engine's write lock (ReplaceUnderLocks.h). Over NoDataFile (a save of
+    // a data file), a data file found at target under that lock (one whose
+    // read failed as another program was at work on it) is left as it is:
+    // false, with *dataFile set and nothing said in error.
+    bool replace(const QString& target, QString* error, RenameOver over = RenameOver::AnyFile,
+                 bool* dataFile = nullptr);
 
     // The file stays where it is when this object goes (a file of a save of
     // several files whose record is written: the next read puts it in place).

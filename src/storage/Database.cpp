@@ -43,7 +43,7 @@ void Database::open(const QString& path, Mode mode, Settling settling, const QSt
         try {
             refuseForeignSchema();
             if (mode == Mode::ReadWrite && IsBuildingFileOfThisProcess(path))
-                writeWithoutSyncs();
+                WriteWithoutSyncs(handle());
             return;
         } catch (const FileBusyError&) {
             const bool hotJournal = sqlite3_extended_errcode(handle()) == SQLITE_READONLY_ROLLBACK;
@@ -65,10 +65,3 @@ void Database::open(const QString& path, Mode mode, Settling settling, const QSt
     }
 }
 
-void Database::writeWithoutSyncs()
-{
-    execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    int rc = SQLITE_OK;
-    if (!InLogModeAfter(handle(), "PRAGMA journal_mode", &rc) && rc == SQLITE_OK)
-        execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
-}

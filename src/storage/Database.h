@@ -33,7 +33,7 @@ public:
     // (ForeignJournalError, before anything is read or changed). A hot
     // journal that came beside the file between the settle and the engine's
     // first read is settled once more. A save's own building file is
-    // written without syncs (writeWithoutSyncs). (The open of
+    // written without syncs (WriteWithoutSyncs, EngineConnections.h). (The open of
     // SettledDatabase, which settles nothing, is not offered here.)
     void open(const QString& path, Mode mode = Mode::ReadWrite, Settling settling = Settling::First,
               const QString& verb = QString());
@@ -42,7 +42,4 @@ private:
     // Settles what lies beside the file at path as settling asks, and says
     // what is left there.
     static JournalBeside settle(const QString& path, Settling settling);
-    // A save's own building file, written for reading alone (BuiltBeside.h):
-    // its journal kept in memory (a failed write still rolls back), no sync.
-    void writeWithoutSyncs();
 };

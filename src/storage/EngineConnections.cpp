@@ -371,6 +371,14 @@ int EngineConnection::attach(const QString& path, const QString& schema, bool wr
     return rc;
 }
 
+void WriteWithoutSyncs(sqlite3* db)
+{
+    sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    if (!InLogModeAfter(db, "PRAGMA journal_mode", &rc) && rc == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA journal_mode = MEMORY", nullptr, nullptr, nullptr);
+}
+
 bool EngineConnection::fileSharedInProcess() const { return db_ && sharedInProcess(file_); }
 
 bool ConnectionOfThisProcessOn(const QString& path)
@@ -417,6 +425,25 @@ int openForTest(const QString& path, bool* ours)
     return fd;
 }
 } // namespace
+
+namespace {
+bool setEngineLockBytes(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kPendingByte;
+    lock.l_len = kSharedFirst + kSharedSize - kPendingByte;
+    int rc = 0;
+    while ((rc = ::fcntl(fd, F_OFD_SETLK, &lock)) != 0 && errno == EINTR) {
+    }
+    return rc == 0;
+}
+} // namespace
+
+bool HoldEngineLockBytes(int fd) { return setEngineLockBytes(fd, F_WRLCK); }
+
+void LetGoEngineLockBytes(int fd) { setEngineLockBytes(fd, F_UNLCK); }
 
 EngineUse EngineUseOf(const QString& path)
 {

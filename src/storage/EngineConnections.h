@@ -161,9 +161,28 @@ std::chrono::milliseconds& EnginePatience();
 std::chrono::milliseconds PatienceLeft(std::chrono::steady_clock::time_point began,
                                        std::chrono::milliseconds patience = EnginePatience());
 
+// A connection to a building file of the program's own (BuiltBeside.h),
+// written for reading alone until the file is complete: no syncs, and its
+// journal in memory (a failed write still rolls back) unless the file is in
+// write-ahead-log mode. Its file is put on the disk, whole, as it takes a
+// name.
+void WriteWithoutSyncs(sqlite3* db);
+
 // True while a connection of the engine in this process holds the file at
 // path (a link followed).
 bool ConnectionOfThisProcessOn(const QString& path);
+
+// Holds, through fd (open for reading and writing) of a file in which the
+// engine finds no database, every byte of the engine's locks as its writer
+// holds them to commit (the pending and reserved bytes and the shared
+// range), as a lock of that descriptor (F_OFD_SETLK: closing another
+// descriptor of the file drops nothing): no connection of the engine, of
+// any program, can read or write a database in the file while it is held.
+// False at once when a connection holds a lock there (the system's error
+// number in errno). LetGoEngineLockBytes lets go of it (a descriptor kept
+// for a connection of this process, ReleaseDescriptor, would keep it).
+bool HoldEngineLockBytes(int fd);
+void LetGoEngineLockBytes(int fd);
 
 // Runs a journal_mode pragma on db (the query, or a change of the mode) and
 // says whether the file is in write-ahead-log mode after it, as the engine

@@ -5,6 +5,7 @@
 #include "storage/StorageMessages.h"
 #include "storage/LockWait.h"
 #include "storage/SaveSteps.h"
+#include "storage/SettledDatabase.h"
 
 #include <sqlite3.h>
 
@@ -12,6 +13,9 @@
 
 #include <algorithm>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace {
 // The journal or log that another program's connection keeps beside the
@@ -47,6 +51,7 @@ EngineWriteLock::EngineWriteLock(const QString& file, std::chrono::milliseconds 
     // (and a write transaction of the engine would begin one beside it).
     const FileIdentity there = IdentityOf(file, Links::Followed);
     if (!there.plain || there.size == 0) {
+        empty_ = there.plain;
         held_ = true;
         return;
     }
@@ -61,6 +66,9 @@ void EngineWriteLock::letGo()
     if (connection_.isOpen())
         sqlite3_exec(connection_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
     connection_.close();
+    if (noDatabase_.isOpen())
+        LetGoEngineLockBytes(noDatabase_.fd());
+    noDatabase_.close();
 }
 
 bool EngineWriteLock::busy() const
@@ -110,12 +118,19 @@ bool EngineWriteLock::take()
     bool cancelled = rc != SQLITE_OK && connection_.waitCancelled();
     if (rc == SQLITE_OK && writeAheadLog_)
         rc = holdExclusively(began, &cancelled);
-    // A file the engine does not take for a database holds nothing of
-    // another program's: there is no lock of the engine to take.
-    if (rc == SQLITE_OK || (rc & 0xff) == SQLITE_NOTADB) {
-        if (rc != SQLITE_OK)
-            connection_.close();
+    if (rc == SQLITE_OK)
         return true;
+    // A file the engine does not take for a database holds nothing of
+    // another program's: its lock bytes are held all the same, so that no
+    // program of the engine makes a database in it (or reads one, which
+    // would then be this file no longer at the name) until the step is done.
+    if ((rc & 0xff) == SQLITE_NOTADB) {
+        connection_.close();
+        noDatabase_ = PlainFile(file_, O_RDWR, Links::Followed);
+        if (!noDatabase_.isOpen() || HoldEngineLockBytes(noDatabase_.fd()))
+            return true;
+        noDatabase_.close();
+        rc = SQLITE_BUSY;
     }
     refuse(rc, cancelled);
     return false;
@@ -177,6 +192,30 @@ void EngineWriteLock::refuse(int rc, bool cancelled)
     refusal_.readersOnly = primary == SQLITE_BUSY && use == EngineUse::Reading;
     refusal_.ours = use == EngineUse::Ours;
     refusal_.cancelled = cancelled;
+}
+
+bool EngineWriteLock::holdsDataFile()
+{
+    if (empty_)
+        return true;
+    // No database, and none made since under its lock bytes; but a file
+    // emptied since is what the engine takes for an empty database.
+    if (noDatabase_.isOpen()) {
+        struct stat st {};
+        return ::fstat(noDatabase_.fd(), &st) != 0 || st.st_size == 0;
+    }
+    if (!held_ || !connection_.isOpen())
+        return false;
+    sqlite3* db = connection_.handle();
+    const auto first = [db](const char* sql) {
+        sqlite3_stmt* st = nullptr;
+        QByteArray value;
+        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        return value;
+    };
+    return first("PRAGMA integrity_check") == "ok" && first(kForeignSchemaCount) == "0";
 }
 
 bool EngineWriteLock::readyForReplace()

@@ -36,9 +36,11 @@
 class EngineWriteLock {
 public:
     // file: an absolute path, links resolved. Nothing to lock (held) when no
-    // plain file is there, when it is empty, or when it is no database of
-    // the engine. A lock that another connection holds is waited for for
-    // patience at most (0: tried once, busy() when another holds it).
+    // plain file is there, or when it is empty; of a file that is no
+    // database of the engine, the engine's lock bytes are held (no program
+    // of the engine makes one in it meanwhile). A lock that another
+    // connection holds is waited for for patience at most (0: tried once,
+    // busy() when another holds it).
     explicit EngineWriteLock(const QString& file);
     EngineWriteLock(const QString& file, std::chrono::milliseconds patience);
     ~EngineWriteLock();
@@ -67,6 +69,16 @@ public:
     // (what the file holds is read through it: no other connection may read
     // the file while an exclusive hold lasts); null when nothing was locked.
     sqlite3* connection() const;
+
+    // Whether the file locked holds a data file, as the engine reads it
+    // under the lock: a database it finds whole (its integrity check) of
+    // plain tables only, or an empty file (which the engine takes for an
+    // empty database, and which another program may be making one of).
+    // Nothing another program does changes the answer while the lock is
+    // held: a save that found no data file there beforehand (a read that
+    // failed as another program was opening the file or making it) is told
+    // so here, before it puts a file in its place.
+    bool holdsDataFile();
 
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under
@@ -97,6 +109,11 @@ private:
     bool writeAheadLog_ = false;
     bool leftLog_ = false; // readyForReplace took the file out of write-ahead-log mode
     bool held_ = false;
+    bool empty_ = false; // nothing to lock: the file is empty
+    // A file in which the engine found no database: the engine's lock bytes
+    // held on it (HoldEngineLockBytes), so that no program makes one in it
+    // while the step is taken.
+    PlainFile noDatabase_;
     JournalBeside refusal_;
     int failureCode_ = 0;  // the engine's code when no party was in the way, else 0
     int systemErrno_ = 0;  // the system's error number the engine saw last

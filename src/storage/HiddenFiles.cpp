@@ -255,6 +255,18 @@ void noteBuildingFile(const QString& path, bool held)
 }
 } // namespace
 
+void SyncFolderOf(const QString& path)
+{
+    // What the engine does after it makes a journal or removes one at its
+    // EXTRA level: the folder opened for reading and synced; a file system
+    // that refuses (EINVAL) keeps no more.
+    const int fd = ::open(encoded(folderOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 bool IsBuildingFileOfThisProcess(const QString& path)
 {
     LiveBuildingFiles& live = liveBuildingFiles();
@@ -435,6 +447,7 @@ bool BuildingFile::renameOver(const QString& target, int* err)
     }
     kept_ = true; // it is the target now
     noteBuildingFile(path_, false);
+    SyncFolderOf(target);
     return true;
 }
 
@@ -444,6 +457,7 @@ bool BuildingFile::renameToNewName(const QString& name, int* err)
         return false;
     kept_ = true;
     noteBuildingFile(path_, false);
+    SyncFolderOf(name);
     return true;
 }
 
@@ -645,6 +659,8 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
         if (written)
             written(files[i].target);
     }
+    // Every record's name on the disk before the set writes any target.
+    SyncFolderOf(records.front().path);
     return paths;
 }
 } // namespace
@@ -803,12 +819,14 @@ bool PlaceSetFile(const SetFile& file, int* err)
         return true; // put in place already
     if (!SetFileMayBePlaced(file))
         return false;
-    if (file.put == SetFile::Put::NewName)
-        return renameWithoutReplacing(encoded(file.building), encoded(file.target), err);
-    if (::rename(encoded(file.building).constData(), encoded(file.target).constData()) != 0) {
-        *err = errno;
+    if (file.put == SetFile::Put::NewName ? !renameWithoutReplacing(encoded(file.building), encoded(file.target), err)
+                                          : ::rename(encoded(file.building).constData(),
+                                                     encoded(file.target).constData()) != 0) {
+        if (*err == 0)
+            *err = errno;
         return false;
     }
+    SyncFolderOf(file.target);
     return true;
 }
 

@@ -63,13 +63,14 @@ public:
     // Writes the content of the plain file at source into a new file named
     // as it with suffix ("-journal"), removed with it; 0, or the error number.
     int copyBeside(const QString& source, const QString& suffix);
-    // Renames it over target in one step; false, with the system's error
-    // number in err, when it cannot. The caller holds the folder's
+    // Renames it over target in one step, the folder synced after it (on
+    // the disk once the file is: SyncFolderOf); false, with the system's
+    // error number in err, when it cannot. The caller holds the folder's
     // FolderReplaceLock and has made its last checks under it.
     bool renameOver(const QString& target, int* err);
     // Gives it the name, a file's absolute path in its folder, only while no
-    // file has that name (it never replaces one); false, with EEXIST or the
-    // system's error number in err, when it cannot.
+    // file has that name (it never replaces one), the folder synced after it;
+    // false, with EEXIST or the system's error number in err, when it cannot.
     bool renameToNewName(const QString& name, int* err);
     // The file stays when this object goes (a file of a save of several
     // files whose record is written: the next save or read puts it in place).
@@ -81,6 +82,15 @@ private:
     int lockFd_ = -1; // holds the program's lock, never written through
     bool kept_ = false;
 };
+
+// Puts the names in the folder that holds path on the disk: a file given a
+// name (renamed, or made) or a name removed is on the disk only once its
+// folder is synced, whatever was synced of the file itself; a power cut
+// before that may leave the folder as it was. Every rename of the program
+// that gives a file a name the user or the next read relies on is followed
+// by it. A file system that cannot sync a folder is taken at its word, as
+// the engine takes it.
+void SyncFolderOf(const QString& path);
 
 // Whether path names a building file that a BuildingFile of this process
 // holds: its folder was settled by the save that made it, and it has
@@ -116,8 +126,11 @@ struct SetFile {
 // names, by name only (any name the system allows), all the records of the
 // set in its folder and every building file there with its target (the
 // files of a set in several folders make one set a folder). Each is written
-// under its pending name and renamed, so that a record is complete whenever
-// it exists; written(target) is called as each is complete. The records' paths, or empty (none of them
+// under its pending name, synced and renamed, so that a record is complete
+// whenever it exists; written(target) is called as each is complete. The
+// records of a folder are on the disk (its names synced) before the next
+// folder's are written, and all before this returns: no target is written
+// before every record names it. The records' paths, or empty (none of them
 // left) with the target whose record failed in failedTarget and the
 // system's error number in err.
 QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::function<void(const QString& target)>& written,
@@ -148,8 +161,8 @@ QStringList SetRecordsBeside(const QString& target, const QStringList& names);
 bool SetFileMayBePlaced(const SetFile& file);
 // Puts a new file of a finished set in place of its target by its name
 // (Put::Rename: over the target; Put::NewName: only while no file has the
-// name, EEXIST in err otherwise), when SetFileMayBePlaced; true when it was
-// put in place (or was already). The caller holds the engine's write lock on
+// name, EEXIST in err otherwise), when SetFileMayBePlaced, the folder synced
+// after it; true when it was put in place (or was already). The caller holds the engine's write lock on
 // a database it renames over (ReplaceUnderLocks.h).
 bool PlaceSetFile(const SetFile& file, int* err);
 // Removes the records of a set (once it is finished), and with undo its

@@ -48,6 +48,16 @@ JournalFit journalFitsFile(const QString& journal, const QByteArray& journalHead
                         [&] { return FirstBytesOf(file, header.pageSize, Links::Followed); });
 }
 
+bool logHoldsACommit(const QString& log, const QByteArray& logHeader)
+{
+    const PlainFile read(log, O_RDONLY);
+    if (!read.isOpen())
+        return true;
+    return LastCommitInLog([&read](qint64 offset, qint64 count) { return read.bytesAt(offset, count); },
+                           IdentityOf(log).size, logHeader)
+               .frame >= 0;
+}
+
 // Anything but a plain file under a journal's name (a folder, a link, a
 // FIFO): the engine would fail on it with a bare input and output error,
 // follow it, or wait on it for ever.
@@ -78,6 +88,11 @@ std::function<void(const QString&)>& idleLogObserver()
     return observer;
 }
 } // namespace
+
+bool LogHoldsACommit(const QString& log)
+{
+    return logHoldsACommit(log, FirstBytesOf(log, kLogHeaderBytes));
+}
 
 bool InWriteAheadLogMode(const QString& file)
 {
@@ -150,9 +165,19 @@ JournalBeside InspectJournalBeside(const QString& path)
 
     if (logHasContent) {
         const QByteArray logHeader = FirstBytesOf(log, kLogHeaderBytes);
+        // No log of the engine's at all (whatever someone keeps under that
+        // name): refused, rather than let the engine remove it.
         if (!IsLogHeader(logHeader))
             return {JournalBeside::State::Foreign, log};
-        if (fileIsDatabase && (!header.writeAheadLog || LogPageSize(logHeader) != header.pageSize))
+        // The engine reads a log beside any database, whatever its mode, and
+        // puts the pages of the commits its recovery finds over the file's:
+        // one of another page size, or beside a file in the rollback mode,
+        // is another database's. One holding no such commit (a write killed
+        // before its commit, the frames of an earlier run) changes nothing:
+        // the engine reads the file through it as it lies, and a connection
+        // that may write lets it go as it closes (the settle).
+        if (fileIsDatabase && (!header.writeAheadLog || LogPageSize(logHeader) != header.pageSize) &&
+            logHoldsACommit(log, logHeader))
             return {JournalBeside::State::Foreign, log};
         pending = {JournalBeside::State::Pending, log};
     }
@@ -167,8 +192,9 @@ JournalBeside InspectJournalBeside(const QString& path)
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
             const FileIdentity at = IdentityOf(file, Links::Followed);
-            pending.ownJournal = fit == JournalFit::FirstPageWritten ||
-                                 HoldsWriteMark(FirstBytesOf(journal, kWriteMarkEnd), at.device, at.inode);
+            const bool marked = HoldsWriteMark(FirstBytesOf(journal, kWriteMarkEnd), at.device, at.inode);
+            pending.ownJournal = fit == JournalFit::FirstPageWritten || marked;
+            pending.ownByMark = fit != JournalFit::FirstPageWritten && marked;
         }
     }
     return pending;
@@ -187,8 +213,10 @@ JournalBeside InspectBesideSettledFile(const QString& path)
         else if (use == EngineUse::None && beside.state == JournalBeside::State::Pending && log) {
             // A log this user may not check in, which the settle found sound
             // on a copy: read through as the engine reads it.
-            if (const QStringList blockers = LogCheckInBlockers(EngineFileOf(path)); !blockers.isEmpty())
+            if (const QStringList blockers = LogCheckInBlockers(EngineFileOf(path)); !blockers.isEmpty()) {
                 beside = {JournalBeside::State::ReadOnlyLog, beside.journal, blockers.front()};
+                beside.changesNothing = !LogHoldsACommit(beside.journal);
+            }
         }
     }
     return beside;

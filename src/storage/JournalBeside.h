@@ -25,11 +25,14 @@ struct JournalBeside {
         None,        // none with anything to apply: absent, empty, or a journal that is not hot (first byte 0)
         Pending,     // a hot journal, or a log with content, whose header fits the file: applied only once a
                      // copy of the file with it applied proves to be a sound file of its type (SettleJournal)
-        Foreign,     // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log beside a file
-                     // not in write-ahead-log mode,
+        Foreign,     // one that cannot belong to the file, or cannot be placed (mayBeOwn): a log holding a
+                     // commit beside a file not in write-ahead-log mode or of another page size,
                      // a page size, original page count, change counter or page number that the file's
                      // history cannot have made (a journal of another file or of another version of this one),
-                     // no journal header at all, or one whose result on a copy is no sound file of its type
+                     // no journal header at all, or one whose result on a copy is no sound file of its type.
+                     // Never a log of the engine's from which it puts nothing into the file: one holding no
+                     // commit that its recovery finds (its frames of another run, their checksums failing,
+                     // or no commit among them).
         Obstacle,    // a folder, a FIFO or anything but a plain file under the name of a journal, a log, the
                      // log's index, or the program's lock of the folder
         Protected,   // a hot journal of the file that cannot be undone: the journal, the file or its
@@ -64,8 +67,12 @@ struct JournalBeside {
     // file (WriteMark.h). Without either (another program's
     // journal whose write had not reached the first page, or a log) nothing
     // in the files tells whose the journal is: only that nothing in it
-    // contradicts the file.
+    // contradicts the file. Neither proves that nothing else wrote the file
+    // since the write was stopped (a copy put over it in place).
     bool ownJournal = false;
+    // ownJournal proven by the mark alone: the file's first page is not the
+    // one the write made.
+    bool ownByMark = false;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
     bool readersOnly = false;
@@ -74,6 +81,9 @@ struct JournalBeside {
     bool ours = false;
     // State::Busy or Reading: the user cancelled the wait for it.
     bool cancelled = false;
+    // State::ReadOnlyLog: the log puts nothing into the file (no commit that
+    // the engine's recovery finds, or only commits the file holds already).
+    bool changesNothing = false;
     // State::Foreign: a hot journal whose header fits the file but whose
     // result is no sound file of its type: whose it is cannot be told. Were
     // it the file's own, the file without it would stay half written.
@@ -105,6 +115,11 @@ constexpr int kKeptNames = 1000;
 // is Reading, as the settle would find it; anything else as
 // InspectJournalBeside finds it.
 JournalBeside InspectBesideSettledFile(const QString& path);
+
+// Whether the log at log holds a commit that the engine's recovery finds
+// (EngineHeaders.h, LastCommitInLog); one that cannot be read is taken to
+// hold one.
+bool LogHoldsACommit(const QString& log);
 
 // True when the header of the database file at file (a link followed) says
 // it is in write-ahead-log mode.

@@ -491,6 +491,7 @@ private:
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
         report_.ownJournal = beside_.ownJournal;
+        report_.ownByMark = beside_.ownByMark;
         report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
@@ -502,33 +503,46 @@ private:
             // file's own, whose result is no sound file: it may yet be the
             // file's own (a file system that lies, a check that is wrong), so
             // it stays where it is, and the refusal says what becomes of the
-            // file in either case.
-            JournalBeside unplaced(JournalBeside::State::Foreign, beside_.journal);
-            unplaced.mayBeOwn = journalApplied_;
+            // file in either case. Where the engine undid it without changing
+            // anything, what makes the result no sound file is the log beside
+            // it, which does not belong to the file.
+            const bool byTheJournal = journalApplied_ && (applied < 0 || report_.journalChanged);
+            JournalBeside unplaced(JournalBeside::State::Foreign,
+                                   byTheJournal || !logApplied_ ? beside_.journal : log_);
+            unplaced.mayBeOwn = byTheJournal;
             return StepEnd::end(unplaced);
         }
-        if (!readOnlyLog_.isEmpty())
-            return endUnlessChanged({JournalBeside::State::ReadOnlyLog, log_, readOnlyLog_});
+        if (!readOnlyLog_.isEmpty()) {
+            JournalBeside readOnly(JournalBeside::State::ReadOnlyLog, log_, readOnlyLog_);
+            readOnly.changesNothing = !report_.logChanged;
+            return endUnlessChanged(readOnly);
+        }
         if (resumed_)
             reportAsMarked(*resumed_);
         observe(SettleStep::CopyReady, file_);
         return StepEnd::next();
     }
 
-    // Whether the journal is settled as the engine settles it whatever its
-    // result is as a file of the type read (another type, an older layout:
-    // the read then refuses it for what it is, and a save may replace it).
-    // The program's own write, or a settle of this journal that judged it
-    // so before it was stopped, is undone, as the engine undoes it: the file
-    // before that write was what it was. So is a journal that changes
-    // nothing in the file (a write stopped before it wrote the file, or one
-    // past its commit): the file holds the same with it or without it.
+    // Whether the journal or log is settled as the engine settles it
+    // whatever its result is as a file of the type read (another type, an
+    // older layout: the read then refuses it for what it is, and a save may
+    // replace it). The program's own write, or a settle of this journal that
+    // judged it so before it was stopped, is undone, as the engine undoes
+    // it: the file before that write was what it was. So is a journal or a
+    // log that changes nothing in the file (a write stopped before it wrote
+    // the file or before its commit, or one past its commit): the file holds
+    // the same with it or without it.
     bool settledWhateverItLeaves() const
     {
-        if (!journalApplied_)
-            return false;
-        const bool changesNothing = !report_.journalChanged && (!logApplied_ || !report_.logChanged);
-        return resumed_ || beside_.ownJournal || changesNothing;
+        if (journalApplied_ && (resumed_ || beside_.ownJournal))
+            return true;
+        // A log alone that changes nothing holds no commit the engine reads
+        // past what the file holds (a write killed before its commit, or
+        // commits checked in already): the engine reads the file through it
+        // as it lies.
+        const bool changesNothing =
+            !(journalApplied_ && report_.journalChanged) && !(logApplied_ && report_.logChanged);
+        return (journalApplied_ || logApplied_) && changesNothing;
     }
 
     // What the stopped settle found and kept, as its mark says: the user is
@@ -537,6 +551,7 @@ private:
     {
         report_.journalChanged = mark.journalChanged;
         report_.ownJournal = mark.ownJournal;
+        report_.ownByMark = mark.ownByMark;
         report_.foundSound = mark.foundSound;
         if (mark.kept > 0) {
             const QString name = keptName(file_, mark.kept);
@@ -603,6 +618,7 @@ private:
         mark.inode = found_.file.inode;
         mark.journalChanged = report_.journalChanged;
         mark.ownJournal = report_.ownJournal;
+        mark.ownByMark = report_.ownByMark;
         mark.kept = kept_.file.isEmpty() ? 0 : keptNumber_;
         mark.keptLog = !kept_.log.isEmpty();
         mark.foundSound = report_.foundSound;
@@ -631,6 +647,10 @@ private:
             discardKept(kept_);
             return StepEnd::again();
         }
+        // The super-journal the journal names, if any (a write of several
+        // files at once): the engine keeps it while any journal it lists
+        // names it, also one that is not hot and that nothing will undo.
+        const QString super = journalApplied_ ? SuperJournalOf(journal_) : QString();
         const int inPlace = applyJournal(file_, logApplied_ || InWriteAheadLogMode(file_), &found_.file);
         if (inPlace != 0) {
             // Replaced or settled by another program meanwhile, or held:
@@ -649,6 +669,10 @@ private:
         }
         if (journalApplied_ && toBeTold(report_))
             tellSettled(SettledMessage(file_, report_));
+        // It goes now, unless a hot journal still names it or a writer holds
+        // one of its files, rather than with the next read or save.
+        if (!super.isEmpty())
+            RemoveColdSuperJournals(QFileInfo(super).absolutePath(), {QFileInfo(super).fileName()});
         return StepEnd::end(InspectJournalBeside(file_));
     }
 

@@ -12,17 +12,21 @@ class SettledDatabase;
 
 // Puts a pending journal or log back into the file it belongs to, and
 // removes it; then removes an empty log and its index that no connection
-// uses. The journal is applied to a copy of the file beside it first; the
-// file changes only when the file and its journals are still those the copy
-// was made from, and the copy passes the engine's integrity check and holds
-// the tables and fields of its type (the check the file formats install,
-// InstallStructureCheck), or, whatever the copy holds, when the journal is
-// the file's own (its write reached this very file, or this program's
-// write into it marked it: JournalBeside's ownJournal; or a settle of it that judged it so left its mark) or
-// changes nothing in it (a write stopped before it wrote the file, or one
-// whose commit was done): the engine undoes such a journal whatever the
-// file was before the write, and the read then refuses the content for what
-// it is (another type, an older layout), which a save may replace. Before
+// uses, and a super-journal the journal named that no hot journal names any
+// more (RemoveColdSuperJournals). The journal is applied to a copy of the
+// file beside it first; the file changes only when the file and its
+// journals are still those the copy was made from, and the copy passes the
+// engine's integrity check and holds the tables and fields of its type (the
+// check the file formats install, InstallStructureCheck), or, whatever the
+// copy holds, when the journal is the file's own (its write reached this
+// very file, or this program's write into it marked it: JournalBeside's
+// ownJournal; or a settle of it that judged it so left its mark) or when
+// the journal or the log changes nothing in it (a write stopped before it
+// wrote the file or, in write-ahead-log mode, before its commit; or one
+// whose commit was done): the engine undoes such a journal, and reads the
+// file through such a log, whatever the file was before the write, and the
+// read then refuses the content for what it is (another type, an older
+// layout), which a save may replace. Before
 // the file changes, unless the journal is judged its own or changes nothing,
 // the file as it was found (with the log, when one is applied too) is kept
 // beside it under a name no file had ("T.before-recovery", with

@@ -15,6 +15,7 @@
 #include <limits>
 #include <mutex>
 #include <new>
+#include <string_view>
 #include <utility>
 
 #include <sys/stat.h>
@@ -404,9 +405,16 @@ int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
 }
 
 // The layer's own calls go to the underlying layer, as that layer.
+// The removal of a rollback journal is what commits a transaction in the
+// rollback mode: it is on the disk once the folder is synced after it, as
+// the engine syncs it at its EXTRA level. At its FULL level (the default)
+// a power cut may bring the journal back, hot, to undo a commit told done,
+// or, once a later commit has cut the file shorter, to leave it damaged.
+// A super-journal's removal is synced by the engine itself.
 int ownDelete(sqlite3_vfs*, const char* name, int syncDir)
 {
-    return underlying->xDelete(underlying, name, syncDir);
+    const bool journal = name && std::string_view(name).ends_with("-journal");
+    return underlying->xDelete(underlying, name, journal ? 1 : syncDir);
 }
 int ownAccess(sqlite3_vfs*, const char* name, int flags, int* out)
 {

@@ -22,6 +22,10 @@
 // each is noted, whatever the journal happens to name.
 //
 // Writes are noted from the connection's open, or from the last mark.
+//
+// And a commit told done is on the disk: the layer syncs the folder after
+// the engine removes a rollback journal (the engine's EXTRA level, whatever
+// level a connection has: OwnWrites.cpp says why).
 #include <cstdint>
 #include <vector>
 

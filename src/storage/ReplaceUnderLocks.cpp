@@ -113,7 +113,7 @@ LockedFile checkLocked(const EngineWriteLock& engine, const QString& target, QSt
 } // namespace
 
 UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
-                         QString* error)
+                         QString* error, RenameOver over)
 {
     // A step the folder refuses for a reason known beforehand changes
     // nothing and waits for no lock.
@@ -179,6 +179,11 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         }
         if (!nothingToApplyBeside(target))
             return UnderLocks::Recheck;
+        // A data file another program is at work on (one it was opening or
+        // making as a read of it failed) is never renamed over by a save.
+        const bool keepDataFile = rename && over == RenameOver::NoDataFile;
+        if (keepDataFile && engine->holdsDataFile())
+            return UnderLocks::DataFile;
         // Certain now: a file in write-ahead-log mode leaves it (EngineWriteLock.h).
         if (!engine->readyForReplace()) {
             if (engine->busy()) {
@@ -207,6 +212,10 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
             case LockedFile::Refused: engine->replaceFailed(); return UnderLocks::Refused;
             case LockedFile::Changed: engine->replaceFailed(); return UnderLocks::Changed;
             }
+            if (keepDataFile && engine->holdsDataFile()) {
+                engine->replaceFailed();
+                return UnderLocks::DataFile;
+            }
         }
         if (const int err = act(); err != 0) {
             // Refused all the same, for a reason nobody could know first: the file goes back into its mode.
@@ -219,23 +228,25 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
     }
 }
 
-bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
-                           QString* error)
+UnderLocks SettledThenUnderLocks(const QString& target, bool rename, const QString& verb,
+                                 const std::function<int()>& act, QString* error, RenameOver over)
 {
     StartedAgain why = StartedAgain::Beside;
     for (int turn = 0; turn < kStartAgainLimit; ++turn) {
         if (!JournalAllows(target, verb, error))
-            return false;
-        switch (ActUnderLocks(target, rename, verb, act, error)) {
-        case UnderLocks::Done: return true;
-        case UnderLocks::Refused: return false;
+            return UnderLocks::Refused;
+        switch (const UnderLocks done = ActUnderLocks(target, rename, verb, act, error, over)) {
+        case UnderLocks::Done:
+        case UnderLocks::Refused:
+        case UnderLocks::DataFile: return done;
         case UnderLocks::Recheck: why = StartedAgain::Beside; break; // another program wrote into it meanwhile: settled again
         case UnderLocks::Changed:
             if (!MayWriteOverChange(target, verb, error))
-                return false;
+                return UnderLocks::Refused;
             why = StartedAgain::Changed;
             break;
         }
     }
-    return FailWith(error, StartedAgainMessage(target, verb, why));
+    FailWith(error, StartedAgainMessage(target, verb, why));
+    return UnderLocks::Refused;
 }

@@ -23,22 +23,33 @@ bool JournalAllows(const QString& path, const QString& verb, QString* error);
 // What a step taken under the locks came to.
 enum class UnderLocks {
     Done,
-    Refused, // the reason in error
-    Recheck, // something came beside the file that must be settled first
-    Changed, // the file no longer holds what the step rests on: ask first (ReadBasis.h)
+    Refused,  // the reason in error
+    Recheck,  // something came beside the file that must be settled first
+    Changed,  // the file no longer holds what the step rests on: ask first (ReadBasis.h)
+    DataFile, // the file holds a data file (keepDataFile): nothing was done
 };
+// What a rename may put a file in the place of: any file (an export's, which
+// the user named and agreed to replace), or only one that holds no data file
+// (a save of a data file: a sound database is written in place, and a
+// connection another program has open on it would be left with a file no
+// longer at its name).
+enum class RenameOver { AnyFile, NoDataFile };
 // act under the locks on target (rename: it puts a file in target's place;
 // else it removes target). act renames or removes; it returns 0, -1 when it
 // declined (error left as it is), or the system's error number. verb names
 // the step in a refusal ("replaced", "deleted"). A step that rests on what
 // was read of target (ReadBasis.h) is taken only while target still holds
-// it, checked first under the engine's lock.
+// it, checked first under the engine's lock. A rename over NoDataFile is
+// taken only while the engine finds no data file in target under its lock
+// (EngineWriteLock::holdsDataFile), whatever was found there before.
 UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
-                         QString* error);
+                         QString* error, RenameOver over = RenameOver::AnyFile);
 // act under the locks, once what lies beside target is settled (or refuses
 // it): a journal that comes beside the file meanwhile is settled and the
 // step tried again; a file that no longer holds what the step rests on is
 // asked about with the locks let go, and the step tried again on Yes;
-// kStartAgainLimit turns in all at most (StorageMessages.h).
-bool SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
-                           QString* error);
+// kStartAgainLimit turns in all at most (StorageMessages.h). Done, Refused
+// or DataFile.
+UnderLocks SettledThenUnderLocks(const QString& target, bool rename, const QString& verb,
+                                 const std::function<int()>& act, QString* error,
+                                 RenameOver over = RenameOver::AnyFile);

@@ -377,8 +377,14 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
             continue;
         QString reason;
         int renameErr = 0;
-        const bool placed = p.put == SetFile::Put::NewName ? p.part->built->takeNewName(p.part->target, &renameErr)
-                                                           : p.part->built->replace(p.part->target, &reason);
+        bool dataFile = false;
+        const bool placed = p.put == SetFile::Put::NewName
+                                ? p.part->built->takeNewName(p.part->target, &renameErr)
+                                : p.part->built->replace(p.part->target, &reason, RenameOver::NoDataFile, &dataFile);
+        if (dataFile)
+            reason = QStringLiteral("The file %1 holds a data file that another program wrote while the files were "
+                                    "being saved, and was left as it was.")
+                         .arg(native(p.part->target));
         if (!placed)
             return inPart(p, reason.isEmpty() ? WriteFailureReason(renameErr, p.part->target, kReplaced) : reason);
         p.part->written = true;

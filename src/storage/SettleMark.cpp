@@ -36,6 +36,7 @@ enum Flag : std::uint32_t {
 
     kKeptLog = 16,
     kFoundSound = 32,
+    kOwnByMark = 64, // by the mark of this program's write alone
 };
 
 void putBigEndian(QByteArray& bytes, std::uint64_t value, int count)
@@ -98,7 +99,8 @@ int WriteSettleMark(const QString& journal, const SettleMark& mark)
     std::uint32_t flags = 0;
     for (const auto& [set, flag] :
          {std::pair{mark.journalChanged, kJournalChanged}, std::pair{mark.ownJournal, kOwnJournal},
-          std::pair{mark.keptLog, kKeptLog}, std::pair{mark.foundSound, kFoundSound}})
+          std::pair{mark.ownByMark, kOwnByMark}, std::pair{mark.keptLog, kKeptLog},
+          std::pair{mark.foundSound, kFoundSound}})
         if (set)
             flags |= flag;
     QByteArray bytes = kMagic;
@@ -122,6 +124,7 @@ std::optional<SettleMark> ReadSettleMark(const QString& journal)
     const std::uint64_t flags = bigEndian(bytes, kMagicBytes + 16, 4);
     mark.journalChanged = flags & kJournalChanged;
     mark.ownJournal = flags & kOwnJournal;
+    mark.ownByMark = flags & kOwnByMark;
     mark.keptLog = flags & kKeptLog;
     mark.foundSound = flags & kFoundSound;
     mark.kept = int(bigEndian(bytes, kMagicBytes + 20, 4));

@@ -26,6 +26,7 @@ struct SettleMark {
     // What the settle found the journal to be (SettleReport).
     bool journalChanged = false;
     bool ownJournal = false;
+    bool ownByMark = false; // judged so by the mark of this program's write alone (JournalBeside)
     // What it kept of what it found, under the n-th name for copies
     // (kept, 1: "T.before-recovery", n: "T.before-recovery-n"; 0: none), and
     // whether the file as found passed the engine's integrity check.

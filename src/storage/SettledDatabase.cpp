@@ -410,14 +410,14 @@ void SettledDatabase::open(const QString& path, Mode mode, const QString& verb)
     }
 }
 
+const char kForeignSchemaCount[] = "SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger') "
+                                   "OR (type = 'table' AND upper(substr(ltrim(sql), 1, 14)) = 'CREATE VIRTUAL')";
+
 void SettledDatabase::refuseForeignSchema()
 {
-    // Data files hold plain tables only: a view or a trigger (which would
-    // run its own code on every read or write) or a virtual table makes the
-    // file foreign, whatever its name.
-    const QVariant foreign = scalar(QStringLiteral(
-        "SELECT count(*) FROM sqlite_schema WHERE type IN ('view', 'trigger') "
-        "OR (type = 'table' AND upper(substr(ltrim(sql), 1, 14)) = 'CREATE VIRTUAL')"));
+    // Data files hold plain tables only: anything else makes the file
+    // foreign, whatever its name.
+    const QVariant foreign = scalar(QString::fromLatin1(kForeignSchemaCount));
     if (foreign.toLongLong() != 0)
         throw DatabaseError(QStringLiteral("'%1' holds views, triggers or virtual tables; no data file does.").arg(path_),
                             DatabaseError::Kind::NotADatabase);

@@ -99,6 +99,11 @@ private:
     QString folder_;
 };
 
+// The count of what no data file holds, of the file open as main: views and
+// triggers (which would run their own code on every read or write) and
+// virtual tables. A data file holds plain tables only.
+extern const char kForeignSchemaCount[];
+
 // "Speciesname" -> "\"Speciesname\"", "F-array" -> "\"F-array\"".
 QString QuoteIdentifier(const QString& name);
 

@@ -1,5 +1,7 @@
 #include "storage/StorageMessages.h"
 
+#include "core/MessageService.h"
+
 #include "storage/EngineFailures.h"
 #include "storage/FileIdentity.h"
 
@@ -61,30 +63,47 @@ QString readOnlyLog(const QString& path, const JournalBeside& beside, const QStr
                                                    QStringLiteral(" and ") + names.back();
     const bool another = owner && oneOwner && *owner != ::geteuid();
     const QString user = another ? UserName(*owner) : QString();
+    // A log that puts nothing into the file (a write killed before its
+    // commit, commits the file holds already) stops a write all the same:
+    // the engine writes no file whose log it may not write.
     const QString head =
-        QStringLiteral("The file %1 cannot be %2: %3 beside it holds changes committed to the file that are not yet "
-                       "written into it, and they cannot be written into it here: ")
-            .arg(native(path), verb, log);
+        beside.changesNothing
+            ? QStringLiteral("The file %1 cannot be %2: %3 beside it holds no change to the file, but the database "
+                             "engine writes the file only once it has removed it, and it cannot be removed here: ")
+                  .arg(native(path), verb, log)
+            : QStringLiteral("The file %1 cannot be %2: %3 beside it holds changes committed to the file that are "
+                             "not yet written into it, and they cannot be written into it here: ")
+                  .arg(native(path), verb, log);
     const QString readAsItIs =
-        QStringLiteral(" The file can be read, with those changes, as the database engine reads it.");
+        beside.changesNothing
+            ? QStringLiteral(" The file can be read as it is.")
+            : QStringLiteral(" The file can be read, with those changes, as the database engine reads it.");
+    const QString checkIn = beside.changesNothing ? QStringLiteral("removes %1").arg(log)
+                                                  : QStringLiteral("writes %1 into the file and removes it").arg(log);
     const QString belong = names.size() == 1 ? QStringLiteral("belongs") : QStringLiteral("belong");
     if (another)
         return head + QStringLiteral("%1 %2 to the user %3 and may not be written by you.").arg(listed, belong, user) +
                readAsItIs +
                QStringLiteral(" Please ask %1 to open the file once and close it again, in this program or any other "
-                              "program of the database engine, which writes %2 into the file and removes it; or save "
-                              "what the file holds under another name.")
-                   .arg(user, log);
+                              "program of the database engine, which %2; or save what the file holds under another "
+                              "name.")
+                   .arg(user, checkIn);
     return head + QStringLiteral("%1 may not be written.").arg(listed) + readAsItIs +
            QStringLiteral(" Please allow changes to %1 and try again, or save what the file holds under another name.")
                .arg(listed);
 }
 
+// A folder under the name itself (not a link to one).
+bool folderAt(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
 // What lies under a name that must be a plain file.
 QString obstacleKind(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.isDir() && !info.isSymLink() ? QStringLiteral("a folder") : QStringLiteral("not a plain file");
+    return folderAt(path) ? QStringLiteral("a folder") : QStringLiteral("not a plain file");
 }
 } // namespace
 
@@ -229,10 +248,15 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                                   "it left beside the file, as the database engine does.")
                        .arg(F, J) +
                    logSentence;
-    // The file's own journal: the file holds its last complete state, and
-    // there is nothing to go back to.
+    // The file's own journal, and there is nothing to go back to. What
+    // proves it the file's own is said, no more: neither proof rules out a
+    // copy put over the file in place since the write was stopped.
     if (settled.ownJournal)
-        return text + QStringLiteral(" The journal was the file's own, so the file holds its last complete state.");
+        return text +
+               (settled.ownByMark
+                    ? QStringLiteral(" The journal carried the mark of this program's write to this very file")
+                    : QStringLiteral(" The file's first page was the one that write had made")) +
+               QStringLiteral(": unless something else wrote the file since, it holds its last complete state.");
     text += QStringLiteral(" Whose the journal was cannot be told from the files. If it was the file's own (a program "
                            "writing the file was stopped), the file holds its last complete state. If instead the "
                            "file was put here (restored or copied) after the journal was left beside it, the journal "
@@ -296,6 +320,13 @@ QString WriteFailureReason(int err, const QString& target, const QString& verb, 
     return QStringLiteral("The file %1 cannot be %2: %3.").arg(file, SaidVerb(verb), cause);
 }
 
+QString NotAFileReason(const QString& path, const QString& verb)
+{
+    const QString there = folderAt(path) ? QStringLiteral("there is a folder of that name")
+                                         : QStringLiteral("what has that name is not a plain file");
+    return QStringLiteral("The file %1 cannot be %2: %3.").arg(native(path), SaidVerb(verb), there);
+}
+
 bool FailWith(QString* error, const QString& reason)
 {
     if (error)
@@ -325,4 +356,30 @@ QString StartedAgainMessage(const QString& path, const QString& verb, StartedAga
                           "times). Nothing was written. Please try again once that program is done with the file.")
         .arg(QDir::toNativeSeparators(path), SaidVerb(verb), doneMeanwhile(why))
         .arg(kStartAgainLimit);
+}
+
+QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,
+                               const QString& left, const QString& afterOpening)
+{
+    const QString said = WithFinalPeriod(reason);
+    const QString named = QDir::toNativeSeparators(file);
+    const qsizetype at = file.isEmpty() || said.isEmpty() ? -1 : said.indexOf(named);
+    if (at >= 0) {
+        if (left.isEmpty())
+            return said;
+        // The clause joins the sentence that names the file, before its end.
+        qsizetype end = said.indexOf(QLatin1String(". "), at + named.size());
+        if (end < 0)
+            end = said.size() - 1;
+        return said.left(end) + QStringLiteral("; ") + left + said.mid(end);
+    }
+    QStringList after;
+    if (!said.isEmpty())
+        after << said;
+    if (!left.isEmpty())
+        after << left.at(0).toUpper() + WithFinalPeriod(left).mid(1);
+    const QString rest = after.join(QLatin1Char(' '));
+    if (opening.isEmpty() || rest.isEmpty())
+        return opening + rest;
+    return opening + afterOpening + rest;
 }

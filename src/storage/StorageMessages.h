@@ -26,7 +26,8 @@ struct SettleReport {
     bool journalChanged = false;
     bool logChanged = false;
     bool committed = false;        // the journal names a super-journal that is gone: its write had committed
-    bool ownJournal = false; // the journal judged the file's own (JournalBeside)
+    bool ownJournal = false;       // the journal judged the file's own (JournalBeside)
+    bool ownByMark = false;        // by the mark of this program's write alone, not by the file's first page
     QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptLog;               // the log as it was found, kept beside keptFile
     bool foundSound = true;        // the engine's integrity check passes on the file as found
@@ -34,7 +35,10 @@ struct SettleReport {
 // What the user is told once a settle is done, in a few sentences that name
 // each file once: what lay beside the file and what was done with it, as
 // the database engine does it; of a write that had committed, that the file
-// holds it; of a journal not proven the file's own, that this cannot be
+// holds it; of the file's own journal, what proves it so (the file's first
+// page, or the mark of this program's write) and no more: that the file
+// holds its last complete state unless something else wrote it since the
+// write was stopped; of a journal not proven the file's own, that this cannot be
 // told, what the file holds in either case, and of the copy of the file as
 // found, that it holds the interrupted write's half-done changes if the
 // journal was the file's own, and when to put it back. Under the title
@@ -74,6 +78,11 @@ QString SaidVerb(const QString& verb);
 // program may open no more files (NoDescriptorLeftReason). fallback, when
 // given, stands for a number that tells no cause of its own.
 QString WriteFailureReason(int err, const QString& target, const QString& verb, const QString& fallback = {});
+// What the user is told of a file to write or delete at path under whose
+// name lies no plain file: "The file F cannot be <verb>: there is a folder
+// of that name." (verb as SaidVerb says it), or that what has that name is
+// not a plain file (a device, a pipe).
+QString NotAFileReason(const QString& path, const QString& verb);
 // The program may open no more files (its own limit, or the system's).
 QString NoDescriptorLeftReason(const QString& file, int err);
 
@@ -96,3 +105,14 @@ enum class StartedAgain {
 // "The file F cannot be <verb> now: another program put another file under
 // its name each time this program was about to write it (5 times). ..."
 QString StartedAgainMessage(const QString& path, const QString& verb, StartedAgain why);
+
+// The words of a refused write of file, with what became of the file
+// (left: a clause, "the file was left as it was"). A reason that names the
+// file, as this layer's refusals do ("The file F cannot be saved: the disk
+// that holds the folder D is full."), keeps its one sentence, left joined to
+// it ("...; the file was left as it was."); any other reason comes after
+// opening ("The file F could not be written." or an editor's plain words;
+// none when empty), parted from it by afterOpening, and left after it as a
+// sentence of its own. An empty reason is opening and left alone.
+QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,
+                               const QString& left, const QString& afterOpening = QStringLiteral(" "));

@@ -44,7 +44,7 @@ bool checkTarget(const QString& target, QString* error, const QString& verb = QS
                                    .arg(target, SaidVerb(QStringLiteral("written")),
                                         QDir::toNativeSeparators(info.absolutePath())));
     if (info.exists() && !info.isFile())
-        return FailWith(error, QStringLiteral("%1 is not a file.").arg(target));
+        return FailWith(error, NotAFileReason(target, verb));
     if (info.exists() && ::faccessat(AT_FDCWD, QFile::encodeName(target).constData(), W_OK, AT_EACCESS) != 0) {
         // A disk mounted read-only is named as every refusal by the disk is.
         if (errno == EROFS)
@@ -226,11 +226,17 @@ bool putInPlace(const QString& path, const QString& target, BuiltBeside& built, 
         }
         // What the write rests on is checked by the replace, under the locks.
         const FileStamp stamp = WritesRestOnAnyRead() ? FileStamp::OfNewFile(target, built.path()) : FileStamp();
-        if (!built.replace(target, error))
+        bool dataFile = false;
+        if (built.replace(target, error, RenameOver::NoDataFile, &dataFile)) {
+            if (!stamp.path().isEmpty())
+                NoteWritten(stamp.renamedIntoPlace());
+            return true;
+        }
+        if (!dataFile)
             return false;
-        if (!stamp.path().isEmpty())
-            NoteWritten(stamp.renamedIntoPlace());
-        return true;
+        // A data file after all, found under the engine's lock (its read had
+        // failed as another program was at work on it): written in place.
+        why = StartedAgain::Writing;
     }
     return FailWith(error, StartedAgainMessage(target, verb, why));
 }
@@ -450,7 +456,7 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
         if (err != EEXIST)
             return FailWith(error, cannotBeWritten(err, target));
     }
-    return building.replace(target, error);
+    return building.replace(target, error, RenameOver::AnyFile);
 }
 
 bool SaveFileFromTemplate(const QString& path, const QString& fileType, const TemplateFileWriter& write,
@@ -550,12 +556,15 @@ bool DeleteDataFile(const QString& path, QString* error)
     if (!info.exists() && !info.isSymLink())
         return FailWith(error, QStringLiteral("The file %1 cannot be found.").arg(path));
     if (!info.isSymLink() && !info.isFile())
-        return FailWith(error, QStringLiteral("%1 is not a file.").arg(path));
+        return FailWith(error, NotAFileReason(path, QStringLiteral("deleted")));
     return writeInto(path, error, [&] {
         const QString name = info.absoluteFilePath();
         const auto remove = [&] {
-            if (::remove(QFile::encodeName(name).constData()) == 0)
+            // Gone for good once it is said to be: the folder synced after.
+            if (::remove(QFile::encodeName(name).constData()) == 0) {
+                SyncFolderOf(name);
                 return 0;
+            }
             const int err = errno;
             FailWith(error, WriteFailureReason(err, name, QStringLiteral("deleted")));
             return -1;
@@ -564,6 +573,6 @@ bool DeleteDataFile(const QString& path, QString* error)
         if (info.isSymLink())
             return remove() == 0;
         // A file that another program is writing is not deleted under it.
-        return SettledThenUnderLocks(name, false, QStringLiteral("deleted"), remove, error);
+        return SettledThenUnderLocks(name, false, QStringLiteral("deleted"), remove, error) == UnderLocks::Done;
     }, Writes::Deletion);
 }

@@ -17,7 +17,10 @@
 //     that came there meanwhile: that one is a file at the name, asked about
 //     as one found there at the start (or refused where nobody can be asked);
 //   - a file that holds no database (or one the engine cannot read) is
-//     replaced by the new file, renamed over it in one step.
+//     replaced by the new file, renamed over it in one step, only while the
+//     engine, under its lock, finds no data file there (a read that failed
+//     as another program was opening or making the file is no proof: a data
+//     file found then is written in place).
 // Whatever fails on the way (template missing, folder or file
 // write-protected, disk full, a value the file refuses), the target stays
 // exactly as it was, no building file is left behind, and the reason says

@@ -280,7 +280,9 @@ TEST_F(EditorFrameTest, ASaveIsAllOrNothing)
         SetProgramFolder(noTemplates.path());
         EXPECT_FALSE(w.SaveFile());
         SetProgramFolder(QString());
-        EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!"));
+        EXPECT_TRUE(responder->lastText().startsWith("File Save Error. File not saved!\n"));
+        EXPECT_TRUE(responder->lastText().endsWith(". The file was left as it was."))
+            << responder->lastText().toStdString();
         EXPECT_EQ(bytes(w.Caption()), saved);
         EXPECT_FALSE(w.IsSaved());
 

@@ -18,7 +18,7 @@ std::vector<float> startingLengths(const ElefanData& d, int sample, float loo)
 {
     std::vector<float> lengths = StartingLengths(d, sample);
     const float half = d.classInterval / 2.0f;
-    const auto offset = static_cast<float>(LengthScaleOf(d.classInterval, d.largestML).curveOffset());
+    const auto offset = static_cast<float>(LengthScaleOf(d.classInterval, d.largestML, d.unit).curveOffset());
     for (float b = d.smallestML - half; b < d.largestML + half; b += d.classInterval)
         for (float l : {b - offset, std::nextafter(b - offset, 0.0f), b})
             lengths.push_back(l);

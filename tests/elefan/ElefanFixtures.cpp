@@ -119,8 +119,8 @@ float ReferenceRnWithAnchor(const ElefanData& d, const ElefanRestructured& r, co
     const auto length = [&](float t) {
         const double l = cv.c == 0.0f ? ComputeVBGFLength(t, cv.loo, cv.k, t0)
                                       : ComputeSeasonalVBGFLength(t, cv.loo, cv.k, t0, cv.c, cv.wp);
-        const float v =
-            static_cast<float>(static_cast<float>(l) + LengthScaleOf(d.classInterval, d.largestML).curveOffset());
+        const float v = static_cast<float>(static_cast<float>(l) +
+                                           LengthScaleOf(d.classInterval, d.largestML, d.unit).curveOffset());
         return v < 0.0f ? 0.0f : v;
     };
     const float half = d.classInterval / 2.0f;

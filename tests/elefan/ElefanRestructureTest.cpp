@@ -150,7 +150,7 @@ TEST(ElefanRestructure, DataThatCannotBeScoredIsRefused)
 
 TEST(ElefanData, DefaultsAndStartingLengths)
 {
-    const ElefanDefaults d = ReadDefaultsELEFAN(60, 2);
+    const ElefanDefaults d = ReadDefaultsELEFAN(60, 2, UnitNamed("cm"));
     EXPECT_DOUBLE_EQ(d.surfaceLooFrom, 30);
     EXPECT_DOUBLE_EQ(d.surfaceLooTo, 91);
     EXPECT_NEAR(d.scanLoo, 63, 1e-9);
@@ -158,23 +158,30 @@ TEST(ElefanData, DefaultsAndStartingLengths)
     EXPECT_DOUBLE_EQ(d.surfaceKFrom, 0.01);
     EXPECT_DOUBLE_EQ(d.surfaceKTo, 10);
     EXPECT_DOUBLE_EQ(d.seedK, 1);
-    // The same fish in metres, in classes of 1 to 50 mm: the ranges and the
-    // step of the file in millimetres, scaled (not a step of 0.01 m for fish
-    // of 0.17 m, nor a range from 0 for fish of 0.06 m).
+    // The same fish in metres, in classes of 1 to 50 mm, and in centimetres
+    // in classes finer than the editors' 0.25 cm: the ranges and the step of
+    // the file in millimetres, scaled (not a step of 0.01 m for fish of
+    // 0.17 m, nor a range from 0 for fish of 0.06 m, nor a step of 0.0001 cm).
     const struct {
         float lmaxMm, classMm;
         double fromMm, toMm;
     } scaled[] = {{60, 2, 30, 91}, {51.5f, 1, 25, 78}, {172.5f, 25, 86, 259}, {525, 50, 262, 788}};
     for (const auto& c : scaled) {
         SCOPED_TRACE(c.lmaxMm);
-        const ElefanDefaults mm = ReadDefaultsELEFAN(c.lmaxMm, c.classMm);
-        const ElefanDefaults m = ReadDefaultsELEFAN(c.lmaxMm / 1000, c.classMm / 1000);
+        const ElefanDefaults mm = ReadDefaultsELEFAN(c.lmaxMm, c.classMm, UnitNamed("mm"));
+        const ElefanDefaults m = ReadDefaultsELEFAN(c.lmaxMm / 1000, c.classMm / 1000, UnitNamed("m"));
         EXPECT_DOUBLE_EQ(mm.surfaceLooFrom, c.fromMm);
         EXPECT_DOUBLE_EQ(mm.surfaceLooTo, c.toMm);
         EXPECT_NEAR(m.surfaceLooFrom, c.fromMm / 1000, 1e-12);
         EXPECT_NEAR(m.surfaceLooTo, c.toMm / 1000, 1e-12);
         EXPECT_NEAR(m.stepLoo, 0.0001, 1e-15);
         EXPECT_NEAR(m.scanLoo, mm.scanLoo / 1000, 1e-7 * mm.scanLoo / 1000);
+        if (c.classMm < 2.5) {
+            const ElefanDefaults cm = ReadDefaultsELEFAN(c.lmaxMm / 10, c.classMm / 10, UnitNamed("cm"));
+            EXPECT_NEAR(cm.surfaceLooFrom, c.fromMm / 10, 1e-12);
+            EXPECT_NEAR(cm.surfaceLooTo, c.toMm / 10, 1e-12);
+            EXPECT_NEAR(cm.stepLoo, 0.01, 1e-15);
+        }
     }
 
     // Non-empty classes at 12 and 30 (interval 2): 11, 12, ..., 31.

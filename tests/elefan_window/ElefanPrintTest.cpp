@@ -69,7 +69,7 @@ TEST(ElefanKScanTicks, LabelsShowKAndPhiPrimeRoundedAtTheirTick)
     for (const Case& c :
          {Case{88.2f, {"2.89", "3.59", "3.89", "4.59", "4.89"}}, Case{63.0f, {"2.60", "3.30", "3.60", "4.30", "4.60"}},
           Case{10.0f, {"1.00", "1.70", "2.00", "2.70", "3.00"}}}) {
-        const std::vector<KScanTickLabel> labels = KScanTickLabels(c.loo);
+        const std::vector<KScanTickLabel> labels = KScanTickLabels(c.loo, UnitNamed("cm"));
         ASSERT_EQ(labels.size(), 5u);
         const char* const ks[5] = {"0.1", "0.5", "1.0", "5.0", "10.0"};
         for (std::size_t i = 0; i < 5; ++i) {

@@ -5,6 +5,7 @@
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/LFPlots.h"
+#include "numerics/DataUnit.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -71,6 +72,27 @@ TEST(LFPlots, LengthAxisStepsByTheNumberOfClassesFromHalfAClassPlusAStep)
         EXPECT_FLOAT_EQ(frame.DataXMax, c.classes * c.width);
         EXPECT_FLOAT_EQ(frame.PlotLeft, 10.0f);
         EXPECT_FLOAT_EQ(frame.PlotBottom, 80.0f);
+    }
+}
+
+// The length axis runs from 0: a sample far from 0, or of many classes, is
+// ticked a few dozen times at most, in steps of whole classes.
+TEST(LFPlots, LengthAxisOfASampleFarFromZeroCarriesAFewDozenTicks)
+{
+    struct Case {
+        int classes;
+        float width, lowerLimit;
+        float step;
+    };
+    for (const Case c : {Case{10, 1.0f, 100.0f, 5.0f}, Case{50, 1.0f, 0.0f, 10.0f}, Case{500, 1.0f, 500.0f, 25.0f},
+                         Case{2000, 0.5f, 0.0f, 25.0f}, Case{30, 0.001f, 0.9f, 0.025f}}) {
+        SCOPED_TRACE(testing::Message() << c.classes << " classes from " << c.lowerLimit);
+        GraphFrame frame;
+        ASSERT_TRUE(SetupFrequencyGraph(frame, MakeSample(c.classes, c.width, c.lowerLimit, 10.0)));
+        EXPECT_NEAR(frame.XAxis.TickStep, c.step, 1e-4 * c.step);
+        const float classes = frame.XAxis.TickStep / c.width;
+        EXPECT_NEAR(classes, std::round(classes), 1e-3);
+        EXPECT_LE(CountTicks(frame.XAxis.FirstTick, frame.DataXMax, frame.XAxis.TickStep), kMostTicks);
     }
 }
 

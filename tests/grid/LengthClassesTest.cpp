@@ -62,7 +62,7 @@ TEST(LengthClasses, DecimalsThatTellMidlengthsApart)
         {static_cast<double>(100.001f) - static_cast<double>(100.0f), 100, 0, 3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(MidlengthDecimals(c.width, c.first, c.least), c.decimals)
+        EXPECT_EQ(MidlengthDecimals(c.width, c.first, kUnnamedUnit, c.least), c.decimals)
             << c.width << " from " << c.first << ", " << c.least;
 
     // Lengths half a class or several classes apart take what the file's
@@ -75,16 +75,22 @@ TEST(LengthClasses, DecimalsThatTellMidlengthsApart)
                  {0.5, 12, 1, 2, 2},           {2.5, 0.125, 0.25, 1, 3},     {0.25, 0.0125, 0.025, 1, 4},
                  {0.125, 0.0125, 0.025, 1, 4}, {0.0125, 0.0125, 0.025, 1, 4}};
     for (const auto& c : steps)
-        EXPECT_EQ(StepDecimals(c.step, c.first, c.width, c.least), c.decimals)
+        EXPECT_EQ(StepDecimals(c.step, c.first, c.width, kUnnamedUnit, c.least), c.decimals)
             << c.step << " from " << c.first << " on classes of " << c.width;
 
-    // The same classes in millimetres and in metres: three decimals apart.
+    // The same classes in millimetres and in metres: three decimals apart;
+    // in centimetres (classes below 2.5 mm, finer than the editors' 0.25 cm)
+    // one decimal apart.
+    const UnitOfLength mm = UnitNamed("mm"), cm = UnitNamed("cm"), m = UnitNamed("m");
     for (const double widthMm : {0.25, 0.5, 1.0, 2.0, 25.0, 50.0})
         for (const double firstMm : {widthMm / 2, 12.5, 20 + widthMm / 2})
             for (const int least : {0, 1, 2}) {
                 SCOPED_TRACE(testing::Message() << widthMm << " mm from " << firstMm << ", " << least);
-                EXPECT_EQ(MidlengthDecimals(widthMm / 1000, firstMm / 1000, least),
-                          MidlengthDecimals(widthMm, firstMm, least) + 3);
+                const int inMm = MidlengthDecimals(widthMm, firstMm, mm, least);
+                EXPECT_EQ(MidlengthDecimals(widthMm / 1000, firstMm / 1000, m, least), inMm + 3);
+                if (widthMm < 2.5) {
+                    EXPECT_EQ(MidlengthDecimals(widthMm / 10, firstMm / 10, cm, least), inMm + 1);
+                }
             }
 }
 
@@ -161,7 +167,7 @@ TEST(FrequencyGrid, SetupLabelsAndDateHeaders)
     EXPECT_EQ(grid.Text(0, 0), "ML");
     EXPECT_EQ(grid.CellTypeAt(1, 1), CellType::Number);
     EXPECT_EQ(grid.model()->Format(2, 3).decimals, 0);
-    LabelClassRows(grid, 10.5f, 1.0f);
+    LabelClassRows(grid, 10.5f, 1.0f, UnitNamed("cm"));
     EXPECT_EQ(grid.Text(0, 1), "10.5");
     EXPECT_EQ(grid.Text(0, 3), "12.5");
     SetSampleDateHeader(grid, 2, 2001, 3, 7);
@@ -214,7 +220,7 @@ TEST(FrequencyGrid, ClassLabelsShowTheMidlengthsAsTheyAreAndApart)
     grid.SetMaxRows(kRows);
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.first) + " by " + c.step);
-        LabelClassRows(grid, std::stof(c.first), std::stof(c.step));
+        LabelClassRows(grid, std::stof(c.first), std::stof(c.step), kUnnamedUnit);
         for (int r = 1; r <= kRows; ++r) {
             EXPECT_EQ(grid.Text(0, r), ExactMidlength(c.first, c.step, r - 1, c.decimals)) << "row " << r;
             if (r > 1) {

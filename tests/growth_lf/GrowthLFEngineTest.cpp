@@ -390,7 +390,7 @@ TEST(ExtremeValues, WorkedExampleOfFourSamples)
         for (int c = 1; c <= largest[s - 1]; ++c)
             f(s, c) = 1;
     f(1, 3) = 0; // a gap below the largest class does not matter
-    const ExtremeLengths e = ComputeExtremeLengths(f, 30.5, 2);
+    const ExtremeLengths e = ComputeExtremeLengths(f, 30.5, 2, UnitNamed("cm"));
     EXPECT_EQ(e.lengths, (std::vector<float>{40.5f, 42.5f, 44.5f, 46.5f}));
     EXPECT_EQ(e.leftOut, 1);
 
@@ -428,11 +428,12 @@ TEST(ExtremeValues, WorkedExampleOfFourSamples)
     EXPECT_EQ(fit.samplePosition[0], PlotPosition(-std::log(-std::log(0.2))));
 }
 
-// The four samples of the worked example in millimetres and in metres (classes
-// of 0.002 m): the same fit and curve, scaled, the curve stepping 0.0005 m as
-// the file in millimetres steps 0.5 mm; and an axis that counts the lengths'
-// own power of ten, so that the extremes lie up the plot, not in its bottom
-// hundredth under an axis of 4 m.
+// The four samples of the worked example in millimetres, in metres (classes
+// of 0.002 m) and in centimetres (classes of 0.2 cm): the same fit and curve,
+// scaled, the curve stepping 0.0005 m and 0.05 cm as the file in millimetres
+// steps 0.5 mm; and an axis that counts the lengths' own power of ten, so
+// that the extremes lie up the plot, not in its bottom hundredth under an
+// axis of 4 m.
 TEST(ExtremeValues, AFileInMetresFitsAsTheSameFileInMillimetres)
 {
     Array2<double> f(1, 4, 1, 9, 0.0);
@@ -445,9 +446,9 @@ TEST(ExtremeValues, AFileInMetresFitsAsTheSameFileInMillimetres)
         double perMm; // units of the file in a millimetre
     };
     std::vector<LmaxFit> fits;
-    for (const Unit& u : {Unit{"mm", 1}, Unit{"m", 0.001}}) {
+    for (const Unit& u : {Unit{"mm", 1}, Unit{"m", 0.001}, Unit{"cm", 0.1}}) {
         SCOPED_TRACE(u.name);
-        const LmaxFit fit = FitExtremeValues(ComputeExtremeLengths(f, 30.5 * u.perMm, 2 * u.perMm));
+        const LmaxFit fit = FitExtremeValues(ComputeExtremeLengths(f, 30.5 * u.perMm, 2 * u.perMm, UnitNamed(u.name)));
         ASSERT_EQ(fit.status, LmaxFit::Status::Ok);
         const int top = LmaxAxisTop(fit);
         for (const float extreme : fit.extremes) {
@@ -461,13 +462,17 @@ TEST(ExtremeValues, AFileInMetresFitsAsTheSameFileInMillimetres)
         EXPECT_LT(topLength, 2 * fit.curve.back().upper);
         fits.push_back(fit);
     }
-    const LmaxFit &mm = fits[0], &m = fits[1];
-    EXPECT_NEAR(m.predictedLmax / 0.001, mm.predictedLmax, 1e-4);
-    EXPECT_NEAR(m.upperRange / 0.001, mm.upperRange, 1e-4);
-    ASSERT_EQ(m.curve.size(), mm.curve.size());
-    for (std::size_t k = 0; k + 1 < mm.curve.size(); ++k) {
-        EXPECT_NEAR(m.curve[k].predicted / 0.001, mm.curve[k].predicted, 1e-3) << k;
-        EXPECT_NEAR(m.curve[k].upper / 0.001, mm.curve[k].upper, 1e-3) << k;
+    const LmaxFit& mm = fits[0];
+    for (const auto& [other, perMm] : {std::pair{fits[1], 0.001}, std::pair{fits[2], 0.1}}) {
+        SCOPED_TRACE(perMm);
+        EXPECT_NEAR(other.predictedLmax / perMm, mm.predictedLmax, 1e-4);
+        EXPECT_NEAR(other.upperRange / perMm, mm.upperRange, 1e-4);
+        EXPECT_EQ(LmaxAxisTop(other), LmaxAxisTop(mm));
+        ASSERT_EQ(other.curve.size(), mm.curve.size());
+        for (std::size_t k = 0; k + 1 < mm.curve.size(); ++k) {
+            EXPECT_NEAR(other.curve[k].predicted / perMm, mm.curve[k].predicted, 1e-3) << k;
+            EXPECT_NEAR(other.curve[k].upper / perMm, mm.curve[k].upper, 1e-3) << k;
+        }
     }
 }
 

@@ -35,8 +35,9 @@ TEST(VBGFPlotGeometry, LengthAxis)
     const struct {
         float ci, lml;
         int maxLen, step;
-    } cases[] = {{1, 50.5f, 52, 10}, {1, 48.5f, 50, 10}, {1, 28.0f, 30, 2}, {1, 78.5f, 80, 10},
-                 {1, 80.5f, 82, 25}, {0.5f, 7.0f, 8, 1},  {1, 8.2f, 10, 2}};
+    } cases[] = {{1, 50.5f, 52, 10},     {1, 48.5f, 50, 10},      {1, 28.0f, 30, 2},   {1, 78.5f, 80, 10},
+                 {1, 80.5f, 82, 25},     {0.5f, 7.0f, 8, 1},      {1, 8.2f, 10, 2},    {1, 996.5f, 998, 25},
+                 {1, 1000.5f, 1002, 50}, {1, 2499.5f, 2502, 100}, {5, 9990, 9996, 250}};
     for (const auto& c : cases) {
         EXPECT_EQ(VBGFMaxLen(c.ci, c.lml), c.maxLen) << c.lml;
         EXPECT_EQ(VBGFTickStep(c.maxLen), c.step) << c.lml;
@@ -54,11 +55,12 @@ TEST(VBGFPlotGeometry, LengthAxis)
     // Lengths in metres (classes of 1 to 50 mm): the axis counts
     // thousandths, as the same file in millimetres counts millimetres (not
     // to 2 m with every fish in its bottom fortieth), and its labels name
-    // the lengths the millimetre file's name.
+    // the lengths the millimetre file's name; an axis beyond 1000 units is
+    // ticked every 50, not 40 times and more.
     const struct {
         float firstMm, classMm;
         int classes, maxLen, step;
-    } scaled[] = {{12.5f, 1, 40, 54, 10}, {41, 2, 40, 122, 25}, {112.5f, 25, 36, 1014, 25}, {75, 50, 20, 1076, 25}};
+    } scaled[] = {{12.5f, 1, 40, 54, 10}, {41, 2, 40, 122, 25}, {112.5f, 25, 36, 1014, 50}, {75, 50, 20, 1076, 50}};
     for (const auto& c : scaled) {
         SCOPED_TRACE(c.classMm);
         const std::vector<std::vector<double>> frequencies{std::vector<double>(static_cast<std::size_t>(c.classes), 1)};
@@ -96,8 +98,6 @@ TEST(VBGFPlotGeometry, CalendarOneYearAgainstThree)
     const VBGFPlotGeometry g1 = MakeVBGFPlotGeometry(one, false);
     const VBGFPlotGeometry g3 = MakeVBGFPlotGeometry(three, false);
     const VBGFPlotGeometry all = MakeVBGFPlotGeometry(three, true);
-    EXPECT_EQ(VBGFLengthTitleX(g1.nYears), 1);
-    EXPECT_EQ(VBGFLengthTitleX(g3.nYears), 0);
     EXPECT_FLOAT_EQ(g1.x(0), 12.0f);
     EXPECT_FLOAT_EQ(g1.x(365), 98.0f);
     EXPECT_FLOAT_EQ(g3.x(0), 4.0f); // 12 % of one view of three

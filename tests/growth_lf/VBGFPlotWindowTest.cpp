@@ -112,11 +112,13 @@ protected:
 };
 } // namespace
 
-// The same fish in millimetres and in metres, in classes of 1, 2, 25 and
-// 50 mm: the length axis in metres counts thousandths, as the file in
-// millimetres counts millimetres (not two ticks of tenths of a metre for
-// fish of 0.1 to 0.9 m), its ticks at the same heights and labelled with the
-// lengths the millimetre file's name.
+// The same fish in millimetres, in metres and, in classes finer than the
+// editors' 0.25 cm, in centimetres, in classes of 1, 2, 25 and 50 mm: the
+// length axis in metres counts thousandths and in centimetres tenths, as the
+// file in millimetres counts millimetres (not two ticks of tenths of a metre
+// for fish of 0.1 to 0.9 m, nor hundreds of ticks of thousandths of a
+// centimetre), its ticks at the same heights and labelled with the lengths
+// the millimetre file's name; the length title stays clear of the labels.
 TEST_F(VBGFPlotWindowTest, TheLengthAxisInMetresIsThatOfTheFileInMillimetres)
 {
     struct Axis {
@@ -129,23 +131,35 @@ TEST_F(VBGFPlotWindowTest, TheLengthAxisInMetresIsThatOfTheFileInMillimetres)
         open();
         // The samples of one year: the axis stands at 9 of the one view.
         EXPECT_EQ(w->geometry().nYears, 1);
+        const auto title = InkedColumnsOf(*w->picVBGFPlot2, TextStartingWith(QStringLiteral("Length (")));
+        const auto labels = InkedColumnsOf(*w->picVBGFPlot2, TickLabelLeftOf(9));
+        EXPECT_TRUE(title && labels && title->first >= 0 && title->second + 1 < labels->first)
+            << "the title runs into the labels in " << unit.name;
         return Axis{w->geometry(), TickLabelsLeft(*w->picVBGFPlot2, 9)};
     };
     for (const SteadyStock& stock : {kSmallFish1, kSmallFish2, kLargeFish25, kLargeFish50}) {
         SCOPED_TRACE(stock.classWidth);
         const Axis mm = axis(stock, {"mm", 1000});
-        const Axis m = axis(stock, {"m", 1});
-        EXPECT_EQ(m.geometry.unit.power, mm.geometry.unit.power - 3);
-        EXPECT_EQ(m.geometry.maxLen, mm.geometry.maxLen);
-        EXPECT_EQ(m.geometry.tickStep, mm.geometry.tickStep);
-        const double largest = stock.firstMidlength + (stock.classes - 1) * stock.classWidth;
-        EXPECT_NEAR(m.geometry.y(static_cast<float>(largest)), mm.geometry.y(static_cast<float>(largest * 1000)), 1e-3);
-        ASSERT_EQ(m.labels.size(), mm.labels.size());
         EXPECT_GE(mm.labels.size(), 5u);
-        for (std::size_t i = 0; i < m.labels.size(); ++i) {
-            EXPECT_NEAR(m.labels[i].x, mm.labels[i].x, 1e-3);
-            EXPECT_NEAR(ConvertTextToDouble(m.labels[i].text) * 1000, ConvertTextToDouble(mm.labels[i].text), 1e-6)
-                << m.labels[i].text.toStdString() << " against " << mm.labels[i].text.toStdString();
+        std::vector<std::pair<LengthUnit, int>> others{{{"m", 1}, 3}};
+        if (stock.classWidth * 100 < 0.25)
+            others.push_back({{"cm", 100}, 1});
+        for (const auto& [unit, power] : others) {
+            SCOPED_TRACE(unit.name);
+            const Axis other = axis(stock, unit);
+            EXPECT_EQ(other.geometry.unit.power, mm.geometry.unit.power - power);
+            EXPECT_EQ(other.geometry.maxLen, mm.geometry.maxLen);
+            EXPECT_EQ(other.geometry.tickStep, mm.geometry.tickStep);
+            const double largest = stock.firstMidlength + (stock.classes - 1) * stock.classWidth;
+            EXPECT_NEAR(other.geometry.y(static_cast<float>(largest * unit.perMetre)),
+                        mm.geometry.y(static_cast<float>(largest * 1000)), 1e-3);
+            ASSERT_EQ(other.labels.size(), mm.labels.size());
+            for (std::size_t i = 0; i < other.labels.size(); ++i) {
+                EXPECT_NEAR(other.labels[i].x, mm.labels[i].x, 1e-3);
+                EXPECT_NEAR(ConvertTextToDouble(other.labels[i].text) * 1000 / unit.perMetre,
+                            ConvertTextToDouble(mm.labels[i].text), 1e-6)
+                    << other.labels[i].text.toStdString() << " against " << mm.labels[i].text.toStdString();
+            }
         }
     }
 }

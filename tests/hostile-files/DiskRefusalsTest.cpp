@@ -162,8 +162,12 @@ TEST_F(DiskRefusalsTest, EveryRefusalByTheDiskNamesTheFileItsFolderAndTheCauseAl
 
             QString target;
             const QString said = Refusal(c.action, folder, name, source, &target);
-            const QString expected = QStringLiteral("The file %1 cannot be %2: %3.")
-                                         .arg(Native(target), QString::fromLatin1(c.verb), DiskCause(err, folder));
+            // An editor's Save over the file says, in the same sentence, that
+            // the file was left as it was.
+            const QString left =
+                c.action == Action::EditorSave ? QStringLiteral("; the file was left as it was") : QString();
+            const QString expected = QStringLiteral("The file %1 cannot be %2: %3%4.")
+                                         .arg(Native(target), QString::fromLatin1(c.verb), DiskCause(err, folder), left);
             if (*c.verb) {
                 EXPECT_EQ(said.toStdString(), expected.toStdString());
             } else {

@@ -5,7 +5,8 @@
 // new files with an input/output error (the pass-through file system). The
 // file stays byte for byte as it was, and the window unsaved. So is every
 // save of an editor or a sample tool that a write-protected file, a full
-// disk or a read-only disk refuses: in one sentence, never after the plain
+// disk, a read-only disk or a folder under the file's name refuses: in one
+// sentence, never after the plain
 // "File Save Error. File not saved!" nor twice; a sample tool's says in it
 // that any file of the name was left as it was.
 #include "EditorTestSupport.h"
@@ -118,7 +119,7 @@ TEST_F(TempDirTest, AnEditorsSaveRefusedByTheSystemNamesTheFileItsFolderAndTheCa
         EXPECT_FALSE(editor.SaveFile());
         ASSERT_EQ(messages->messages().size(), 1u);
         EXPECT_EQ(messages->lastText().toStdString(),
-                  QStringLiteral("The file %1 cannot be saved: %2.")
+                  QStringLiteral("The file %1 cannot be saved: %2; the file was left as it was.")
                       .arg(Native(file), c.cause(folder))
                       .toStdString());
         EXPECT_EQ(FileBytes(file), before);
@@ -174,8 +175,12 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
     // the user nobody when the test runs as root, whose rights write any file).
     ASSERT_TRUE(
         QFile::setPermissions(dir_.path(), QFile::permissions(dir_.path()) | QFile::ExeGroup | QFile::ExeOther));
-    enum class Disk { Plain, Full, ReadOnly };
-    // A sample tool says, in the same sentence, that the file was not touched.
+    // Plain: the file write-protected in a folder nobody may write in;
+    // Folder: a folder under the file's name.
+    enum class Disk { Plain, Full, ReadOnly, Folder };
+    // Both say, in the same sentence, that the file was not touched: an
+    // editor of the file at the name, a sample tool of any file there.
+    static constexpr const char* kEditorLeft = "; the file was left as it was";
     static constexpr const char* kToolLeft = "; any file of that name was left as it was";
     enum class Who { EditorSave, EditorSaveAs, Tool };
     const struct Case {
@@ -190,9 +195,9 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const char* left;
     } cases[] = {
         {"an editor's Save over a write-protected file", Who::EditorSave, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }, ""},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kEditorLeft},
         {"an editor's Save As over a write-protected file", Who::EditorSaveAs, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }, ""},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kEditorLeft},
         {"a sample tool's result over a write-protected file", Who::Tool, Disk::Plain, "File Not Saved", "written",
          [](const QString&) { return QStringLiteral("it is write-protected"); }, kToolLeft},
         {"a sample tool's result on a full disk", Who::Tool, Disk::Full, "File Not Saved", "written",
@@ -205,13 +210,17 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
              return QStringLiteral("the disk that holds the folder %1 is read-only")
                  .arg(Native(QFileInfo(target).path()));
          },
-         ""},
+         kEditorLeft},
         {"a sample tool's result on a read-only disk", Who::Tool, Disk::ReadOnly, "File Not Saved", "written",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is read-only")
                  .arg(Native(QFileInfo(target).path()));
          },
          kToolLeft},
+        {"an editor's Save As onto a folder's name", Who::EditorSaveAs, Disk::Folder, "Save Failed", "saved",
+         [](const QString&) { return QStringLiteral("there is a folder of that name"); }, ""},
+        {"a sample tool's result onto a folder's name", Who::Tool, Disk::Folder, "File Not Saved", "written",
+         [](const QString&) { return QStringLiteral("there is a folder of that name"); }, kToolLeft},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -219,7 +228,7 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const QString folder = path(QStringLiteral("case%1").arg(++n));
         ASSERT_TRUE(QDir().mkpath(folder));
         std::unique_ptr<ScopedTmpfs> disk;
-        if (c.disk != Disk::Plain) {
+        if (c.disk == Disk::Full || c.disk == Disk::ReadOnly) {
             disk = std::make_unique<ScopedTmpfs>(folder, QStringLiteral("size=256k"));
             if (!disk->mounted()) {
                 std::printf("skipped: %s: needs root, mounts a small tmpfs\n", c.name);
@@ -227,7 +236,11 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
             }
         }
         const QString source = WriteLfq(folder, QStringLiteral("source"));
-        const QString target = WriteLfq(folder, QStringLiteral("catch"));
+        const QString target = c.disk == Disk::Folder ? QDir(folder).filePath(QStringLiteral("catch.lfq"))
+                                                      : WriteLfq(folder, QStringLiteral("catch"));
+        if (c.disk == Disk::Folder) {
+            ASSERT_TRUE(QDir().mkpath(QDir(target).filePath(QStringLiteral("inside"))));
+        }
         const QByteArray before = FileBytes(target);
         if (c.disk == Disk::Full)
             FillDisk(folder);
@@ -264,5 +277,8 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
                       .toStdString());
         EXPECT_EQ(FileBytes(target), before);
         EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        if (c.disk == Disk::Folder) {
+            EXPECT_TRUE(QFileInfo(QDir(target).filePath(QStringLiteral("inside"))).isDir());
+        }
     }
 }

@@ -310,89 +310,123 @@ TEST_F(EngineFailuresTest, AReplaceTheEngineCannotLockNamesTheRealCause)
 // so does the program, and a copy of it holds the commit too. A save and a
 // change in place are refused, naming that user's log and index and what to
 // do, never as an interrupted write to be undone; the file and the log stay
-// as they were.
+// as they were. A log whose commit the engine's recovery does not find (its
+// last frame torn) is read past as the engine reads it, and the refusal says
+// that it holds no change, not that it holds commits.
 TEST_F(EngineFailuresTest, AnotherUsersCommittedLogIsReadAndAWriteIsRefusedNamingThatUser)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root: the log must belong to another user than the one the program runs as (nobody)";
-    const QString folder = path(QStringLiteral("shared"));
-    const QString copies = path(QStringLiteral("copies"));
-    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(copies));
-    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
-    GiveToNobody(copies);
-    const QString file = WriteLfq(folder, QStringLiteral("catch"));
-    UseLog(file);
-    if (HasFatalFailure())
-        return;
-    ASSERT_TRUE(QFile::setPermissions(file, kEveryoneWrites));
-    {
-        OtherProgram other(file);
-        ASSERT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed by root';"), SQLITE_OK);
-        other.kill();
-    }
-    const auto ownersOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
-    const QString log = file + "-wal", index = file + "-shm";
-    ASSERT_GT(QFileInfo(log).size(), 0);
-    ASSERT_TRUE(QFile::setPermissions(log, ownersOnly) && QFile::setPermissions(index, ownersOnly));
-    const QByteArray fileBefore = FileBytes(file), logBefore = FileBytes(log);
-    const QString copy = QDir(copies).filePath(QStringLiteral("copy.lfq"));
-
-    ForkedWorker worker(
-        [&](const std::function<void(char)>&) {
-            ScopedScriptedResponder responder;
-            const auto remarks = [](const QString& of) {
-                try {
-                    Database db(of, Database::Mode::ReadOnly);
-                    return db.scalar(QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")).toString();
-                } catch (const DatabaseError& e) {
-                    return e.message();
-                }
-            };
-            ReadLFQ(file);
-            const QString read = ReadError ? responder->lastText() : remarks(file);
-            QString saved, changed, copyRefused;
-            if (!WriteFileFromTemplate(
-                    file, QStringLiteral("LFQ"),
-                    [](Database& db) {
-                        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')"));
-                    },
-                    &saved))
-                saved = QStringLiteral("(refused) ") + saved;
-            if (!ChangeFileInPlace(
-                    file,
-                    [](Database& db) { db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'mine'")); },
-                    &changed))
-                changed = QStringLiteral("(refused) ") + changed;
-            const QString copied = CopyFileReplacing(file, copy, &copyRefused) ? remarks(copy) : copyRefused;
-            return QStringList{read, saved, changed, copied}.join(QLatin1Char('\n'));
-        },
-        true);
-    EXPECT_EQ(worker.next(), 'E');
-    bool well = false;
-    const QStringList said = worker.ended(&well).split(QLatin1Char('\n'));
-    EXPECT_TRUE(well);
-    ASSERT_EQ(said.size(), 4) << said.join('|').toStdString();
-    EXPECT_EQ(said[0], "committed by root");
-    EXPECT_EQ(said[3], "committed by root"); // a copy under another name holds the commit
     const struct {
-        const char* what;
-        const QString& told;
-        const char* verb;
-    } refusals[] = {{"a save", said[1], "replaced"}, {"a change in place", said[2], "changed"}};
-    for (const auto& r : refusals) {
-        SCOPED_TRACE(r.what);
-        EXPECT_TRUE(r.told.startsWith(QStringLiteral("(refused) The file %1 cannot be %2: %3 beside it holds changes "
-                                                     "committed to the file that are not yet written into it")
-                                          .arg(Native(file), QString::fromLatin1(r.verb), Native(log))))
-            << r.told.toStdString();
-        EXPECT_TRUE(
-            r.told.contains(QStringLiteral("%1 and %2 belong to the user root").arg(Native(log), Native(index))))
-            << r.told.toStdString();
-        EXPECT_TRUE(r.told.contains("Please ask root to open the file once")) << r.told.toStdString();
-        for (const char* wrong : {"interrupted", "undone", "corrupted", "readonly database"})
-            EXPECT_FALSE(r.told.contains(QLatin1String(wrong))) << wrong << "\n" << r.told.toStdString();
+        const char* name;
+        bool tornCommit;    // the commit frame's page damaged: its checksum fails
+        const char* head;   // what the refusal says the log holds
+        const char* askTo;  // what the other user's program does on its close
+    } cases[] = {
+        {"a committed log", false, "holds changes committed to the file that are not yet written into it",
+         "writes %1 into the file and removes it"},
+        {"a log whose commit is torn", true, "holds no change to the file", "removes %1"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = path(QStringLiteral("shared%1").arg(n));
+        const QString copies = path(QStringLiteral("copies%1").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(copies));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0777), 0);
+        GiveToNobody(copies);
+        const QString file = WriteLfq(folder, QStringLiteral("catch"));
+        UseLog(file);
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(QFile::setPermissions(file, kEveryoneWrites));
+        {
+            OtherProgram other(file);
+            ASSERT_EQ(other.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'committed by root';"), SQLITE_OK);
+            other.kill();
+        }
+        const auto ownersOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+        const QString log = file + "-wal", index = file + "-shm";
+        ASSERT_GT(QFileInfo(log).size(), 0);
+        if (c.tornCommit) {
+            // The log ends with the commit's frame: a byte of its page turned.
+            QFile torn(log);
+            ASSERT_TRUE(torn.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(torn.seek(torn.size() - 1));
+            const char last = torn.read(1).at(0);
+            ASSERT_TRUE(torn.seek(torn.size() - 1));
+            ASSERT_EQ(torn.write(QByteArray(1, char(last ^ 0x5a))), 1);
+        }
+        ASSERT_TRUE(QFile::setPermissions(log, ownersOnly) && QFile::setPermissions(index, ownersOnly));
+        const QByteArray fileBefore = FileBytes(file), logBefore = FileBytes(log);
+        const QString copy = QDir(copies).filePath(QStringLiteral("copy.lfq"));
+
+        ForkedWorker worker(
+            [&](const std::function<void(char)>&) {
+                ScopedScriptedResponder responder;
+                const auto remarks = [](const QString& of) {
+                    try {
+                        Database db(of, Database::Mode::ReadOnly);
+                        return db.scalar(QStringLiteral("SELECT \"Remarks\" FROM \"Grouped_LF\"")).toString();
+                    } catch (const DatabaseError& e) {
+                        return e.message();
+                    }
+                };
+                ReadLFQ(file);
+                const QString read = ReadError ? responder->lastText() : remarks(file);
+                QString saved, changed, copyRefused;
+                if (!WriteFileFromTemplate(
+                        file, QStringLiteral("LFQ"),
+                        [](Database& db) {
+                            db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" (\"Speciesname\") VALUES ('New')"));
+                        },
+                        &saved))
+                    saved = QStringLiteral("(refused) ") + saved;
+                if (!ChangeFileInPlace(
+                        file,
+                        [](Database& db) {
+                            db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'mine'"));
+                        },
+                        &changed))
+                    changed = QStringLiteral("(refused) ") + changed;
+                const QString copied = CopyFileReplacing(file, copy, &copyRefused) ? remarks(copy) : copyRefused;
+                return QStringList{read, saved, changed, copied}.join(QLatin1Char('\n'));
+            },
+            true);
+        EXPECT_EQ(worker.next(), 'E');
+        bool well = false;
+        const QStringList said = worker.ended(&well).split(QLatin1Char('\n'));
+        EXPECT_TRUE(well);
+        ASSERT_EQ(said.size(), 4) << said.join('|').toStdString();
+        EXPECT_EQ(said[0] == "committed by root", !c.tornCommit) << said[0].toStdString();
+        EXPECT_EQ(said[3], said[0]); // a copy under another name holds what the file was read to hold
+        const struct {
+            const char* what;
+            const QString& told;
+            const char* verb;
+        } refusals[] = {{"a save", said[1], "replaced"}, {"a change in place", said[2], "changed"}};
+        for (const auto& r : refusals) {
+            SCOPED_TRACE(r.what);
+            EXPECT_TRUE(r.told.startsWith(QStringLiteral("(refused) The file %1 cannot be %2: %3 beside it %4")
+                                              .arg(Native(file), QString::fromLatin1(r.verb), Native(log),
+                                                   QString::fromLatin1(c.head))))
+                << r.told.toStdString();
+            EXPECT_TRUE(
+                r.told.contains(QStringLiteral("%1 and %2 belong to the user root").arg(Native(log), Native(index))))
+                << r.told.toStdString();
+            EXPECT_TRUE(r.told.contains(QStringLiteral("Please ask root to open the file once and close it again, in "
+                                                       "this program or any other program of the database engine, "
+                                                       "which %1;")
+                                            .arg(QString::fromLatin1(c.askTo).arg(Native(log)))))
+                << r.told.toStdString();
+            for (const char* wrong : {"interrupted", "undone", "corrupted", "readonly database"})
+                EXPECT_FALSE(r.told.contains(QLatin1String(wrong))) << wrong << "\n" << r.told.toStdString();
+            if (c.tornCommit) {
+                EXPECT_FALSE(r.told.contains("committed")) << r.told.toStdString();
+            }
+        }
+        EXPECT_EQ(FileBytes(file), fileBefore);
+        EXPECT_EQ(FileBytes(log), logBefore);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tanvo")).isEmpty());
     }
-    EXPECT_EQ(FileBytes(file), fileBefore);
-    EXPECT_EQ(FileBytes(log), logBefore);
-    EXPECT_TRUE(QDir(folder).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tanvo")).isEmpty());
 }

@@ -70,6 +70,7 @@ QString Made(const QString& folder, const char* type, const QString& name, const
 }
 
 const QString kPRBHeader = QStringLiteral("INSERT INTO \"PRB\" VALUES ('Sardinella', 'Trawl', 'cm', '')");
+const QString kPRBHeaderInMetres = QStringLiteral("INSERT INTO \"PRB\" VALUES ('Sardinella', 'Trawl', 'm', '')");
 const QString kLAAHeader = QStringLiteral(
     "INSERT INTO \"LAA\" (\"Speciesname\", \"Other_ID\", \"Unit_Of_Length_Measurement\", \"Unit_Of_Age_Measurement\") "
     "VALUES ('Sardinella', 'Coast', 'cm', 'years')");
@@ -279,7 +280,7 @@ TEST_F(HostileValuesTest, EachWindowRefusesByNameWhatTheEditorsRefuse)
 
 TEST_F(HostileValuesTest, ClassesFinerThanAHundredthAreTakenAsTheFileHoldsThem)
 {
-    const QString prb = Made(dir_.path(), "PRB", "metres", {kPRBHeader, FineClassRows()});
+    const QString prb = Made(dir_.path(), "PRB", "metres", {kPRBHeaderInMetres, FineClassRows()});
     // The classes as the program takes them: 32-bit lengths, the
     // probabilities as the grid shows them (five decimals).
     std::vector<float> lengths;

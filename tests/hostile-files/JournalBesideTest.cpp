@@ -1,8 +1,8 @@
 // Journals and write-ahead logs beside a data file, made for real by the
 // engine: the file's own (rolled back or checked in, as the engine would),
 // another database's (refused, naming it, the file left byte for byte), one
-// that is not hot (no reason to refuse), and an idle empty log with its index
-// (removed). Every way into the file is tried: replacing it, changing it in
+// that is not hot and a log holding no commit (no reason to refuse), and an
+// idle empty log with its index (removed). Every way into the file is tried: replacing it, changing it in
 // place, and reading it.
 #include "HostileFilesFixture.h"
 
@@ -264,6 +264,31 @@ void ForeignLogBesideRollbackFile(const QString& target, const QString& scratch)
     sqlite3_close(db);
 }
 
+// The log of a write to another database killed before its commit (its
+// cache spilled pages into the log, no commit among them), beside target:
+// the engine reads target through it as it lies, and lets it go.
+void UncommittedLogOfAnotherDatabase(const QString& target, const QString& scratch, const char* pageSize)
+{
+    const QString other = OtherDatabase(scratch, pageSize);
+    sqlite3* db = OpenRaw(other, SQLITE_OPEN_READWRITE);
+    Exec(db, "PRAGMA journal_mode = WAL; PRAGMA cache_size = 2; BEGIN; UPDATE t SET x = 'never committed';");
+    ASSERT_GT(QFileInfo(other + "-wal").size(), 0);
+    ASSERT_TRUE(QFile::copy(other + "-wal", target + "-wal"));
+    Exec(db, "ROLLBACK;");
+    sqlite3_close(db);
+}
+
+void UncommittedLogBesideRollbackFile(const QString& target, const QString& scratch)
+{
+    UncommittedLogOfAnotherDatabase(target, scratch, "4096");
+}
+
+void UncommittedLogOfAnotherPageSizeBesideLogModeFile(const QString& target, const QString& scratch)
+{
+    UseLog(target);
+    UncommittedLogOfAnotherDatabase(target, scratch, "1024");
+}
+
 void OwnLogInLogMode(const QString& target, const QString& scratch)
 {
     // An outside tool switched the file to write-ahead logging and was killed
@@ -357,6 +382,12 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
          true},
         {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,
          true},
+        // Logs holding no commit: whatever the file's mode or page size, the
+        // engine reads the file through them as it lies, and they go.
+        {"log of another database holding no commit, beside a rollback-mode file", UncommittedLogBesideRollbackFile,
+         "-wal", false, "Sardinella", false},
+        {"log of another page size holding no commit, beside a write-ahead-log file",
+         UncommittedLogOfAnotherPageSizeBesideLogModeFile, "-wal", false, "Sardinella", false},
         // The file's ordinary state in that mode: read as the engine reads
         // it, nothing kept, nothing said.
         {"own log of a file in write-ahead-log mode", OwnLogInLogMode, "-wal", false, "Logged", false, false},

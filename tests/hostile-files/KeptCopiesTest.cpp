@@ -72,12 +72,22 @@ void KillWithinCommit(const QString& file, const char* sql)
 // Another program's large write of sql into file with a page cache of two
 // pages, killed at its n-th write into the file: the pages its cache spilled
 // are in the file, never the first (the engine keeps it for the commit), and
-// their originals in its hot journal.
-void KillAtWrite(const QString& file, const char* sql, int n)
+// their originals in its hot journal. With byThisProgram, the write is made
+// through a connection of this program (its journal carries this program's
+// mark, WriteMark.h), sql being one statement.
+void KillAtWrite(const QString& file, const char* sql, int n, bool byThisProgram = false)
 {
     const QByteArray header = FileBytes(file).left(100);
     const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
         TickAtEveryEngineFileChange(tick, file);
+        if (byThisProgram) {
+            Database db(file);
+            db.execute(QStringLiteral("PRAGMA cache_size = 2"));
+            db.execute(QStringLiteral("PRAGMA synchronous = OFF")); // killed all the same
+            Transaction transaction(db);
+            db.execute(QString::fromLatin1(sql));
+            ::_exit(3);
+        }
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             ::_exit(3);
@@ -89,6 +99,10 @@ void KillAtWrite(const QString& file, const char* sql, int n)
     ASSERT_EQ(FileBytes(file).left(100), header); // the first page not yet written
     ASSERT_NE(FileBytes(file + "-journal").left(1), QByteArray(1, '\0'));
 }
+
+// What the message after a settle says of a journal judged the file's own,
+// whatever proves it so.
+const char* const kOwnJournalSaid = ": unless something else wrote the file since, it holds its last complete state.";
 
 // How often the file at path is named in text: the path not followed by more
 // of a longer name ("F-journal", "F.before-recovery").
@@ -114,7 +128,11 @@ using KeptCopiesTest = TempDirTest;
 // file is settled as the engine settles it, to its last complete state, and
 // the message says what was done in a few sentences that name each file
 // once. A journal whose write reached the file's first page is the file's
-// own: nothing kept, no advice. One that nothing proves the file's own (the
+// own: nothing kept, no advice, and the message says what proves it so and
+// no more (that the file holds its last complete state unless something
+// else wrote it since: a copy put over it in place would not show); so does
+// one of this program's own write that only its mark proves so, whose cache
+// spilled pages but not the first. One that nothing proves the file's own (the
 // commonest: a large write killed once its cache spilled pages into the
 // file, the first page not yet written) leaves one copy, the file as found,
 // which the engine finds whole but which holds the killed write's half-done
@@ -136,23 +154,32 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
         {"the file's own journal, whose write reached the file's first page",
          [](const QString& file) { KillWithinCommit(file, kChangeInPlace); },
          false,
-         {"was undone with", "The journal was the file's own", "holds its last complete state."},
-         {"cannot be told", "before-recovery", "in its place"}},
+         {"was undone with",
+          "The file's first page was the one that write had made: unless something else wrote the file since, it "
+          "holds its last complete state."},
+         {"cannot be told", "before-recovery", "in its place", "mark"}},
+        {"this program's own write, every record changed, killed at the second write into the file",
+         [](const QString& file) { KillAtWrite(file, kChangeInPlace, 2, true); },
+         false,
+         {"was undone with",
+          "The journal carried the mark of this program's write to this very file: unless something else wrote the "
+          "file since, it holds its last complete state."},
+         {"cannot be told", "before-recovery", "in its place", "first page"}},
         {"3000 records inserted, killed at the third write into the file",
          [](const QString& file) { KillAtWrite(file, kGrow, 3); },
          true,
          {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
-         {"The journal was the file's own", "before it changed"}},
+         {kOwnJournalSaid, "before it changed"}},
         {"every record changed, killed at the fifth write into the file",
          [](const QString& file) { KillAtWrite(file, kChangeInPlace, 5); },
          true,
          {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
-         {"The journal was the file's own", "before it changed"}},
+         {kOwnJournalSaid, "before it changed"}},
         {"a remark never committed and every record changed, killed at the fourth write",
          [&](const QString& file) { KillAtWrite(file, remarkAndChange, 4); },
          true,
          {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
-         {"The journal was the file's own", "before it changed"}},
+         {kOwnJournalSaid, "before it changed"}},
         // The same, beside a file found damaged besides (a page the journal
         // puts back holds what no page of a database holds).
         {"a journal whose copy of the first page is the file's, beside a file found damaged",
@@ -168,7 +195,7 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
          false,
          {"was undone with", "cannot be told from the files", "was not kept", "damaged",
           "check what the file holds against a backup"},
-         {"in its place", "before-recovery", "The journal was the file's own"}},
+         {"in its place", "before-recovery", kOwnJournalSaid}},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -395,10 +422,12 @@ TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOr
         EXPECT_EQ(messages->messages().front().title, "Interrupted Write Finished");
         const QString said = messages->lastText();
         EXPECT_TRUE(said.contains("holds its last complete state.")) << said.toStdString();
-        // A write that had reached the file is said undone and the file's own.
+        // A write that had reached the file (its first page written first)
+        // is said undone and the file's own.
         if (n > 1) {
             EXPECT_TRUE(said.contains("was undone with")) << said.toStdString();
-            EXPECT_TRUE(said.contains("The journal was the file's own")) << said.toStdString();
+            EXPECT_TRUE(said.contains("The file's first page was the one that write had made")) << said.toStdString();
+            EXPECT_TRUE(said.contains(kOwnJournalSaid)) << said.toStdString();
         }
         for (const char* advice : {"before-recovery", "cannot be told", "in its place"})
             EXPECT_FALSE(said.contains(QString::fromLatin1(advice))) << advice << "\n" << said.toStdString();
@@ -415,12 +444,15 @@ TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOr
 // (once the copy with the journal applied is checked, once the file as found
 // is kept, before the first page put back, after the first, ... until it
 // goes through), of the program's own change in place killed within its
-// commit, of another program's write killed after its cache spilled, and of
-// another program's commits left in the log of a file in write-ahead-log
-// mode. The next read goes on with it as the settle it was, or settles it
-// anew: the file is whole and holds its last complete state, one copy at
-// most is kept and it is the one the message names, and no message tells
-// the user to put in the file's place a copy the engine finds damaged.
+// commit, of the program's own write killed after its cache spilled (its
+// mark the only proof that it is the file's own), of another program's
+// write killed after its cache spilled, and of another program's commits
+// left in the log of a file in write-ahead-log mode. The next read goes on
+// with it as the settle it was, or settles it anew: the file is whole and
+// holds its last complete state, one copy at most is kept and it is the one
+// the message names, the file's own journal is said proven so by what
+// proved it so, and no message tells the user to put in the file's place a
+// copy the engine finds damaged.
 TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
 {
     ScopedScriptedResponder messages;
@@ -437,6 +469,8 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
         // Leaves what lies beside the file.
         std::function<void(const QString& file)> leave;
         Left left;
+        // What the message says proves the journal the file's own (nullptr: nothing).
+        const char* proof = nullptr;
     } cases[] = {
         {"the program's own change in place, killed within its commit",
          [&](const QString& file) {
@@ -452,7 +486,10 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
              ASSERT_GE(pages.size(), 3u);
              ASSERT_NE(std::find(pages.begin(), pages.end() - 2, 1u), pages.end() - 2);
          },
-         Left::Journal},
+         Left::Journal, "The file's first page was the one that write had made"},
+        {"the program's own write killed after its cache spilled",
+         [](const QString& file) { KillAtWrite(file, kChangeInPlace, 2, true); }, Left::Journal,
+         "The journal carried the mark of this program's write to this very file"},
         {"another program's write killed after its cache spilled",
          [](const QString& file) { KillMidWrite(file, kGrow); }, Left::Copy},
         {"another program's commits in the log",
@@ -519,9 +556,9 @@ TEST_F(KeptCopiesTest, ASettleKilledAtAnyWriteIsGoneOnWithAsTheSettleItWas)
             }
             const QString said = messages->lastText();
             const QString F = QDir::toNativeSeparators(file);
-            if (c.left == Left::Journal) {
-                EXPECT_TRUE(said.contains("The journal was the file's own")) << said.toStdString();
-                EXPECT_TRUE(said.contains("holds its last complete state.")) << said.toStdString();
+            if (c.proof) {
+                EXPECT_TRUE(said.contains(QString::fromLatin1(c.proof) + QString::fromLatin1(kOwnJournalSaid)))
+                    << said.toStdString();
                 for (const char* advice : {"before-recovery", "cannot be told", "in its place"})
                     EXPECT_FALSE(said.contains(QString::fromLatin1(advice))) << advice << "\n" << said.toStdString();
             }

@@ -39,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -521,33 +522,7 @@ QString EngineContent(const QString& file, const QString& scratch)
     for (const char* suffix : {"", "-journal", "-wal"})
         if (QFileInfo(file + suffix).size() > 0)
             QFile::copy(file + suffix, copy + suffix);
-    sqlite3* db = nullptr;
-    QString content;
-    if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        const auto rows = [db](const QString& sql, QString* out) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
-                return false;
-            int rc = SQLITE_ROW;
-            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-                for (int k = 0; k < sqlite3_column_count(st); ++k)
-                    *out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, k))) + u'|';
-                *out += u'\n';
-            }
-            sqlite3_finalize(st);
-            return rc == SQLITE_DONE;
-        };
-        QString tables;
-        bool read =
-            rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"), &tables) &&
-            rows(QStringLiteral("SELECT sql FROM sqlite_schema ORDER BY name"), &content);
-        for (const QString& line : tables.split(u'\n', Qt::SkipEmptyParts))
-            read = read && rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(line.chopped(1)), &content);
-        QString check;
-        if (!read || !rows(QStringLiteral("PRAGMA integrity_check"), &check) || check != QStringLiteral("ok|\n"))
-            content.clear();
-    }
-    sqlite3_close(db);
+    const QString content = EngineContentInPlace(copy);
     QDir(scratch).removeRecursively();
     return content;
 }
@@ -583,7 +558,7 @@ QStringList KeptOrLeft(const QString& folder)
         if (name.contains(QStringLiteral(".tanvo")))
             continue;
         if (name.contains(QStringLiteral(".before-recovery")) ||
-            (name.contains(QStringLiteral("-mj")) && QFileInfo(path).size() > 0) ||
+            (IsSuperJournalName(name) && QFileInfo(path).size() > 0) ||
             (name.endsWith(QStringLiteral("-journal")) && !FileBytes(path).isEmpty() &&
              FileBytes(path).left(1) != QByteArray(1, '\0')))
             found << name;
@@ -592,14 +567,19 @@ QStringList KeptOrLeft(const QString& folder)
 }
 
 // An editor's Save As over a file that the editor's reader refuses, in
-// rollback mode: another type under the name (a grouped file of many pages),
-// and an older layout of the type without a field. Killed at every call of
-// the engine that changes a file, also half-way through the commit of its
-// transaction in the target, while the engine's journal is hot: the target
-// is its old content or the new, as the engine makes it, at every kill. The
-// next read settles the journal, which is the program's own (nothing kept,
-// nothing said of whose it was), and then refuses the old content for what
-// it is; the Save As over it, asked and answered Yes, goes through.
+// either journal mode: another type under the name (a grouped file of many
+// pages), and an older layout of the type without a field. Killed at every
+// call of the engine that changes a file, also half-way through its
+// transaction in the target: in the rollback mode while the engine's journal
+// is hot, in write-ahead-log mode once frames of the transaction, or its
+// spilled pages, are in the log but its commit is not. The target is its old
+// content or the new, as the engine makes it, at every kill. The next read
+// lets the save's journal or log go as the engine does (a journal is the
+// program's own: nothing kept, nothing said of whose it was; a log without
+// the commit changes nothing, and the engine reads the file through it) and
+// then refuses the old content for what it is, never saying that what lies
+// beside it does not belong to it; the Save As over it, asked and answered
+// Yes, goes through.
 TEST_F(KilledSavesTest, ASaveAsOverAFileTheReaderRefusesKilledInItsCommitIsUndoneAndSavedOver)
 {
     ScopedScriptedResponder messages; // the replace question, answered Yes
@@ -627,57 +607,87 @@ TEST_F(KilledSavesTest, ASaveAsOverAFileTheReaderRefusesKilledInItsCommitIsUndon
          },
          "Remarks"},
     };
-    for (const Case& kind : cases) {
-        SCOPED_TRACE(kind.name);
-        KilledSaveCase c;
-        c.name = kind.name;
-        c.everyFileChange = true;
-        c.targets = {QStringLiteral("saved.XYF")};
-        c.old = [&](const QString& folder) {
-            const QString first = CopyTemplateTo(QStringLiteral("XYF"), folder, QStringLiteral("first"));
-            Alter(first, {QStringLiteral("INSERT INTO \"XYF\" VALUES ('first', 'Age', 'Length', '')"),
-                          QStringLiteral("INSERT INTO \"XYF_Measures\" VALUES (1, 10), (2, 20)")});
-            kind.old(QDir(folder).filePath(QStringLiteral("saved.XYF")));
-        };
-        c.save = [&](const QString& folder, const std::function<void()>&) {
-            frmXYF w;
-            w.SetCaption(QDir(folder).filePath(QStringLiteral("first.XYF")));
-            ASSERT_TRUE(w.OpenFile()) << messages->lastText().toStdString();
-            ASSERT_TRUE(TypeCell(*w.grdData(), 2, 2, QStringLiteral("25")));
-            EXPECT_TRUE(w.SaveFileAs(QDir(folder).filePath(QStringLiteral("saved.XYF"))))
-                << messages->lastText().toStdString();
-            EXPECT_TRUE(w.IsSaved());
-        };
-        const QString reference = path(QStringLiteral("reference-%1").arg(QString::fromLatin1(kind.name)));
-        c.held = [&](const QString& file, const QByteArray& old) {
-            return HeldByTheEngine(file, old, reference, path(QStringLiteral("look")));
-        };
-        int settled = 0; // reads that undid the save's journal
-        c.read = [&](const QString& file) {
-            messages->clear();
-            frmXYF w;
-            w.SetCaption(file);
-            const bool read = w.OpenFile();
-            const QString folder = QFileInfo(file).path();
-            EXPECT_EQ(KeptOrLeft(folder), QStringList());
-            for (const MessageRecord& m : messages->messages()) {
-                // Settled as the file's own, or as a journal that changed nothing.
-                settled += m.title == QLatin1String("Interrupted Write Finished");
-                EXPECT_FALSE(m.text.contains(QStringLiteral("cannot be told"))) << m.text.toStdString();
-                EXPECT_FALSE(m.text.contains(QStringLiteral("-journal beside it"))) << m.text.toStdString();
-            }
-            // The new content is read; the old refused for what it is.
-            if (!read) {
-                EXPECT_TRUE(messages->lastText().contains(QDir::toNativeSeparators(file)));
-                EXPECT_TRUE(messages->lastText().contains(QString::fromLatin1(kind.refusal)))
+    for (const bool logMode : {false, true})
+        for (const Case& kind : cases) {
+            const std::string name = std::string(kind.name) + (logMode ? ", write-ahead-log mode" : "");
+            SCOPED_TRACE(name);
+            KilledSaveCase c;
+            c.name = name.c_str();
+            c.everyFileChange = true;
+            c.targets = {QStringLiteral("saved.XYF")};
+            c.old = [&](const QString& folder) {
+                const QString first = CopyTemplateTo(QStringLiteral("XYF"), folder, QStringLiteral("first"));
+                Alter(first, {QStringLiteral("INSERT INTO \"XYF\" VALUES ('first', 'Age', 'Length', '')"),
+                              QStringLiteral("INSERT INTO \"XYF_Measures\" VALUES (1, 10), (2, 20)")});
+                const QString target = QDir(folder).filePath(QStringLiteral("saved.XYF"));
+                kind.old(target);
+                if (logMode)
+                    UseLog(target);
+            };
+            c.save = [&](const QString& folder, const std::function<void()>&) {
+                frmXYF w;
+                w.SetCaption(QDir(folder).filePath(QStringLiteral("first.XYF")));
+                ASSERT_TRUE(w.OpenFile()) << messages->lastText().toStdString();
+                ASSERT_TRUE(TypeCell(*w.grdData(), 2, 2, QStringLiteral("25")));
+                EXPECT_TRUE(w.SaveFileAs(QDir(folder).filePath(QStringLiteral("saved.XYF"))))
                     << messages->lastText().toStdString();
-            } else {
-                EXPECT_EQ(Records(file, points), QStringList({"1 10", "2 25"}));
-            }
-        };
-        killAtEveryStep(c);
-        EXPECT_GT(settled, 0);
+                EXPECT_TRUE(w.IsSaved());
+            };
+            const QString reference = path(QStringLiteral("reference-%1").arg(QString::fromStdString(name)));
+            c.held = [&](const QString& file, const QByteArray& old) {
+                return HeldByTheEngine(file, old, reference, path(QStringLiteral("look")));
+            };
+            int settled = 0;     // reads that undid the save's journal
+            int logsLetGo = 0;   // reads that found a log the save left, which changed nothing
+            c.read = [&](const QString& file) {
+                messages->clear();
+                const bool logLeft = QFileInfo(file + QStringLiteral("-wal")).size() > 0;
+                frmXYF w;
+                w.SetCaption(file);
+                const bool read = w.OpenFile();
+                const QString folder = QFileInfo(file).path();
+                EXPECT_EQ(KeptOrLeft(folder), QStringList());
+                for (const MessageRecord& m : messages->messages()) {
+                    // Settled as the file's own, or as a journal that changed nothing.
+                    settled += m.title == QLatin1String("Interrupted Write Finished");
+                    EXPECT_FALSE(m.text.contains(QStringLiteral("cannot be told"))) << m.text.toStdString();
+                    EXPECT_FALSE(m.text.contains(QStringLiteral("does not belong"))) << m.text.toStdString();
+                    EXPECT_FALSE(m.text.contains(QStringLiteral("-journal beside it"))) << m.text.toStdString();
+                    EXPECT_FALSE(m.text.contains(QStringLiteral("-wal beside it"))) << m.text.toStdString();
+                }
+                // The new content is read; the old refused for what it is.
+                if (!read) {
+                    EXPECT_TRUE(messages->lastText().contains(QDir::toNativeSeparators(file)));
+                    EXPECT_TRUE(messages->lastText().contains(QString::fromLatin1(kind.refusal)))
+                        << messages->lastText().toStdString();
+                    logsLetGo += logLeft;
+                } else {
+                    EXPECT_EQ(Records(file, points), QStringList({"1 10", "2 25"}));
+                }
+            };
+            killAtEveryStep(c);
+            EXPECT_GT(logMode ? logsLetGo : settled, 0);
+        }
+}
+
+// The super-journals in folder (with something listed in them) that no hot
+// journal there names: the engine never looks at one of them again.
+QStringList SuperJournalsNamedByNoHotJournal(const QString& folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QStringList cold;
+    for (const QString& super : names) {
+        if (!IsSuperJournalName(super) || QFileInfo(QDir(folder).filePath(super)).size() <= 0)
+            continue;
+        const bool named = std::any_of(names.begin(), names.end(), [&](const QString& journal) {
+            const QByteArray bytes = FileBytes(QDir(folder).filePath(journal));
+            return journal.endsWith(QStringLiteral("-journal")) && !bytes.isEmpty() && bytes.at(0) != '\0' &&
+                   bytes.contains(QFile::encodeName(super));
+        });
+        if (!named)
+            cold << super;
     }
+    return cold;
 }
 
 // The three probability files of the gillnet selection in rollback mode,
@@ -713,8 +723,11 @@ TEST_F(KilledSavesTest, TheGillnetFilesKilledAtEveryWriteOfTheEngineAreAllOldOrA
         const QString folder = QFileInfo(last).path();
         hot += !KeptOrLeft(folder).filter(QStringLiteral("-journal")).isEmpty();
         messages->clear();
-        for (const QString& name : names)
+        for (const QString& name : names) {
             Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
+            EXPECT_EQ(SuperJournalsNamedByNoHotJournal(folder).join(' ').toStdString(), "")
+                << "after the read of " << name.toStdString();
+        }
         EXPECT_EQ(KeptOrLeft(folder), QStringList());
         EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
     };

@@ -14,8 +14,10 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,22 +54,46 @@ bool receiveText(int fd, std::string* text)
     return readAll(fd, text->data(), size);
 }
 
+// The inode of the file of this process's descriptor that names file (or
+// named it, since removed or renamed over); 0 when none does.
+std::uint64_t openInodeOf(const QString& file)
+{
+    const QByteArray name = QFile::encodeName(file);
+    for (int fd = 0; fd < 1024; ++fd) {
+        char link[4096];
+        const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+        const QByteArray target(link, n > 0 ? int(n) : 0);
+        struct stat st {};
+        if ((target == name || target == name + " (deleted)") && ::fstat(fd, &st) == 0)
+            return std::uint64_t(st.st_ino);
+    }
+    return 0;
+}
+
 // The child: runs what it is sent ('r': statements, answering with the
-// result code; 'v': a query, answering with its first value) until the test
-// closes the pipe.
-[[noreturn]] void serve(const QString& file, int in, int out)
+// result code; 'v': a query, answering with its first value; 'i': the inode
+// of the file its connection has open) until the test closes the pipe.
+[[noreturn]] void serve(const QString& file, bool openNow, int in, int out)
 {
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-        ::_exit(2);
+    const auto open = [&] {
+        if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            ::_exit(2);
+    };
+    if (openNow)
+        open();
     for (;;) {
         char kind = 0;
         std::string sql;
         if (!readAll(in, &kind, 1) || !receiveText(in, &sql))
             break;
+        if (!db)
+            open();
         std::string answer;
         if (kind == 'r') {
             answer = std::to_string(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
+        } else if (kind == 'i') {
+            answer = std::to_string(openInodeOf(file));
         } else {
             sqlite3_stmt* st = nullptr;
             if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW &&
@@ -84,7 +110,7 @@ bool receiveText(int fd, std::string* text)
 }
 } // namespace
 
-OtherProgram::OtherProgram(const QString& file)
+OtherProgram::OtherProgram(const QString& file, bool openNow)
 {
     int down[2], up[2];
     if (::pipe(down) != 0 || ::pipe(up) != 0)
@@ -94,7 +120,7 @@ OtherProgram::OtherProgram(const QString& file)
     if (pid_ == 0) {
         ::close(down[1]);
         ::close(up[0]);
-        serve(file, down[0], up[1]);
+        serve(file, openNow, down[0], up[1]);
     }
     ::close(down[0]);
     ::close(up[1]);
@@ -102,17 +128,37 @@ OtherProgram::OtherProgram(const QString& file)
     fromChild_ = up[0];
 }
 
-std::string OtherProgram::ask(char kind, const std::string& sql)
+bool OtherProgram::send(char kind, const std::string& sql)
+{
+    return pid_ > 0 && writeAll(toChild_, &kind, 1) && sendText(toChild_, sql);
+}
+
+std::string OtherProgram::answer()
 {
     std::string answer;
     pollfd waiting{fromChild_, POLLIN, 0};
-    if (pid_ <= 0 || !writeAll(toChild_, &kind, 1) || !sendText(toChild_, sql) ||
-        ::poll(&waiting, 1, kWorkGuardMs) <= 0 || !receiveText(fromChild_, &answer))
+    if (pid_ <= 0 || ::poll(&waiting, 1, kWorkGuardMs) <= 0 || !receiveText(fromChild_, &answer))
         return "-1";
     return answer;
 }
 
+std::string OtherProgram::ask(char kind, const std::string& sql)
+{
+    return send(kind, sql) ? answer() : "-1";
+}
+
 int OtherProgram::run(const std::string& sql) { return std::stoi(ask('r', sql)); }
+
+void OtherProgram::runMeanwhile(const std::string& sql) { meanwhile_ = send('r', sql); }
+
+int OtherProgram::ranMeanwhile()
+{
+    const bool sent = meanwhile_;
+    meanwhile_ = false;
+    return sent ? std::stoi(answer()) : -1;
+}
+
+std::uint64_t OtherProgram::openFile() { return std::stoull(ask('i', {})); }
 
 std::string OtherProgram::value(const std::string& sql) { return ask('v', sql); }
 

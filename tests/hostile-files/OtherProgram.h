@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <set>
 #include <string>
 
@@ -16,8 +17,10 @@
 
 class OtherProgram {
 public:
-    // Opens a connection to file (read and write) in a child process.
-    explicit OtherProgram(const QString& file);
+    // Opens a connection to file (read and write) in a child process; with
+    // openNow false, only as the first statement is run (the child is ready
+    // before, so that it opens at a moment the test chooses).
+    explicit OtherProgram(const QString& file, bool openNow = true);
     // Rolls back what it holds, closes its connection and ends, unless it
     // was killed.
     ~OtherProgram();
@@ -29,16 +32,27 @@ public:
     int run(const std::string& sql);
     // The first column of the first row of a query; empty when none.
     std::string value(const std::string& sql);
+    // Starts running sql and returns at once: it runs while the test goes
+    // on; ranMeanwhile waits for it and gives its result code (-1 when the
+    // child is gone or nothing was started).
+    void runMeanwhile(const std::string& sql);
+    int ranMeanwhile();
+    // The inode of the file its connection has open (whatever name it has
+    // now, or none); 0 when it has none open.
+    std::uint64_t openFile();
     // Ends it at once, as a crash or a kill would (SIGKILL): what it held
     // is left as it was.
     void kill();
 
 private:
+    bool send(char kind, const std::string& sql);
+    std::string answer();
     std::string ask(char kind, const std::string& sql);
 
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
+    bool meanwhile_ = false; // a statement started and not yet answered
 };
 
 // Another program that commits into file in a loop, nothing paced, each

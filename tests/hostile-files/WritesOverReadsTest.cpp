@@ -427,7 +427,7 @@ TEST_F(WritesOverReadsTest, AScenarioPairShownWithoutRecordsIsSavedWithout)
     QTest::keyClick(w.cmbSCE[0], Qt::Key_Down);
     ASSERT_EQ(ScenarioListName(w.cmbSCE[0]->currentText()), "Sardine");
     ASSERT_EQ(ScenarioListName(w.cmbSCE[1]->currentText()), "Trawl");
-    ASSERT_EQ(w.txtSCE[2]->text(), "0.00"); // no selection shown
+    ASSERT_EQ(w.txtSCE[2]->text(), ""); // no selection shown
     {
         OtherProgram other(file);
         ASSERT_EQ(other.run("INSERT INTO \"Selection\" VALUES ('Trawl', 'Sardine', 11, 12, 13, 14);"
@@ -444,7 +444,7 @@ TEST_F(WritesOverReadsTest, AScenarioPairShownWithoutRecordsIsSavedWithout)
     EXPECT_EQ(pairRecords(file, QStringLiteral("Sardine")).join(QStringLiteral("; ")).toStdString(), "");
     EXPECT_EQ(pairRecords(file, QStringLiteral("Anchovy")), anchovy);
     EXPECT_EQ(ReadScenario(file).species.size(), 2u);
-    EXPECT_EQ(w.txtSCE[2]->text(), "0.00");
+    EXPECT_EQ(w.txtSCE[2]->text(), "");
 }
 
 // Catches stored with "Save Catch Array" before any selection was typed, in
@@ -491,7 +491,7 @@ TEST_F(WritesOverReadsTest, CatchesStoredBeforeAnySelectionAreShownAndKeptBySave
         frmScenario w;
         ASSERT_NO_FATAL_FAILURE(OpenScenarioShown(w, file));
         ShowScenarioPage(w, 1);
-        EXPECT_EQ(w.txtSCE[2]->text(), "0.00");
+        EXPECT_EQ(w.txtSCE[2]->text(), "");
         ASSERT_EQ(w.grdData()->MaxRows(), 6);
         for (int r = 1; r <= 6; ++r)
             EXPECT_EQ(w.grdData()->Text(2, r).toDouble(), typed[r - 1].toDouble()) << r;

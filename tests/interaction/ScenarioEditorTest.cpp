@@ -128,7 +128,8 @@ TEST_F(ScenarioEditorKeysTest, ATypedSelectionSurvivesSaveCatchArrayAndAChangeOf
     chooseFleet(*w, Qt::Key_Down);
     ASSERT_EQ(w->cmbSCE[1]->currentText().left(7), "Gillnet");
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
-    EXPECT_EQ(w->txtSCE[2]->text(), "0.00");
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(w->txtSCE[std::size_t(i)]->text(), "") << i; // Gillnet has no selection
     chooseFleet(*w, Qt::Key_Up);
     EXPECT_TRUE((*messages_)->messages().empty()) << (*messages_)->lastText().toStdString();
     EXPECT_EQ(w->txtSCE[2]->text(), "30.00");

@@ -4,6 +4,8 @@
 // those the program gave before one rule set them for files of any class
 // width (kept in EditorClassesBefore.cpp, written by that program from this
 // same table), to the last bit and letter.
+#include "SameStock.h"
+
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScan.h"
@@ -26,7 +28,6 @@
 #include "datafiles/SharedData.h"
 #include "editors/other/Regression.h"
 #include "numerics/DataUnit.h"
-#include "numerics/NormalDistribution.h"
 
 #include <QStringList>
 
@@ -38,59 +39,6 @@
 extern const char* const kEditorClassesBefore;
 
 namespace {
-// The same stock (three yearly cohorts growing to 400 mm, sampled on the
-// 15th of every month of 2001) in a file of the given unit and classes,
-// from 20 mm.
-struct FileCase {
-    const char* unit;
-    double perMm;   // units in a millimetre
-    double classes; // class width in the file's unit
-};
-
-constexpr double kLooMm = 400, kK = 0.7, kLowMm = 20, kHighMm = 420;
-
-double MeanMm(double age)
-{
-    return kLooMm * (1 - std::exp(-kK * (age + 0.1)));
-}
-
-LFFileCopy MakeStock(const FileCase& c)
-{
-    const double classMm = c.classes / c.perMm;
-    const int n = static_cast<int>(std::ceil((kHighMm - kLowMm) / classMm - 1e-9));
-    LFFileCopy f;
-    LFQHeader& h = f.header;
-    h.Unit = QString::fromLatin1(c.unit);
-    h.ClassInterval = static_cast<float>(c.classes);
-    h.SmallestML = static_cast<float>(kLowMm * c.perMm + c.classes / 2);
-    h.LowerLimit = h.SmallestML - h.ClassInterval / 2;
-    h.NumClasses = n;
-    h.LargestML = h.SmallestML + (n - 1) * h.ClassInterval;
-    h.UpperLimit = h.LargestML + h.ClassInterval / 2;
-    h.NumSamples = 12;
-    f.day.resize(1, 12);
-    f.month.resize(1, 12);
-    f.year.resize(1, 12);
-    f.frequencies.resize(1, 12, 1, n, 0.0);
-    for (int s = 1; s <= 12; ++s) {
-        f.day(s) = 15, f.month(s) = static_cast<std::int16_t>(s), f.year(s) = 2001;
-        h.Year.push_back(2001), h.Month.push_back(s), h.Day.push_back(15);
-        for (int cohort = 0; cohort < 3; ++cohort) {
-            const double age = cohort + (s - 0.5) / 12.0;
-            const double mean = MeanMm(age), sd = 0.05 * mean + 2;
-            const double number = 3000 * std::exp(-1.1 * age) / (1 + std::exp(-(mean - 60) / 8));
-            for (int k = 1; k <= n; ++k) {
-                const double lower = kLowMm + (k - 1) * classMm;
-                f.frequencies(s, k) +=
-                    number * (ComputeNormalCdf(lower + classMm, mean, sd) - ComputeNormalCdf(lower, mean, sd));
-            }
-        }
-        for (int k = 1; k <= n; ++k)
-            f.frequencies(s, k) = std::round(f.frequencies(s, k));
-    }
-    return f;
-}
-
 // Numbers with every digit of their 32-bit (F) or 64-bit (D) value.
 QString F(double v)
 {
@@ -111,16 +59,17 @@ QStringList Digest(const FileCase& c)
     const LFQHeader& h = file.header;
     const double u = c.perMm; // a millimetre in the file's unit
     const double ci = h.ClassInterval, sml = h.SmallestML, largest = h.LargestML;
+    const UnitOfLength unit = UnitNamed(h.Unit);
 
     // Class texts and the decimals of lengths.
     put("midDecimals", QStringLiteral("%1 %2 %3")
-                           .arg(MidlengthDecimals(ci, sml, 0))
-                           .arg(MidlengthDecimals(ci, sml, 1))
-                           .arg(MidlengthDecimals(ci, sml, 2)));
-    put("labels", ClassLabelPattern(sml, ci, 1) + " " + StepLabelPattern(sml, ci / 2, ci, 2) + " " +
-                      StepLabelPattern(ci / 2, 5 * ci, ci, 1));
-    put("texts", ClassLengthText(largest, ci, sml) + " " + ClassIntervalText(ci, sml));
-    put("printed", QString::number(LengthScaleOf(ci, largest).decimals(2))); // the editor's printed midlengths
+                           .arg(MidlengthDecimals(ci, sml, unit, 0))
+                           .arg(MidlengthDecimals(ci, sml, unit, 1))
+                           .arg(MidlengthDecimals(ci, sml, unit, 2)));
+    put("labels", ClassLabelPattern(sml, ci, unit, 1) + " " + StepLabelPattern(sml, ci / 2, ci, unit, 2) + " " +
+                      StepLabelPattern(ci / 2, 5 * ci, ci, unit, 1));
+    put("texts", ClassLengthText(largest, ci, sml, unit) + " " + ClassIntervalText(ci, sml, unit));
+    put("printed", QString::number(LengthScaleOf(ci, largest, unit).decimals(2))); // the editor's printed midlengths
     {
         LFQFileCopy copy;
         copy.header = h;
@@ -133,11 +82,11 @@ QStringList Digest(const FileCase& c)
     // ELEFAN I.
     const ElefanData ed = MakeElefanData(h, file.day, file.month, file.frequencies);
     const ElefanRestructured er = RestructureData(ed);
-    const float lmax = ConvertTextToSingle(ClassLengthText(largest, ci, sml));
-    const ElefanDefaults d = ReadDefaultsELEFAN(lmax, ci);
+    const float lmax = ConvertTextToSingle(ClassLengthText(largest, ci, sml, unit));
+    const ElefanDefaults d = ReadDefaultsELEFAN(lmax, ci, unit);
     put("elefanDefaults", D(d.surfaceLooFrom) + " " + D(d.surfaceLooTo) + " " + D(d.scanLoo) + " " + D(d.stepLoo) +
                               " " + QString::number(d.unit.power));
-    put("offset", D(LengthScaleOf(ci, largest).curveOffset()));
+    put("offset", D(LengthScaleOf(ci, largest, unit).curveOffset()));
     ActiveDataHeader = h;
     put("looDecimals", QString::number(LooDecimalsOfActiveFile()));
     {
@@ -160,15 +109,7 @@ QStringList Digest(const FileCase& c)
         put("kscan", F(scan.maximum.k) + " " + F(scan.maximum.score));
     }
     {
-        SearchInput in;
-        in.seedLoo = static_cast<float>(d.scanLoo);
-        in.seedK = static_cast<float>(d.seedK);
-        in.stepLoo = static_cast<float>(d.stepLoo);
-        in.stepK = 0.05f;
-        in.constantStart = true;
-        in.startSample = 3;
-        in.startLength = static_cast<float>(0.3 * kLooMm * u);
-        const SearchResult r = RunAutomaticSearch(ed, er, in);
+        const SearchResult r = RunAutomaticSearch(ed, er, StockSearch(d, u));
         put("search", r.rows.empty() ? QString("none")
                                      : F(r.rows.back().loo) + " " + F(r.rows.back().k) + " " + F(r.rows.back().score) +
                                            " " + QString::number(r.rows.size()));
@@ -227,10 +168,10 @@ QStringList Digest(const FileCase& c)
 
     // The maximum length from extreme values.
     {
-        const ExtremeLengths e = ComputeExtremeLengths(file.frequencies, sml, ci);
+        const ExtremeLengths e = ComputeExtremeLengths(file.frequencies, sml, ci, unit);
         const LmaxFit fit = FitExtremeValues(e);
         QStringList rows;
-        for (const LmaxRow& r : LmaxTableRows(fit, MidlengthDecimals(ci, sml, 2)))
+        for (const LmaxRow& r : LmaxTableRows(fit, MidlengthDecimals(ci, sml, unit, 2)))
             rows << r[0] + "|" + r[1] + "|" + r[2] + "|" + r[3];
         put("lmax", QString::number(static_cast<int>(fit.status)) + " " + F(fit.predictedLmax) + " " +
                         F(fit.lowerRange) + " " + F(fit.upperRange) + " " + QString::number(fit.curve.size()) + " " +
@@ -259,11 +200,11 @@ QStringList Digest(const FileCase& c)
             top = std::max(top, m.length);
             means.push_back(m);
         }
-        const LinkPlot plot = ComputeLinkPlot(means, top);
+        const LinkPlot plot = ComputeLinkPlot(means, top, unit);
         QStringList ticks;
         for (const LinkTick& t : LinkAxisTicks(plot))
             ticks << LinkTickLabel(plot, t.value);
-        put("linking", QString::number(LinkLengthDecimals(means)) + " " + QString::number(plot.unit.power) + " " +
+        put("linking", QString::number(LinkLengthDecimals(means, unit)) + " " + QString::number(plot.unit.power) + " " +
                            QString::number(plot.top) + " " + QString::number(plot.step) + " " + F(plot.y[3]) + " " +
                            ticks.join(','));
     }
@@ -272,6 +213,7 @@ QStringList Digest(const FileCase& c)
     put("ault", AultEhrhardtNoRootMessage(kLooMm * u, 380 * u, 100 * u, 390 * u));
     {
         GinData g;
+        g.unit = h.Unit;
         g.records.push_back({1, 3, 2001, static_cast<float>(120 * u), 1, 9, 2001, static_cast<float>(190 * u), true});
         g.records.push_back({1, 4, 2001, static_cast<float>(200 * u), 1, 4, 2002, static_cast<float>(290 * u), true});
         put("gin", QString::number(GinLengthDecimals(g, 2)) + " " + QString::number(GinLengthDecimals(g, 3)) + " " +
@@ -280,16 +222,17 @@ QStringList Digest(const FileCase& c)
                                          static_cast<float>(330 * u))));
     }
     {
-        std::vector<LAAObservation> rows;
+        LAAFile laa;
+        laa.lengthUnit = h.Unit;
         for (int a = 1; a <= 4; ++a) {
             LAAObservation o;
             o.age = static_cast<float>(a);
             o.length = static_cast<float>(MeanMm(a) * u);
-            rows.push_back(o);
+            laa.rows.push_back(o);
         }
         put("laa",
-            QString::number(LAALengthDecimals(rows)) + " " +
-                F(LAALengthAxisEnd(rows.back().length, static_cast<float>(kLooMm * u), LAALengthScale(rows).unit)));
+            QString::number(LAALengthDecimals(laa)) + " " +
+                F(LAALengthAxisEnd(laa.rows.back().length, static_cast<float>(kLooMm * u), LAALengthScale(laa).unit)));
     }
     {
         XYPoints xy;

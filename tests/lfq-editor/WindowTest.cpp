@@ -74,11 +74,12 @@ TEST_F(LfqEditorTest, NewWindowLabelsItsRowsFromTheAcceptedLayout)
     }
 }
 
-TEST_F(LfqEditorTest, NeighbouringClassesOfAFileInMetresShowApart)
+TEST_F(LfqEditorTest, NeighbouringFineClassesShowApart)
 {
-    // Classes of a millimetre kept in metres from 0.0125 m: with three
-    // decimals 0.0125 and 0.0135 would both show 0.013 and 0.0135 and 0.0145
-    // both 0.014 (a half rounded either way).
+    // Classes of 0.001 cm from 0.0125 cm: with three decimals 0.0125 and
+    // 0.0135 would both show 0.013 and 0.0135 and 0.0145 both 0.014 (a half
+    // rounded either way). They show the digits of the same classes in
+    // millimetres (0.1250, 0.1350), one more.
     LFQHeader header;
     header.SpeciesName = QStringLiteral("Engraulis");
     header.Unit = QStringLiteral("cm");
@@ -98,7 +99,7 @@ TEST_F(LfqEditorTest, NeighbouringClassesOfAFileInMetresShowApart)
     QStringList shown;
     for (int r = 0; r < model.rowCount(); ++r)
         shown << model.headerData(r, Qt::Vertical).toString();
-    EXPECT_EQ(shown.mid(0, 4), (QStringList{"0.0125", "0.0135", "0.0145", "0.0155"}));
+    EXPECT_EQ(shown.mid(0, 4), (QStringList{"0.01250", "0.01350", "0.01450", "0.01550"}));
     for (int r = 1; r < shown.size(); ++r)
         EXPECT_NE(shown[r], shown[r - 1]) << "row " << r + 1;
 }

@@ -488,6 +488,7 @@ TEST(CaptureProbabilities, RunningAverageLengths)
     struct Step {
         int d, step;
     };
-    for (const Step& s : {Step{5, 1}, Step{6, 1}, Step{7, 2}, Step{16, 2}, Step{17, 5}, Step{20, 5}, Step{21, 10}})
+    for (const Step& s : {Step{5, 1}, Step{6, 1}, Step{7, 2}, Step{16, 2}, Step{17, 5}, Step{20, 5}, Step{21, 10},
+                          Step{399, 10}, Step{400, 20}, Step{2000, 100}})
         EXPECT_EQ(ProbabilityLabelStep(s.d), s.step) << s.d;
 }

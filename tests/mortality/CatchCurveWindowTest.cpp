@@ -47,11 +47,14 @@
 namespace {
 // A steady-state file (classes of 2 cm from 5 cm, Loo 100, K 0.3, Z 1) split
 // over three monthly samples; each catch of class c is multiplied by boost(c).
+// The same fish in another unit when one is given, perCm of it in a centimetre.
 QString WriteSteadyStateFile(const QString& folder, const QString& name = QStringLiteral("stock"),
-                             const std::function<double(int c)>& boost = {})
+                             const std::function<double(int c)>& boost = {}, const char* unit = "cm", double perCm = 1)
 {
-    const SteadyStateStock stock;
+    SteadyStateStock stock;
+    stock.Loo *= perCm, stock.smallestML *= perCm, stock.classInterval *= perCm;
     CatchCurveData d = MakeSteadyStateData(stock, 3);
+    d.header.Unit = QString::fromLatin1(unit);
     if (boost)
         for (int s = 1; s <= 3; ++s)
             for (int c = 1; c <= stock.classes; ++c)
@@ -403,6 +406,32 @@ TEST_F(CatchCurveWindowTest, SeasonalCurveRefusesTheExtrapolationWithItsZ)
                                     "of capture redo analysis, with C = 0, but enter Z=" +
                                         w->txtCatchCurve[14]->text() + " when this input is requested.");
     EXPECT_EQ(w->mortalityDialog(), nullptr);
+}
+
+// Pauly's equation takes Loo in cm: the same fish in millimetres, centimetres
+// and metres give the same M (log10 M = -0.0066 - 0.279 log10 50 + 0.6543
+// log10 0.5 + 0.4634 log10 20: 0.842).
+TEST_F(CatchCurveWindowTest, PaulysMTakesLooInCentimetresFromTheUnitTheFileNames)
+{
+    const struct {
+        const char* unit;
+        double perCm;
+        const char* loo;
+    } units[] = {{"mm", 10, "500"}, {"cm", 1, "50"}, {"m", 0.01, "0.5"}};
+    for (const auto& u : units) {
+        SCOPED_TRACE(u.unit);
+        w->Initialize(WriteSteadyStateFile(dir_.path(), QStringLiteral("stock_%1").arg(u.unit), {}, u.unit, u.perCm));
+        compute(u.loo, "0.5");
+        ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
+        click(w->cmdCatchCurve[frmCatchCurve::kExtrapolate]);
+        frmProbCatchCurve* dialog = w->mortalityDialog();
+        ASSERT_NE(dialog, nullptr);
+        type(dialog->txtProb[2], "20");
+        dialog->txtProb[4]->setFocus();
+        EXPECT_EQ(dialog->txtProb[3]->text(), "0.842");
+        QTest::mouseClick(dialog->cmdProb[1], Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 TEST_F(CatchCurveWindowTest, DialogGivesMAndExtrapolationGivesBackTheOgive)

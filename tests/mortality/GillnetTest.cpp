@@ -200,7 +200,9 @@ TEST(GillnetEngine, PlotLayouts)
         EXPECT_EQ(c.p, s.p) << s.largest;
         EXPECT_EQ(c.title, s.title);
     }
-    const std::pair<int, int> steps[] = {{4, 1}, {5, 1}, {6, 4}, {12, 4}, {20, 4}, {21, 10}, {30, 10}};
+    // A few dozen labels however many classes: 400 classes by 10, 401 by 20.
+    const std::pair<int, int> steps[] = {{4, 1},   {5, 1},    {6, 4},    {12, 4},    {20, 4},    {21, 10},
+                                         {30, 10}, {400, 10}, {401, 20}, {1000, 25}, {5000, 200}};
     for (const auto& [n, step] : steps)
         EXPECT_EQ(GillnetLabelStep(n), step) << n;
 

@@ -92,7 +92,7 @@ TEST(TrawlSelectionEngine, FilesWithoutAClassIntervalAreRefused)
 
 TEST(TrawlSelectionEngine, LabelStepsAndTheLogitFitIgnoresTheLastRecord)
 {
-    const std::pair<int, int> steps[] = {{5, 1}, {7, 1}, {8, 2}, {17, 2}, {18, 5}, {21, 5}, {22, 10}};
+    const std::pair<int, int> steps[] = {{5, 1}, {7, 1}, {8, 2}, {17, 2}, {18, 5}, {21, 5}, {22, 10}, {1000, 25}};
     for (const auto& [n, step] : steps)
         EXPECT_EQ(SelectionLabelStep(n), step) << n;
 

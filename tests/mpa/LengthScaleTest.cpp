@@ -5,8 +5,8 @@
 // growth estimated from the linked means. The same data in millimetres and
 // in metres give the same results, scaled, to the hundredth of a millimetre
 // the millimetre file keeps; in centimetres classes finer than a quarter
-// (0.1 and 0.2 cm) do the same, and classes the editors make (2.5 and 5 cm)
-// keep their two decimals.
+// (0.1 and 0.2 cm) do the same, with three decimals of a centimetre, and
+// classes the editors make (2.5 and 5 cm) keep their two decimals.
 #include "FileContents.h"
 #include "PrintedText.h"
 #include "TestEnvironment.h"
@@ -196,8 +196,8 @@ TEST_F(LengthScaleTest, TheSameCohortInMillimetresAndInMetresGivesTheSameGroupsA
         GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the printout back";
     // The millimetre file of each class width first: the others are held to it.
     const Scale scales[] = {
-        {"mm", 1, 1, 2, kSmallFish},  {"cm", 0.1, 1, 5, kSmallFish},  {"m", 0.001, 1, 5, kSmallFish},
-        {"mm", 1, 2, 2, kSmallFish},  {"cm", 0.1, 2, 5, kSmallFish},  {"m", 0.001, 2, 5, kSmallFish},
+        {"mm", 1, 1, 2, kSmallFish},  {"cm", 0.1, 1, 3, kSmallFish},  {"m", 0.001, 1, 5, kSmallFish},
+        {"mm", 1, 2, 2, kSmallFish},  {"cm", 0.1, 2, 3, kSmallFish},  {"m", 0.001, 2, 5, kSmallFish},
         {"mm", 1, 25, 2, kLargeFish}, {"cm", 0.1, 25, 2, kLargeFish}, {"m", 0.001, 25, 5, kLargeFish},
         {"mm", 1, 50, 2, kLargeFish}, {"cm", 0.1, 50, 2, kLargeFish}, {"m", 0.001, 50, 5, kLargeFish},
     };
@@ -312,6 +312,12 @@ TEST_F(LengthScaleTest, TheSameCohortInMillimetresAndInMetresGivesTheSameGroupsA
         EXPECT_EQ(decimals, s.perMm == 0.001 ? decimalsMm + 3 : 2) << kept.loo.toStdString();
         if (s.perMm == 0.001) {
             EXPECT_NEAR(ConvertTextToDouble(kept.loo) * 1000, ConvertTextToDouble(mm.loo), 0.0101)
+                << kept.loo.toStdString() << " against " << mm.loo.toStdString();
+        } else if (s.decimals == 3) {
+            // Means kept to the hundredth of a millimetre, as the millimetre
+            // file keeps them: Loo within the rounding of its two decimals
+            // of a centimetre.
+            EXPECT_NEAR(ConvertTextToDouble(kept.loo) * 10, ConvertTextToDouble(mm.loo), 0.0505)
                 << kept.loo.toStdString() << " against " << mm.loo.toStdString();
         }
     }

@@ -55,7 +55,7 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
         SCOPED_TRACE(c.largest);
         EXPECT_EQ(LinkAxisTop(c.largest), c.top);
         EXPECT_EQ(LinkAxisStep(LinkAxisTop(c.largest)), c.step);
-        const LinkPlot plot = ComputeLinkPlot({}, c.largest);
+        const LinkPlot plot = ComputeLinkPlot({}, c.largest, UnitNamed("cm"));
         const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
         ASSERT_EQ(ticks.size(), c.ticks.size());
         for (std::size_t i = 0; i < ticks.size(); ++i) {
@@ -67,51 +67,60 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
     // Means in metres below one metre: the axis counts thousandths, as the
     // same means in millimetres count millimetres, so that they span it as
     // there and a click on a mean 0.02 m above another of the same date
-    // finds it, not the other.
-    for (const float largestMm : {249.7f, 91.5f, 17.22f}) {
-        SCOPED_TRACE(largestMm);
-        const std::vector<LinkMean> mm = {Mean(15, 6, 2001, largestMm - 20), Mean(15, 6, 2001, largestMm)};
-        const std::vector<LinkMean> metres = {Mean(15, 6, 2001, (largestMm - 20) / 1000),
-                                              Mean(15, 6, 2001, largestMm / 1000)};
-        const LinkPlot inMm = ComputeLinkPlot(mm, largestMm);
-        const LinkPlot plot = ComputeLinkPlot(metres, largestMm / 1000);
-        EXPECT_EQ(plot.top, inMm.top);
-        EXPECT_EQ(plot.step, inMm.step);
-        EXPECT_NEAR(plot.y[1], inMm.y[1], 1e-4);
-        EXPECT_NEAR(plot.y[0], inMm.y[0], 1e-4);
-        EXPECT_EQ(FindMeanAt(plot, plot.x[1], plot.y[1]), 2);
-        EXPECT_EQ(FindMeanAt(plot, plot.x[0], plot.y[0]), 1);
-        const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
-        ASSERT_EQ(ticks, LinkAxisTicks(inMm));
-        EXPECT_NEAR(plot.TickY(ticks.back().value), 5, 1e-4);
-        for (const LinkTick& t : ticks)
-            EXPECT_NEAR(ConvertTextToDouble(LinkTickLabel(plot, t.value)) * 1000,
-                        ConvertTextToDouble(LinkTickLabel(inMm, t.value)), 1e-9);
-        // Lengths estimated from them carry the millimetre file's digits.
-        EXPECT_EQ(LinkLengthDecimals(metres), LinkLengthDecimals(mm) + 3);
-    }
-    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 249.7f), 250), QStringLiteral("250"));
-    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 0.2497f), 250), FormatNumber(0.25, QStringLiteral("0.000")));
-    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 29), 30), QStringLiteral("30"));
+    // finds it, not the other. Means of larvae below 1 cm in centimetres
+    // likewise count tenths.
+    const struct {
+        const char* unit;
+        double perMm;
+    } units[] = {{"m", 0.001}, {"cm", 0.1}};
+    for (const float largestMm : {249.7f, 91.5f, 17.22f, 9.93f})
+        for (const auto& u : units) {
+            if (u.perMm == 0.1 && largestMm >= 10)
+                continue; // whole centimetres, as the editors' files
+            SCOPED_TRACE(testing::Message() << largestMm << " mm in " << u.unit);
+            const float lowerMm = largestMm > 20 ? largestMm - 20 : largestMm / 2;
+            const std::vector<LinkMean> mm = {Mean(15, 6, 2001, lowerMm), Mean(15, 6, 2001, largestMm)};
+            const std::vector<LinkMean> other = {Mean(15, 6, 2001, static_cast<float>(lowerMm * u.perMm)),
+                                                 Mean(15, 6, 2001, static_cast<float>(largestMm * u.perMm))};
+            const LinkPlot inMm = ComputeLinkPlot(mm, largestMm, UnitNamed("mm"));
+            const LinkPlot plot = ComputeLinkPlot(other, static_cast<float>(largestMm * u.perMm), UnitNamed(u.unit));
+            EXPECT_EQ(plot.top, inMm.top);
+            EXPECT_EQ(plot.step, inMm.step);
+            EXPECT_NEAR(plot.y[1], inMm.y[1], 1e-4);
+            EXPECT_NEAR(plot.y[0], inMm.y[0], 1e-4);
+            EXPECT_EQ(FindMeanAt(plot, plot.x[1], plot.y[1]), 2);
+            EXPECT_EQ(FindMeanAt(plot, plot.x[0], plot.y[0]), 1);
+            const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
+            ASSERT_EQ(ticks, LinkAxisTicks(inMm));
+            EXPECT_NEAR(plot.TickY(ticks.back().value), 5, 1e-4);
+            for (const LinkTick& t : ticks)
+                EXPECT_NEAR(ConvertTextToDouble(LinkTickLabel(plot, t.value)) / u.perMm,
+                            ConvertTextToDouble(LinkTickLabel(inMm, t.value)), 1e-9);
+            // Lengths estimated from them carry the millimetre file's digits.
+            EXPECT_EQ(LinkLengthDecimals(other, UnitNamed(u.unit)),
+                      LinkLengthDecimals(mm, UnitNamed("mm")) + (u.perMm == 0.1 ? 1 : 3));
+        }
+    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 249.7f, UnitNamed("mm")), 250), QStringLiteral("250"));
+    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 0.2497f, UnitNamed("m")), 250),
+              FormatNumber(0.25, QStringLiteral("0.000")));
+    EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 29, UnitNamed("cm")), 30), QStringLiteral("30"));
 }
 
 TEST(LinkPlotTest, TimeAxisSpansTheYearsAndPlacesMeansByNoLeapDays)
 {
-    // One calendar year: 12 months, title at x = 1; 1 January is one day in.
+    // One calendar year: 12 months; 1 January is one day in.
     std::vector<LinkMean> one = {Mean(1, 1, 2001, 10), Mean(15, 7, 2001, 20)};
-    const LinkPlot p1 = ComputeLinkPlot(one, 20);
+    const LinkPlot p1 = ComputeLinkPlot(one, 20, UnitNamed("cm"));
     EXPECT_EQ(p1.years, 1);
-    EXPECT_FLOAT_EQ(p1.titleX, 1.0f);
     EXPECT_NEAR(p1.x[0], 12 + 86.0 / 365.0, 1e-5);
     EXPECT_NEAR(p1.x[1], 12 + (181 + 15) * 86.0 / 365.0, 1e-4);
     EXPECT_NEAR(p1.y[1], 85 - 80.0 / 22 * 20, 1e-4);
 
-    // Three years: title at x = 0; 29 February 2004 counts like 1 March.
+    // Three years: 29 February 2004 counts like 1 March.
     std::vector<LinkMean> three = {Mean(1, 1, 2002, 5), Mean(29, 2, 2004, 30)};
-    const LinkPlot p3 = ComputeLinkPlot(three, 30);
+    const LinkPlot p3 = ComputeLinkPlot(three, 30, UnitNamed("cm"));
     EXPECT_EQ(p3.years, 3);
     EXPECT_EQ(p3.smallestYear, 2002);
-    EXPECT_FLOAT_EQ(p3.titleX, 0.0f);
     EXPECT_NEAR(p3.x[0], 12 + 86.0 / (365.0 * 3), 1e-5);
     EXPECT_NEAR(p3.x[1], 12 + (2 * 365 + 31 + 29) * 86.0 / (365.0 * 3), 1e-4);
 }

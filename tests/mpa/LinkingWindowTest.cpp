@@ -2,6 +2,7 @@
 // double clicks on the plotted means, Save Links through both questions and
 // dialogs, Redo All, a file that cannot be read, printing.
 #include "ActiveFileWindow.h"
+#include "DrawnTickLabels.h"
 #include "GrowthIncrementRead.h"
 #include "PrintedText.h"
 #include "ResultSaveRefusal.h"
@@ -38,13 +39,13 @@ struct MSDRow {
 };
 
 QString WriteMSD(const QString& folder, const QString& name, const std::vector<MSDRow>& rows,
-                 const QString& remarks = QStringLiteral("survey"))
+                 const QString& remarks = QStringLiteral("survey"), const QString& unit = QStringLiteral("cm"))
 {
     const QString path = CopyTemplateTo(QStringLiteral("MSD"), folder, name);
     Database db(path);
     db.execute(QStringLiteral("INSERT INTO MSD (Speciesname, Other_ID, Unit_Of_Measurement, Type_Of_Measurement, "
-                              "Remarks) VALUES ('Leiognathus', 'Bay', 'cm', 'Total length', ?)"),
-               {remarks});
+                              "Remarks) VALUES ('Leiognathus', 'Bay', ?, 'Total length', ?)"),
+               {unit, remarks});
     for (const MSDRow& r : rows)
         db.execute(QStringLiteral("INSERT INTO MSD_Measures (DateDay, DateMonth, DateYear, Length, SD, Population) "
                                   "VALUES (?, ?, ?, ?, 1, 100)"),
@@ -427,4 +428,51 @@ TEST_F(LinkingWindowTest, LinksOfAFileChangedSinceItWasReadAreNotSaved)
     EXPECT_TRUE(OnlySaveRefusedFor(*messages, file)) << "neither file is offered";
     EXPECT_TRUE(files->requests().empty());
     EXPECT_TRUE(QDir(dir_.path()).entryList({QStringLiteral("*.GIN"), QStringLiteral("*.LAA")}, QDir::Files).isEmpty());
+}
+
+// The same means in millimetres, centimetres and metres, and larvae below
+// 1 cm: the means in metres and the larvae in centimetres stand where the
+// millimetre file's stand (means of whole centimetres keep the axis of whole
+// centimetres), every axis has a few ticks, and the length title stays clear
+// of the tick labels, however wide their digits (0.250 in metres), in the
+// window and at the smallest size of its picture.
+TEST_F(LinkingWindowTest, TheSameMeansInEveryUnitStandAsInMillimetresWithTheTitleClearOfTheLabels)
+{
+    const struct {
+        const char* unit;
+        double perMm;
+        double scaleMm; // the means are kMeans times this, in millimetres
+        bool asMm;      // taken as the same means in millimetres
+    } cases[] = {{"mm", 1, 10, true},
+                 {"cm", 0.1, 10, false},
+                 {"m", 0.001, 10, true},
+                 {"mm", 1, 0.35, true},
+                 {"cm", 0.1, 0.35, true}};
+    std::vector<float> inMm;
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.unit << ", means up to " << 27 * c.scaleMm << " mm");
+        std::vector<MSDRow> rows = kMeans;
+        for (MSDRow& r : rows)
+            r.length *= c.scaleMm * c.perMm;
+        w->Initialize(WriteMSD(dir_.path(), QStringLiteral("means%1").arg(k), rows, QStringLiteral("survey"),
+                               QString::fromLatin1(c.unit)));
+        const LinkPlot& plot = w->plot();
+        ASSERT_EQ(plot.y.size(), 5u);
+        if (c.perMm == 1)
+            inMm = plot.y;
+        for (std::size_t i = 0; c.asMm && i < plot.y.size(); ++i)
+            EXPECT_NEAR(plot.y[i], inMm[i], 1e-4) << i;
+        const std::size_t ticks = LinkAxisTicks(plot).size();
+        EXPECT_GE(ticks, 4u);
+        EXPECT_LE(ticks, 40u);
+        for (const QSize size : {w->picLinking->size(), w->picLinking->minimumSize()}) {
+            w->picLinking->resize(size);
+            const auto title = InkedColumnsOf(*w->picLinking, TextStartingWith(QStringLiteral("Length (")));
+            const auto labels = InkedColumnsOf(*w->picLinking, TickLabelLeftOf(9));
+            ASSERT_TRUE(title && labels);
+            EXPECT_GE(title->first, 0);
+            EXPECT_LT(title->second + 1, labels->first) << "the title runs into the labels at " << size.width();
+        }
+    }
 }

@@ -245,7 +245,14 @@ TEST(ComponentGridTest, LayoutsOfBothWindows)
         const QString headers[] = {"Group", "Approx. Mean", "Computed Mean", "S.D.", "Population", "S.I."};
         for (int col = 0; col <= 5; ++col)
             EXPECT_EQ(m.Text(col, 0), headers[col]);
-        EXPECT_EQ(m.Format(3, 1).decimals, 3);
+        // NORMSEP's fitted s.d.s a decimal beyond the means; Bhattacharya's
+        // with the decimals it keeps them with, the means'.
+        EXPECT_EQ(m.Format(3, 1).decimals, c.approx ? 3 : 2);
+        EXPECT_EQ(m.Format(2, 1).decimals, 2);
+        // Classes of 0.001 m, kept as the same classes in millimetres are:
+        // five decimals for the means, and for Bhattacharya's s.d.s.
+        const ResultGridSpec metres = BuildResultGridSpec(c.approx, LengthScaleOf(0.001, 0.05, UnitNamed("m")));
+        EXPECT_EQ(metres.Decimals, (std::vector<int>{5, 5, c.approx ? 6 : 5, 2, 3}));
         EXPECT_EQ(m.Format(5, 1).type, CellType::Static);
         EXPECT_EQ(m.Format(5, 2).type, CellType::Number);
     }
@@ -530,7 +537,8 @@ TEST(SeparationReportTest, EveryGroupIsListed)
         EXPECT_EQ(report->valueLabel(8), "1");
         EXPECT_TRUE(report->valueText(8).endsWith("n.a."));
         EXPECT_EQ(report->valueLabel(19), "12");
-        EXPECT_TRUE(report->valueText(19).startsWith("65.00\t1.000\t120\t5.000"));
+        // Bhattacharya's s.d.s with the decimals they are kept with, the means'.
+        EXPECT_TRUE(report->valueText(19).startsWith("65.00\t1.00\t120\t5.000"));
         EXPECT_EQ(report->valueText(11).isEmpty(), positiveOnly);
     }
     // Without a file (nothing loaded) the report still prints, naming no sample.

@@ -54,8 +54,10 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
     ASSERT_GE(lines.size(), 18);
     const QString p = QLocale().decimalPoint();
     EXPECT_EQ(lines[11], "\tObs.\tDay\tMonth\tYear\tMean\ts.d.");
-    EXPECT_EQ(lines[12], "\t1\t20\t5\t1999\t12" + p + "30\t1" + p + "25000");
-    EXPECT_EQ(lines[14], "\t3\t3\t1\t1999\t5" + p + "50\t0" + p + "00001");
+    // Each s.d. with its mean's digits (the smallest s.d., 0.00001, shows
+    // as 0.00 beside means of two decimals; it is saved as stored).
+    EXPECT_EQ(lines[12], "\t1\t20\t5\t1999\t12" + p + "30\t1" + p + "25");
+    EXPECT_EQ(lines[14], "\t3\t3\t1\t1999\t5" + p + "50\t0" + p + "00");
     EXPECT_EQ(lines[15], "\t4\t4\t1\t1999\t7" + p + "00\t");
     EXPECT_EQ(lines[17], "Remarks: Landings\t\t\t\t\t\t");
 
@@ -69,19 +71,19 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
     EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Mean Lengths and Standard Deviation"), 500);
 }
 
-// Means of fish below one metre kept in metres are shown in the grid and
-// printed and exported with the digits of the same means in millimetres
-// (0.01722 m as 17.22 mm, not 0.02; 0.24970 and 0.25010, not 0.250 for
-// both), and saved as stored; a mean typed into a new file in metres is
-// shown so too.
+// Means of fish below one metre kept in metres, and of larvae below 1 cm
+// kept in centimetres, are shown in the grid and printed and exported with
+// the digits of the same means in millimetres (0.01722 m as 17.22 mm, not
+// 0.02; 0.24970 and 0.25010, not 0.250 for both; 0.941 cm as 9.41 mm), each
+// s.d. with its mean's, and saved as stored; a mean typed into a new file
+// takes the digits of the unit chosen.
 TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
 {
-    const double meansMm[3] = {17.22, 249.7, 250.1};
     struct Shown {
-        QStringList grid, report, exported;
+        QStringList grid, sd, report, reportSd, exported;
     };
-    const auto show = [&](const char* unit, double perMm) {
-        const QString file = CopyTemplateTo("MSD", dir_.path(), QString::fromLatin1(unit));
+    const auto show = [&](const QString& name, const char* unit, double perMm, const double(&meansMm)[3]) {
+        const QString file = CopyTemplateTo("MSD", dir_.path(), name);
         {
             Database db(file);
             db.execute(QStringLiteral("INSERT INTO \"MSD\" VALUES ('Sardinella', 'Bay', '%1', NULL, '')").arg(unit));
@@ -94,13 +96,17 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
         const std::vector<QVariantList> stored = rows(file, sql);
         frmMSD& w = openEditor(file);
         Shown s;
-        for (int r = 1; r <= 3; ++r)
+        for (int r = 1; r <= 3; ++r) {
             s.grid << w.grdData()->model()->DisplayText(4, r);
+            s.sd << w.grdData()->model()->DisplayText(5, r);
+        }
         w.GenerateOutput();
-        for (int r = 1; r <= 3; ++r)
+        for (int r = 1; r <= 3; ++r) {
             s.report << w.grdOutput()->model()->DisplayText(6, r + 12);
+            s.reportSd << w.grdOutput()->model()->DisplayText(7, r + 12);
+        }
         ScopedScriptedFileDialog dialog;
-        const QStringList lines = ExportReport(w, dialog, path(unit), path(QStringLiteral("%1.tab").arg(unit)));
+        const QStringList lines = ExportReport(w, dialog, path(name + "_report"), path(name + "_report.tab"));
         for (int r = 0; r < 3 && 12 + r < lines.size(); ++r)
             s.exported << lines[12 + r].section(QLatin1Char('\t'), 5, 5);
         // Saved unchanged, every mean and s.d. as it was stored.
@@ -108,18 +114,44 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
         EXPECT_EQ(rows(file, sql), stored);
         return s;
     };
-    const Shown mm = show("mm", 1);
-    const Shown m = show("m", 0.001);
     const QString p = QLocale().decimalPoint();
-    EXPECT_EQ(mm.grid, (QStringList{"17" + p + "22", "249" + p + "70", "250" + p + "10"}));
-    EXPECT_EQ(m.grid, (QStringList{"0" + p + "01722", "0" + p + "24970", "0" + p + "25010"}));
-    EXPECT_EQ(m.report, m.grid);
-    EXPECT_EQ(m.exported, m.grid);
-    EXPECT_EQ(mm.report, mm.grid);
-    EXPECT_EQ(mm.exported, mm.grid);
+    const auto texts = [&p](std::initializer_list<const char*> numbers) {
+        QStringList t;
+        for (const char* n : numbers)
+            t << QString::fromLatin1(n).replace(QLatin1Char('.'), p);
+        return t;
+    };
+    const double fishMm[3] = {17.22, 249.7, 250.1}, larvaeMm[3] = {1.72, 9.41, 9.93};
+    const struct {
+        const char* unit;
+        double perMm;
+        const double (&meansMm)[3];
+        QStringList means, sds;
+    } cases[] = {
+        {"mm", 1, fishMm, texts({"17.22", "249.70", "250.10"}), texts({"1.72", "24.97", "25.01"})},
+        {"m", 0.001, fishMm, texts({"0.01722", "0.24970", "0.25010"}), texts({"0.00172", "0.02497", "0.02501"})},
+        {"mm", 1, larvaeMm, texts({"1.72", "9.41", "9.93"}), texts({"0.17", "0.94", "0.99"})},
+        {"cm", 0.1, larvaeMm, texts({"0.172", "0.941", "0.993"}), texts({"0.017", "0.094", "0.099"})},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        const auto& c = cases[k];
+        SCOPED_TRACE(testing::Message() << c.unit << " " << c.meansMm[2]);
+        const Shown s = show(QStringLiteral("means%1").arg(k), c.unit, c.perMm, c.meansMm);
+        EXPECT_EQ(s.grid, c.means);
+        EXPECT_EQ(s.sd, c.sds);
+        EXPECT_EQ(s.report, s.grid);
+        EXPECT_EQ(s.reportSd, s.sd);
+        EXPECT_EQ(s.exported, s.grid);
+    }
 
+    // Typed into a new file: the digits of the unit chosen, re-shown when it changes.
     frmMSD& typed = filledEditor({{"1", "1", "2000", "0" + p + "01722", "0" + p + "0021"}}, "typed");
+    ASSERT_EQ(typed.cmbMSD[0]->currentText(), "cm");
+    EXPECT_EQ(typed.grdData()->model()->DisplayText(4, 1), "0" + p + "017220"); // 0.1722 mm, one decimal more
+    EXPECT_EQ(typed.grdData()->model()->DisplayText(5, 1), "0" + p + "002100");
+    typed.cmbMSD[0]->setCurrentText("mm");
     EXPECT_EQ(typed.grdData()->model()->DisplayText(4, 1), "0" + p + "01722");
+    EXPECT_EQ(typed.grdData()->model()->DisplayText(5, 1), "0" + p + "00210");
 }
 
 TEST_F(MsdEditorTest, PrintingAGridWithRowsWithoutAMeanLeavesTheWindowsRowsAlone)

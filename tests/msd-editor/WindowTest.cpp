@@ -46,7 +46,11 @@ TEST_F(MsdEditorTest, NewWindowHasOneRowOfFiveDateMeanAndSdColumns)
         SCOPED_TRACE(std::string(c.text) + " in column " + std::to_string(c.col));
         EXPECT_EQ(typeCell(w, c.col, 1, c.text), c.taken);
     }
-    EXPECT_EQ(w.grdData()->model()->DisplayText(5, 1), "0.00001");
+    // Kept as typed, shown with the digits of the mean beside it (0.01 cm,
+    // a tenth of a millimetre: the five decimals of 0.10 mm taken a thousand
+    // times smaller, and one more).
+    EXPECT_EQ(w.grdData()->model()->Text(5, 1), "0.00001");
+    EXPECT_EQ(w.grdData()->model()->DisplayText(5, 1), "0.000010");
 }
 
 TEST_F(MsdEditorTest, LeavingAnEmptyCellFillsTheDateFromAboveOrTodayAndTheMeanAndSd)

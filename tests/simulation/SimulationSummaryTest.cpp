@@ -15,6 +15,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 
 #include <QDir>
@@ -143,7 +144,7 @@ TEST(SimulationSummaries, LengthTableIsDatedAndCutToTheClassesWithFish)
         ASSERT_EQ(t.rows, 4);
         SpreadGridModel full;
         full.SetMaxRows(10);
-        LabelClassRows(full, ci / 2, ci);
+        LabelClassRows(full, ci / 2, ci, UnitNamed(kSimulationUnit));
         for (int row = 1; row <= 4; ++row)
             EXPECT_EQ(t.rowLabels[row - 1], full.Text(0, row + 3)) << row;
         EXPECT_EQ(t.counts(1, 1), 2.0f);

@@ -6,8 +6,13 @@
 // link the graphics library.
 #include "graphics/PictureArea.h"
 
+#include <QColor>
+#include <QImage>
 #include <QString>
 
+#include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 struct DrawnTickLabel {
@@ -40,4 +45,46 @@ inline std::vector<DrawnTickLabel> TickLabelsBelow(const PictureArea& picture, f
 inline std::vector<DrawnTickLabel> TickLabelsLeft(const PictureArea& picture, float axisX)
 {
     return TickLabelsAligned(picture, 1, axisX, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// The first and last columns of the picture (device pixels) inked by the
+// steps `pick` chooses, drawn alone on white at the picture's size; none
+// when they ink nothing.
+inline std::optional<std::pair<int, int>> InkedColumnsOf(const PictureArea& picture,
+                                                         const std::function<bool(const PictureStep&)>& pick)
+{
+    PictureArea::Snapshot alone;
+    const PictureArea::Snapshot all = picture.snapshot();
+    alone.image = QImage(all.image.size(), QImage::Format_ARGB32_Premultiplied);
+    alone.image.fill(Qt::white);
+    for (const PictureStep& step : all.steps)
+        if (pick(step))
+            alone.steps.push_back(step);
+    const QImage image = PictureArea::imageOf(alone);
+    std::optional<std::pair<int, int>> columns;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixelColor(x, y) != QColor(Qt::white)) {
+                columns = columns ? std::pair{columns->first, x} : std::pair{x, x};
+                break;
+            }
+    return columns;
+}
+
+// A text step of the picture whose text starts with `start`.
+inline std::function<bool(const PictureStep&)> TextStartingWith(const QString& start)
+{
+    return [start](const PictureStep& step) {
+        return (step.kind == PictureStep::Kind::AlignedText || step.kind == PictureStep::Kind::Text) && step.extra &&
+               step.extra->text.startsWith(start);
+    };
+}
+
+// The tick labels hung left of a vertical axis at axisX (PrintTickLabelLeft).
+inline std::function<bool(const PictureStep&)> TickLabelLeftOf(float axisX)
+{
+    return [axisX](const PictureStep& step) {
+        return step.kind == PictureStep::Kind::AlignedText && step.extra && step.v[0] == axisX &&
+               step.alignment == (Qt::AlignRight | Qt::AlignVCenter);
+    };
 }

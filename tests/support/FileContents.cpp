@@ -1,6 +1,9 @@
 #include "FileContents.h"
 
+#include <sqlite3.h>
+
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +23,34 @@ bool WriteFileBytes(const QString& file, const QByteArray& data)
 {
     QFile f(file);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QString EngineContentInPlace(const QString& file)
+{
+    sqlite3* db = nullptr;
+    QString content;
+    const auto rows = [&](const QString& sql, QString* out) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) != SQLITE_OK)
+            return false;
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            for (int k = 0; k < sqlite3_column_count(st); ++k)
+                *out += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, k))) + u'|';
+            *out += u'\n';
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_DONE;
+    };
+    QString check, tables;
+    bool sound = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                 rows(QStringLiteral("PRAGMA integrity_check"), &check) && check == QStringLiteral("ok|\n") &&
+                 rows(QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' ORDER BY name"), &tables) &&
+                 rows(QStringLiteral("SELECT sql FROM sqlite_schema ORDER BY name"), &content);
+    for (const QString& line : tables.split(u'\n', Qt::SkipEmptyParts))
+        sound = sound && rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(line.chopped(1)), &content);
+    sqlite3_close(db);
+    return sound ? content : QString();
 }
 
 bool ChangeMetadataOnly(const QString& file, MetadataChange change, QString* why)

@@ -9,6 +9,15 @@ QByteArray FileBytes(const QString& file);
 // Writes `data` as the whole file; false when it cannot be written.
 bool WriteFileBytes(const QString& file, const QByteArray& data);
 
+// What the database engine makes of the file at path as it lies in its
+// folder, read by a connection of the engine that may write (which undoes a
+// hot journal beside it, looking for the super-journal it names, and reads
+// the commits of its log, as any program of the engine would on its next
+// read): the statements of its schema and every table's rows in stored
+// order, in text; empty when the engine cannot read it or its integrity
+// check fails.
+QString EngineContentInPlace(const QString& file);
+
 // What moves a file's times, mode or attributes and leaves its bytes alone,
 // as touch, chmod, sync clients and backup tools do.
 enum class MetadataChange {

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,12 @@ void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only
     ASSERT_GE(replaced, 5);
 }
 
+bool IsSuperJournalName(const QString& name)
+{
+    static const QRegularExpression engineName(QStringLiteral("-mj[0-9A-F]{6}9[0-9A-F]{2}$"));
+    return engineName.match(name).hasMatch();
+}
+
 namespace {
 // Building files and records of sets: every hidden ".tanvo-" name.
 QStringList LeftBuildings(const QString& folder)
@@ -196,7 +203,7 @@ void AgeHiddenFiles(const QString& folder)
 {
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (name.contains(QStringLiteral(".tanvo")) || name.contains(QStringLiteral("-mj"))) {
+        if (name.contains(QStringLiteral(".tanvo")) || IsSuperJournalName(name)) {
             QFile file(QDir(folder).filePath(name));
             if (file.open(QIODevice::ReadWrite))
                 file.setFileTime(hourAgo, QFileDevice::FileModificationTime);
@@ -213,7 +220,7 @@ QStringList LeftByTheEngine(const QString& folder)
         const QString path = QDir(folder).filePath(name);
         if (name.contains(QStringLiteral(".tanvo")))
             continue;
-        if (name.contains(QStringLiteral("-mj")))
+        if (IsSuperJournalName(name))
             left << name;
         else if (name.endsWith(QStringLiteral("-journal")) && FileBytes(path).left(1) != QByteArray(1, '\0') &&
                  !FileBytes(path).isEmpty())
@@ -280,6 +287,8 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
         const std::vector<Held> after = heldNow(settled);
         AgeHiddenFiles(folder);
         c.save(folder, [] {});
+        QStringList saved;
+        const std::vector<Held> afterSave = heldNow(saved);
         const QStringList leftAfterSave = LeftBuildings(folder) + LeftByTheEngine(folder);
 
         const QString stepName = end == ChildEnd::Finished ? QStringLiteral("(none: the save finished)")
@@ -298,6 +307,8 @@ void KillAtEveryStep(const KilledSaveCase& c, const QString& work)
                 << c.name << " n=" << n << ": " << settled.join(' ').toStdString();
         }
         EXPECT_TRUE(leftAfterSave.isEmpty()) << c.name << " n=" << n << ": " << leftAfterSave.join(' ').toStdString();
+        for (Held h : afterSave)
+            EXPECT_EQ(h, Held::New) << c.name << " n=" << n << ", after the next save: " << saved.join(' ').toStdString();
         if (end == ChildEnd::Finished) {
             EXPECT_GE(n, 3) << c.name << ": the save was never killed";
             for (Held h : after)

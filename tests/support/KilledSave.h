@@ -22,6 +22,11 @@ ChildEnd RunDyingAtTick(int n, const std::function<void(const std::function<void
 // would. An empty tick stops the watch and gives the engine its calls back.
 void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only = {});
 
+// Whether name is a super-journal's as the engine names one beside the first
+// database D of its transaction ("D-mjXXXXXX9XX", hexadecimal digits): the
+// program's own hidden files end in six random letters, which may begin "mj".
+bool IsSuperJournalName(const QString& name);
+
 // What a target holds after a killed save: its old content, the new, or
 // anything else (damage).
 enum class Held { Old, New, Other };
@@ -48,7 +53,7 @@ struct KilledSaveCase {
 // folder under work, runs the save in a child killed at its n-th step,
 // checks that every target is whole (old or new) at the kill, that after
 // the next read the targets of a save of several files are all old or all
-// new, and that the next save, a minute later, leaves no building file (no
-// ".tanvo-" name), no hot journal and no super-journal of the engine's;
-// prints one line per kill.
+// new, and that the next save, a minute later, goes through (every target
+// new) and leaves no building file (no ".tanvo-" name), no hot journal and
+// no super-journal of the engine's; prints one line per kill.
 void KillAtEveryStep(const KilledSaveCase& c, const QString& work);

@@ -132,7 +132,9 @@ TEST_F(ScenarioEditorTest, HeaderPairSavesAndReload)
     // "Midlength" shows the midlengths of the groups of 5 from 10: 12.5, 17.5, ...
     for (int r = 1; r <= 6; ++r)
         EXPECT_DOUBLE_EQ(grid.Text(1, r).toDouble(), 10 + 5 * (r - 1) + 2.5) << r;
-    EXPECT_EQ(w->txtSCE[2]->text(), "0.00");
+    // No selection stored: every box empty, no length 0 shown.
+    for (int i = 2; i < 6; ++i)
+        EXPECT_EQ(w->txtSCE[std::size_t(i)]->text(), "") << i;
     // A new pair's catch indices start at 1.0, as the note says.
     for (int r = 1; r <= 6; ++r)
         EXPECT_DOUBLE_EQ(grid.Text(2, r).toDouble(), 1.0) << r;

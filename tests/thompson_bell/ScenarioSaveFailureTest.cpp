@@ -49,7 +49,7 @@ TEST_F(ScenarioSaveFailureTest, AFullDiskIsToldOnceAndTheFileStays)
         QTest::keyClick(w.txtSCE[0], Qt::Key_Return); // ends the title: the header is written at once
         ASSERT_EQ(messages->messages().size(), 1u);
         const QString expected =
-            QStringLiteral("The file %1 cannot be saved: File too large.").arg(scenario);
+            QStringLiteral("The file %1 cannot be saved: File too large; the file was left as it was.").arg(scenario);
         EXPECT_EQ(messages->lastText().toStdString(), expected.toStdString());
         EXPECT_EQ(messages->messages()[0].title, "Save Failed");
 

@@ -1240,7 +1240,9 @@ TEST_F(ToolWindowTest, SampleWeightsShowTheClassesOfAFileInMetresApart)
     // Classes of a millimetre kept in metres from 0.0125 m, which two
     // decimals show as 0.01 each: shown with the digits of the same classes
     // in millimetres (12.50).
-    const QString file = MakeFile(dir_.path(), QStringLiteral("metres"), 0.0125, 0.001, {{5, 3, 1998, {2, 3, 1}}});
+    LFQData metres = MakeData(0.0125, 0.001, {{5, 3, 1998, {2, 3, 1}}}, QStringLiteral("src"));
+    metres.header.Unit = QStringLiteral("m");
+    const QString file = WriteData(dir_.path(), QStringLiteral("metres"), metres);
     SetActiveFilePath(file);
     auto w = open<frmSampleWt>("frmSampleWt");
     ASSERT_TRUE(w);
@@ -1255,19 +1257,23 @@ TEST_F(ToolWindowTest, SampleWeightsShowTheClassesOfAFileInMetresApart)
 }
 
 // Adjust shows the old class size with two decimals, or with those of the
-// same classes a thousand times smaller where they are finer than a quarter:
-// classes of a millimetre kept in metres are 0.00100 wide (1.00 mm), not 0.00.
+// same classes in millimetres where they are finer than a quarter of the
+// file's unit: classes of a millimetre kept in metres are 0.00100 wide
+// (1.00 mm), not 0.00; of 0.1 cm, 0.100.
 TEST_F(ToolWindowTest, AdjustShowsTheOldClassSizeAsItIs)
 {
     const struct {
+        const char* unit;
         double size;
         const char* shown;
-    } cases[] = {{2, "2.00"}, {0.25, "0.25"}, {0.001, "0.00100"}, {0.0005, "0.00050"}};
+    } cases[] = {{"cm", 2, "2.00"},        {"cm", 0.25, "0.25"}, {"m", 0.001, "0.00100"},
+                 {"m", 0.0005, "0.00050"}, {"cm", 0.1, "0.100"}, {"mm", 1, "1.00"}};
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
-        SetActiveFilePath(MakeFile(dir_.path(), QStringLiteral("size%1").arg(++n), 10 * c.size, c.size,
-                                   {{5, 3, 1998, {2, 3, 1}}}));
+        LFQData data = MakeData(10 * c.size, c.size, {{5, 3, 1998, {2, 3, 1}}}, QStringLiteral("src"));
+        data.header.Unit = QString::fromLatin1(c.unit);
+        SetActiveFilePath(WriteData(dir_.path(), QStringLiteral("size%1").arg(++n), data));
         auto w = open<frmAdjust>("frmAdjust");
         ASSERT_TRUE(w);
         EXPECT_EQ(w->txtAdjust[3]->text(), c.shown);

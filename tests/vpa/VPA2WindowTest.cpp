@@ -22,8 +22,9 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/LFQWriter.h"
-#include "datafiles/SharedData.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SPCFile.h"
+#include "datafiles/SharedData.h"
 #include "editors/other/frmSPC.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
@@ -73,7 +74,7 @@ QImage GraphDrawnAlone(const frmVPA2& w, std::optional<QPointF> legend = std::nu
     PictureArea alone;
     alone.resize(w.picVPA2->size());
     const LengthCohortResult& r = w.result();
-    DrawLengthCohortGraph(alone, r.N, r.F, r.C, r.midLength, r.classInterval, r.terminalClass);
+    DrawLengthCohortGraph(alone, r.N, r.F, r.C, r.midLength, r.classInterval, UnitNamed("cm"), r.terminalClass);
     if (legend)
         DrawVPALegend(alone, static_cast<float>(legend->x()), static_cast<float>(legend->y()), LengthGraphTexts());
     return alone.image();

@@ -790,7 +790,13 @@ TEST(Surfaces, LengthsDerivedFromClassesKeepTheDecimalsOfTheirScale)
                  {0.0f, 0.06f, "#0.00000"},
                  {-0.001f, 60, "#0.00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(DerivedLengthPattern(c.width, c.largest), QLatin1String(c.pattern)) << c.width;
+        EXPECT_EQ(DerivedLengthPattern(c.width, c.largest, kUnnamedUnit), QLatin1String(c.pattern)) << c.width;
+    // A file naming its unit: classes of 0.2 cm as 2 mm, one decimal more;
+    // of 0.002 m as 2 mm, three more; of 2 mm and 0.25 cm as they are.
+    EXPECT_EQ(DerivedLengthPattern(0.2f, 6, UnitNamed("cm")), QLatin1String("#0.000"));
+    EXPECT_EQ(DerivedLengthPattern(0.002f, 0.06f, UnitNamed("m")), QLatin1String("#0.00000"));
+    EXPECT_EQ(DerivedLengthPattern(2, 60, UnitNamed("mm")), QLatin1String("#0.00"));
+    EXPECT_EQ(DerivedLengthPattern(0.25f, 6, UnitNamed("cm")), QLatin1String("#0.00"));
 }
 
 TEST(Surfaces, PointerReadoutAndSpinRules)

@@ -272,9 +272,9 @@ TEST_F(SelectionLoadTest, RefusedLargeFilesAreReportedAsSmallOnesAre)
         EXPECT_FALSE(w.IsLoading());
         if (c.replacesGrid) {
             EXPECT_EQ(w.spdYR->MaxRows(), 12000);
-            // Classes of 0.125, finer than a quarter: the decimals of the
-            // same classes a thousand times smaller.
-            EXPECT_EQ(w.l50Text(), QStringLiteral("0.00000"));
+            // Classes of 0.125 cm, finer than a quarter: the decimals of the
+            // same classes in millimetres (1.25 mm, two), one more.
+            EXPECT_EQ(w.l50Text(), QStringLiteral("0.000"));
         } else {
             ExpectSame(ShownBy(w), before);
             EXPECT_EQ(w.selectionFile(), sound);

@@ -85,12 +85,12 @@ void PointAt(Surface3D* chart, const QPoint& pixel)
 
 // A probabilities-of-capture file from the template with the classes given.
 QString WritePRB(const QString& folder, const QString& name, const std::vector<std::pair<double, double>>& rows,
-                 const QString& species = QStringLiteral("Lutjanus test"))
+                 const QString& species = QStringLiteral("Lutjanus test"), const QString& unit = QStringLiteral("cm"))
 {
     const QString path = CopyTemplateTo(QStringLiteral("PRB"), folder, name);
     Database db(path);
     db.execute(QStringLiteral("INSERT INTO \"PRB\" VALUES (?, ?, ?, ?)"),
-               {species, QStringLiteral("id"), QStringLiteral("cm"), QStringLiteral("")});
+               {species, QStringLiteral("id"), unit, QStringLiteral("")});
     for (auto [length, p] : rows)
         db.execute(QStringLiteral("INSERT INTO \"PRB_Measures\" VALUES (?, ?)"), {length, p});
     return path;
@@ -819,7 +819,8 @@ TEST_F(YRWindowTest, SelectionGridShowsNeighbouringClassesOfAFileInMetresApart)
     w.resize(1000, 700);
     Activate(&w);
     files_->queuePath(WritePRB(dir_.path(), QStringLiteral("metres"),
-                               {{0.0125, 0.1}, {0.0135, 0.3}, {0.0145, 0.6}, {0.0155, 0.8}, {0.0165, 0.9}}));
+                               {{0.0125, 0.1}, {0.0135, 0.3}, {0.0145, 0.6}, {0.0155, 0.8}, {0.0165, 0.9}},
+                               QStringLiteral("Lutjanus test"), QStringLiteral("m")));
     Click(w.cmdSelection);
     ASSERT_EQ(w.spdYR->MaxRows(), 5);
     // The lengths as the grid shows them.

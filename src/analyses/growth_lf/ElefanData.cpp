@@ -1,6 +1,7 @@
 #include "analyses/growth_lf/ElefanData.h"
 
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 
 #include <algorithm>
@@ -15,6 +16,7 @@ ElefanData MakeElefanData(const LFQHeader& header, const Array1<std::int16_t>& d
     d.smallestML = static_cast<float>(header.SmallestML);
     d.largestML = static_cast<float>(header.LargestML);
     d.classInterval = static_cast<float>(header.ClassInterval);
+    d.unit = UnitNamed(header.Unit);
     const int n = d.numSamples;
     const int nc = d.numClasses;
     d.firstML.resize(0, n);
@@ -57,10 +59,10 @@ ElefanCheck ElefanCheck::Fail(const QString& text, const QString& title)
     return check;
 }
 
-ElefanDefaults ReadDefaultsELEFAN(float lmax, double classInterval)
+ElefanDefaults ReadDefaultsELEFAN(float lmax, double classInterval, UnitOfLength unit)
 {
     ElefanDefaults d;
-    const LengthScale scale = LengthScaleOf(classInterval, lmax);
+    const LengthScale scale = LengthScaleOf(classInterval, lmax, unit);
     d.unit = scale.unit;
     if (d.unit.power == 0) {
         d.surfaceLooFrom = std::floor(lmax / 2.0f);

@@ -17,6 +17,7 @@ struct ElefanData {
     float smallestML = 0;    // SML, midlength of class 1
     float largestML = 0;     // LML, midlength of class NC
     float classInterval = 0; // CI
+    UnitOfLength unit;       // the unit the file names
     // Midlength of the first (firstML) and last (lastML) class with fish in
     // sample s, s = 1..N (index 0 unused). A sample without fish has
     // firstML = LML + CI and lastML = SML - CI.
@@ -59,7 +60,7 @@ struct ElefanDefaults {
     double seedK = 1;
     DataUnit unit; // the unit the whole parts and the step count
 };
-ElefanDefaults ReadDefaultsELEFAN(float lmax, double classInterval);
+ElefanDefaults ReadDefaultsELEFAN(float lmax, double classInterval, UnitOfLength unit);
 
 // The shortest general text that reads back as the same single-precision
 // number (63, 66.15), as the windows show a Loo or a starting length.

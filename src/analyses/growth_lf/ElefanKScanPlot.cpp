@@ -23,19 +23,19 @@ float Nearest(double v)
 }
 } // namespace
 
-std::vector<KScanTickLabel> KScanTickLabels(float loo)
+std::vector<KScanTickLabel> KScanTickLabels(float loo, UnitOfLength unit)
 {
     std::vector<KScanTickLabel> labels;
     for (const double k : {0.1, 0.5, 1.0, 5.0, 10.0}) {
-        // phi' = log10 K + 2 log10 Loo (Pauly and Munro 1984) at the tick's K.
-        const double phiPrime = std::log10(k) + 2.0 * std::log10(static_cast<double>(loo));
+        // phi' = log10 K + 2 log10 Loo, Loo in cm (Pauly and Munro 1984), at the tick's K.
+        const double phiPrime = GrowthPerformanceIndex(k, loo, unit);
         labels.push_back({Nearest(KScanPlotX(k)), FormatNumber(k, QStringLiteral("0.0")),
                           FormatNumber(phiPrime, QStringLiteral("0.00"))});
     }
     return labels;
 }
 
-void DrawKScanFrame(DrawingSurface& picture, float loo)
+void DrawKScanFrame(DrawingSurface& picture, float loo, UnitOfLength unit)
 {
     picture.setScale(0, 0, 100, 100);
     picture.clear();
@@ -59,7 +59,7 @@ void DrawKScanFrame(DrawingSurface& picture, float loo)
         if (static_cast<int>(std::floor(kt)) == 1)
             step = 1.0f;
     }
-    for (const KScanTickLabel& label : KScanTickLabels(loo)) {
+    for (const KScanTickLabel& label : KScanTickLabels(loo, unit)) {
         PrintTickLabelBelow(picture, label.k, kTextPoints, label.x, 70);
         PrintTickLabelBelow(picture, label.phiPrime, kTextPoints, label.x, 85);
     }

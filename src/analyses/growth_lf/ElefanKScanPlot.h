@@ -1,8 +1,9 @@
 #pragma once
 // Drawing of the ELEFAN I K-scan in a picture area scaled 0..100 by 0..100:
 // the score against a logarithmic K axis (0.1 to 10), a second axis of the
-// growth performance index phi' = log10 K + 2 log10 Loo (Pauly and Munro
-// 1984) for the scan's Loo, the scan curve in red and its trend line in blue.
+// growth performance index phi' = log10 K + 2 log10 Loo, Loo in cm (Pauly
+// and Munro 1984), for the scan's Loo, the scan curve in red and its trend
+// line in blue.
 #include "analyses/growth_lf/ElefanScan.h"
 
 #include <QString>
@@ -19,11 +20,13 @@ struct KScanTickLabel {
     QString k;
     QString phiPrime;
 };
-// The labelled ticks, K = 0.1, 0.5, 1, 5 and 10, for the scan's Loo.
-std::vector<KScanTickLabel> KScanTickLabels(float loo);
+// The labelled ticks, K = 0.1, 0.5, 1, 5 and 10, for the scan's Loo in the
+// unit its file names (taken in cm for phi'; as it is where the file names
+// no unit the program knows).
+std::vector<KScanTickLabel> KScanTickLabels(float loo, UnitOfLength unit);
 
 // Clears the surface to white and draws the axes, titles, ticks and grid lines.
-void DrawKScanFrame(DrawingSurface& picture, float loo);
+void DrawKScanFrame(DrawingSurface& picture, float loo, UnitOfLength unit);
 // The scan curve of a scan table (rows 1..190) and the frame of the plot area.
 void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table);
 // The same for a scan of `rows` rows (K in column 2, score in column 1).

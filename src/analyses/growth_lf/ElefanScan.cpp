@@ -274,9 +274,9 @@ double KScanPlotY(double score)
     return 70.0 - 65.0 * score;
 }
 
-double KScanPhiPrimeLabel(float k, float loo)
+double KScanPhiPrimeLabel(float k, float loo, UnitOfLength unit)
 {
-    const double phi = std::log10(static_cast<double>(k)) + 2.0 * std::log10(static_cast<double>(loo));
+    const double phi = GrowthPerformanceIndex(k, loo, unit);
     return std::floor(10.0 * phi) / 10.0;
 }
 

@@ -41,7 +41,7 @@ bool surelyAtMost(double most, float limit)
 } // namespace
 
 ElefanScorer::ElefanScorer(const ElefanData& data, const ElefanRestructured& restructured)
-    : data_(&data), lengthOffset_(LengthScaleOf(data.classInterval, data.largestML).curveOffset()),
+    : data_(&data), lengthOffset_(LengthScaleOf(data.classInterval, data.largestML, data.unit).curveOffset()),
       restructured_(&restructured)
 {
     const int ns = data.numSamples;

@@ -17,10 +17,11 @@ bool LmaxCurvePoint::finite() const
     return std::isfinite(lower) && std::isfinite(upper) && std::isfinite(position) && std::isfinite(cumProb);
 }
 
-ExtremeLengths ComputeExtremeLengths(const Array2<double>& f, double sml, double ci)
+ExtremeLengths ComputeExtremeLengths(const Array2<double>& f, double sml, double ci, UnitOfLength unit)
 {
     ExtremeLengths e;
     e.classInterval = ci;
+    e.unit = unit;
     for (int s = f.rowLo(); s <= f.rowHi(); ++s) {
         int largest = 0;
         for (int c = f.colLo(); c <= f.colHi(); ++c)
@@ -86,7 +87,7 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes)
     // The curve runs in steps of 0.5 from the smallest extreme to the reduced
     // variate 6.9: lengths so large that those steps would be beyond counting
     // (or lost to rounding) cannot be fitted either.
-    const LengthScale scale = LengthScaleOf(extremes.classInterval, fit.observed());
+    const LengthScale scale = LengthScaleOf(extremes.classInterval, fit.observed(), extremes.unit);
     fit.unit = scale.unit;
     const double step = scale.lengthStep();
     const double steps = (b + kLastReducedVariate * a - fit.extremes.front()) / step;

@@ -20,10 +20,12 @@ struct ExtremeLengths {
     std::vector<float> lengths; // ascending, one per sample with fish
     int leftOut = 0;            // samples without any fish
     double classInterval = 0;   // of the file; classes below a quarter unit make the curve's steps finer
+    UnitOfLength unit;          // the unit the file names
 };
 // The midlength of the largest class with a positive frequency of every
-// sample of the (sample, class) frequencies.
-ExtremeLengths ComputeExtremeLengths(const Array2<double>& frequencies, double smallestML, double classInterval);
+// sample of the (sample, class) frequencies, of a file in the given unit.
+ExtremeLengths ComputeExtremeLengths(const Array2<double>& frequencies, double smallestML, double classInterval,
+                                     UnitOfLength unit);
 
 // The plot position of a reduced variate on the paper: 0 at -1.93 (p 0.001)
 // to 540 at 6.9 (p 0.999), rounded half to even.
@@ -59,8 +61,8 @@ struct LmaxFit {
 // differ, or a curve of more than kMaxLmaxCurvePoints points: CalculationError.
 // The curve runs in steps of 0.5 from the smallest extreme until its reduced
 // variate passes 6.9; for classes finer than a quarter unit in the steps of
-// the file's LengthScale (0.0005 m for a file in metres, the steps of the
-// same file in millimetres).
+// the file's LengthScale (0.0005 m for a file in metres and 0.05 cm for
+// classes of 0.1 cm, the steps of the same file in millimetres).
 inline constexpr double kMaxLmaxCurvePoints = 1e6;
 LmaxFit FitExtremeValues(const ExtremeLengths& extremes);
 

@@ -7,6 +7,7 @@
 #include "common/SignificantDigits.h"
 #include "common/SpreadGrid.h"
 #include "core/SettingsStore.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 #include "numerics/DataUnit.h"
@@ -53,9 +54,10 @@ void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes)
     const LFQHeader& header = ActiveDataHeader;
     boxes[1]->setText(header.SpeciesName);
     boxes[2]->setText(header.OtherID);
-    boxes[3]->setText(ClassIntervalText(header.ClassInterval, header.SmallestML));
+    const UnitOfLength unit = UnitNamed(header.Unit);
+    boxes[3]->setText(ClassIntervalText(header.ClassInterval, header.SmallestML, unit));
     boxes[4]->setText(ClassLengthText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval,
-                                      header.ClassInterval, header.SmallestML));
+                                      header.ClassInterval, header.SmallestML, unit));
     boxes[5]->setText(header.Unit);
 }
 
@@ -65,7 +67,7 @@ int LooDecimalsOfActiveFile()
     const double largest = header.SmallestML + (header.NumClasses - 1) * header.ClassInterval;
     // Two in the unit the defaults count (those of a computed length, and
     // more where the fish lie below one unit of the scaled file).
-    return LengthScaleOf(header.ClassInterval, largest).unitDecimals(2);
+    return LengthScaleOf(header.ClassInterval, largest, UnitNamed(header.Unit)).unitDecimals(2);
 }
 
 // ---- the plot
@@ -79,9 +81,9 @@ KScanPictures MakeKScanPictures(QWidget* page)
     return pictures;
 }
 
-void ShowKScan(const KScanPictures& pictures, float loo, const Array2<float>& table, int rows)
+void ShowKScan(const KScanPictures& pictures, float loo, UnitOfLength unit, const Array2<float>& table, int rows)
 {
-    DrawKScanFrame(*pictures.shown, loo);
+    DrawKScanFrame(*pictures.shown, loo, unit);
     DrawKScanCurve(*pictures.shown, table, rows);
     pictures.shown->update();
     pictures.shown->markBase();

@@ -67,9 +67,9 @@ struct KScanPictures {
 };
 KScanPictures MakeKScanPictures(QWidget* page);
 
-// Draws a finished scan of `rows` rows at its Loo and keeps it as the
-// picture's base for when the trend line goes.
-void ShowKScan(const KScanPictures& pictures, float loo, const Array2<float>& table, int rows);
+// Draws a finished scan of `rows` rows at its Loo, in the unit its file
+// names, and keeps it as the picture's base for when the trend line goes.
+void ShowKScan(const KScanPictures& pictures, float loo, UnitOfLength unit, const Array2<float>& table, int rows);
 // Puts the bare scan back and draws the trend line over it; row i of the
 // scan has the K ks[i - 1].
 void ShowKScanTrend(const KScanPictures& pictures, const KScanTrendResult& trend, const std::vector<float>& ks);

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 
 #include <cmath>
@@ -78,6 +79,7 @@ PWOutcome ComputePWPoints(const LFFileCopy& data, const PWInput& input)
     const double sml = data.header.SmallestML, ci = data.header.ClassInterval;
     pts.smallestML = sml;
     pts.classInterval = ci;
+    pts.unit = UnitNamed(data.header.Unit);
     pts.N.resize(1, std::max(classes, 1), 0.0f);
     pts.Lcut.resize(1, std::max(classes, 1), 0.0f);
     pts.C.resize(1, std::max(classes, 1), 0.0f);
@@ -157,7 +159,7 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
     }
     fit.Loo = fit.a / -fit.b;
     fit.ZK = (1 + fit.b) / -fit.b;
-    fit.looText = FormatDecimals(fit.Loo, LengthScaleOf(pts.classInterval, pts.Lcut(pts.P)).decimals(2));
+    fit.looText = FormatDecimals(fit.Loo, LengthScaleOf(pts.classInterval, pts.Lcut(pts.P), pts.unit).decimals(2));
     fit.zkText = FormatNumber(fit.ZK, QStringLiteral("0.000"));
     return fit;
 }
@@ -185,7 +187,7 @@ PWScales ComputePWScales(const PWPoints& pts)
         return s;
     // Each rule in the unit of the file's LengthScale for its data: a whole
     // unit for the classes the editors make, exactly as ever.
-    s.xUnit = LengthScaleOf(pts.classInterval, pts.Lcut(pts.P)).unit;
+    s.xUnit = LengthScaleOf(pts.classInterval, pts.Lcut(pts.P), pts.unit).unit;
     const auto inX = [&](double v) { return static_cast<float>(s.xUnit.toUnits(v)); };
     float xMin = s.xUnit.power == 0 ? pts.Lcut(1) : inX(pts.Lcut(1));
     float xMax = s.xUnit.power == 0 ? pts.Lcut(pts.P) : inX(pts.Lcut(pts.P));
@@ -199,7 +201,7 @@ PWScales ComputePWScales(const PWPoints& pts)
         smallest = std::min(smallest, pts.Y(i));
         largest = std::max(largest, pts.Y(i));
     }
-    s.yUnit = LengthScaleOf(pts.classInterval, largest).unit;
+    s.yUnit = LengthScaleOf(pts.classInterval, largest, pts.unit).unit;
     if (s.yUnit.power != 0) {
         smallest = static_cast<float>(s.yUnit.toUnits(smallest));
         largest = static_cast<float>(s.yUnit.toUnits(largest));

@@ -33,6 +33,7 @@ struct PWInput {
 struct PWPoints {
     int P = 0;
     double smallestML = 0, classInterval = 0;
+    UnitOfLength unit;    // the unit the file names
     Array1<float> N;      // pooled frequency of each class
     Array1<float> Lcut;   // L', the lower limit of each class
     Array1<float> C;      // fish at or above L': the regression weight

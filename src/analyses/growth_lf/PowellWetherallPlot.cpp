@@ -57,7 +57,7 @@ void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const
 {
     // The cut-off lengths with one decimal, or as many as tell the classes apart.
     Frame(s, p, QStringLiteral("POWELL - WETHERALL PLOT"), QStringLiteral("Cut-off Length (L';%1)").arg(unit),
-          pts.P >= 1 ? ClassLabelPattern(pts.Lcut(1), pts.classInterval, 1) : QStringLiteral("0.0"),
+          pts.P >= 1 ? ClassLabelPattern(pts.Lcut(1), pts.classInterval, pts.unit, 1) : QStringLiteral("0.0"),
           1 + p.yUnit.extraDecimals());
     PrintRotatedText(s, QStringLiteral("Mean L - L'"), 900, 8, 5, 55);
     for (int i = 1; i <= pts.P; ++i)
@@ -67,7 +67,7 @@ void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const
 void DrawPseudoCatchCurve(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
 {
     Frame(s, p, QStringLiteral("PSEUDO-CATCH CURVE"), QStringLiteral("Midlength (%1)").arg(unit),
-          ClassLabelPattern(pts.smallestML, pts.classInterval, 1), 1);
+          ClassLabelPattern(pts.smallestML, pts.classInterval, pts.unit, 1), 1);
     if (p.powerOfTen == 0)
         PrintRotatedText(s, QStringLiteral("  Frequency (N)"), 900, 8, 5, 45);
     else

@@ -1,5 +1,6 @@
 #include "analyses/growth_lf/ShepherdScan.h"
 
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "numerics/DataUnit.h"
 
@@ -26,6 +27,7 @@ ShepherdData MakeShepherdData(const LFQHeader& header, const Array1<std::int16_t
     d.numClasses = header.NumClasses;
     d.smallestML = static_cast<float>(header.SmallestML);
     d.classInterval = static_cast<float>(header.ClassInterval);
+    d.unit = UnitNamed(header.Unit);
     d.largestML = d.smallestML + static_cast<float>(d.numClasses - 1) * d.classInterval;
     const int n = d.numSamples;
     const int nc = d.numClasses;
@@ -281,7 +283,7 @@ float ComputeShepherdStartLength(const ShepherdData& data, float loo, float k)
     // Cut to a tenth of the unit of the file's LengthScale (a tenth of a
     // millimetre for fish in metres, as in millimetres), where a tenth of a
     // metre would leave 0.
-    const DataUnit unit = LengthScaleOf(data.classInterval, data.largestML).unit;
+    const DataUnit unit = LengthScaleOf(data.classInterval, data.largestML, data.unit).unit;
     if (unit.power == 0)
         return std::floor(10.0f * l) / 10.0f;
     return static_cast<float>(unit.fromUnits(std::floor(10.0 * unit.toUnits(l)) / 10.0));

@@ -22,6 +22,8 @@ struct ShepherdData {
     int numSamples = 0; // N
     int numClasses = 0; // NC
     float smallestML = 0, largestML = 0, classInterval = 0;
+    // The unit the file names.
+    UnitOfLength unit;
     Array1<std::int16_t> sampleDay, sampleMonth, sampleYear; // samples 1..N
     // Sample times t(s) in years (index s - 1): 30 days a month, day of the
     // month, 365 days a year from the year of sample 1; counted in 32 bits.

@@ -4,6 +4,8 @@
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
 #include "core/MessageService.h"
+#include "datafiles/LengthClasses.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,24 +93,13 @@ int VBGFMaxLen(float ci, float lml)
 
 int VBGFTickStep(int maxLen)
 {
-    if (maxLen < 10)
-        return 1;
-    if (maxLen <= 30)
-        return 2;
-    if (maxLen <= 80)
-        return 10;
-    return 25;
+    return WholeUnitTickStep(maxLen);
 }
 
 QString VBGFLengthLabel(int length, const DataUnit& unit)
 {
     const QString text = WholeUnitText(length, unit);
     return length < 10 ? QLatin1Char(' ') + text : text;
-}
-
-int VBGFLengthTitleX(int nYears)
-{
-    return nYears >= 1 ? 1 / nYears : 0;
 }
 
 int VBGFScrollMaximum(int nYears)
@@ -131,7 +122,9 @@ VBGFPlotGeometry MakeVBGFPlotGeometry(const VBGFPlotData& data, bool displayAll)
     VBGFPlotGeometry g;
     g.nYears = std::max(1, VBGFPlotYears(data));
     g.span = displayAll ? 1.0f : static_cast<float>(g.nYears);
-    g.unit = LengthScaleOf(data.classInterval, static_cast<double>(data.classInterval) + data.largestML).unit;
+    g.unit = LengthScaleOf(data.classInterval, static_cast<double>(data.classInterval) + data.largestML,
+                           UnitNamed(data.header.Unit))
+                 .unit;
     g.maxLen = g.unit.power == 0 ? VBGFMaxLen(data.classInterval, data.largestML)
                                  : VBGFMaxLen(static_cast<float>(g.unit.toUnits(data.classInterval)),
                                               static_cast<float>(g.unit.toUnits(data.largestML)));
@@ -308,7 +301,8 @@ VBGFCurvePoints ComputePoints(const VBGFPlotData& data, const VBGFCurveParams& p
     const float tss = static_cast<float>(data.day(ss) + VBGFMonthStart(data.month(ss))) / 365.0f;
     pts.t0 = ComputeT0(params, params.sl, tss);
     const float top = data.largestML + data.classInterval / 2.0f;
-    const float offset = static_cast<float>(LengthScaleOf(data.classInterval, data.largestML).curveOffset());
+    const float offset = static_cast<float>(
+        LengthScaleOf(data.classInterval, data.largestML, UnitNamed(data.header.Unit)).curveOffset());
     float tm = 15.0f / 365.0f;
     for (int c = 0; c <= 11; ++c) {
         float t = tm;

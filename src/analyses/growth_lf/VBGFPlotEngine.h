@@ -46,7 +46,7 @@ int VBGFSampleDay(const VBGFPlotData& data, int sample);
 
 // Top of the length axis: Int(CI + LML) + 1, made even.
 int VBGFMaxLen(float ci, float lml);
-// Tick step of the length axis for a maxLen.
+// Tick step of the length axis for a maxLen (WholeUnitTickStep).
 int VBGFTickStep(int maxLen);
 // Label of a length tick, one leading blank below 10 (units of the axis),
 // with the decimals of the axis's unit (" 0.01" for 1 in hundredths).
@@ -70,9 +70,6 @@ struct VBGFPlotGeometry {
     float y(float length) const { return 85.0f - lengthScale * static_cast<float>(unit.toUnits(length)); }
 };
 VBGFPlotGeometry MakeVBGFPlotGeometry(const VBGFPlotData& data, bool displayAll);
-
-// Length-axis title x: integer part of 1 / nYears.
-int VBGFLengthTitleX(int nYears);
 
 // One bar of a histogram, in plot units: from x1 to x2, y1 to y2; filled
 // in the fill colour when `filled`, always outlined in black.

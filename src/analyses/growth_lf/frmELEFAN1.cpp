@@ -16,6 +16,7 @@
 #include "core/ReportStamp.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
 
@@ -483,7 +484,8 @@ void frmELEFAN1::dropResults()
 void frmELEFAN1::ReadDefaultsELEFAN()
 {
     const float lmax = ConvertTextToSingle(txtELEFAN1[4]->text());
-    const ElefanDefaults d = ::ReadDefaultsELEFAN(lmax, ActiveDataHeader.ClassInterval);
+    const ElefanDefaults d =
+        ::ReadDefaultsELEFAN(lmax, ActiveDataHeader.ClassInterval, UnitNamed(ActiveDataHeader.Unit));
     txtLoo[0]->setText(looText(d.surfaceLooFrom));
     txtLoo[1]->setText(looText(d.surfaceLooTo));
     txtLoo[2]->setText(looText(d.scanLoo));
@@ -513,9 +515,9 @@ QString frmELEFAN1::looText(double value) const
 
 QString frmELEFAN1::startLengthText(float length) const
 {
-    return FormatNumber(length,
-                        data_ ? StepLabelPattern(data_->smallestML, data_->classInterval / 2.0, data_->classInterval, 2)
-                              : QStringLiteral("0.00"));
+    return FormatNumber(length, data_ ? StepLabelPattern(data_->smallestML, data_->classInterval / 2.0,
+                                                         data_->classInterval, data_->unit, 2)
+                                      : QStringLiteral("0.00"));
 }
 
 void frmELEFAN1::fillStartingLengths(QComboBox* samples, QComboBox* lengths)
@@ -719,7 +721,7 @@ void frmELEFAN1::computeKScan()
 
 void frmELEFAN1::applyKScan(const KScanResult& result, const KScanInput& input)
 {
-    ShowKScan(pictures(), input.loo, result.table, kKScanRows);
+    ShowKScan(pictures(), input.loo, data_ ? data_->unit : kUnnamedUnit, result.table, kKScanRows);
     scan_ = result;
     scanInput_ = input;
     scanPlotShown_ = true;

@@ -140,8 +140,8 @@ void frmLmax::cmdLmax_Click(int index)
 
 void frmLmax::Compute()
 {
-    const ExtremeLengths extremes =
-        ComputeExtremeLengths(data_->frequencies, data_->header.SmallestML, data_->header.ClassInterval);
+    const ExtremeLengths extremes = ComputeExtremeLengths(data_->frequencies, data_->header.SmallestML,
+                                                          data_->header.ClassInterval, UnitNamed(data_->header.Unit));
     lblLeftOut->setText(extremes.leftOut == 0
                             ? QString()
                             : QStringLiteral("Samples without fish, left out of the fit: %1").arg(extremes.leftOut));
@@ -195,7 +195,9 @@ void frmLmax::Compute()
 
 int frmLmax::lengthDecimals() const
 {
-    return data_ ? MidlengthDecimals(data_->header.ClassInterval, data_->header.SmallestML, 2) : 2;
+    return data_ ? MidlengthDecimals(data_->header.ClassInterval, data_->header.SmallestML,
+                                     UnitNamed(data_->header.Unit), 2)
+                 : 2;
 }
 
 void frmLmax::ShowLmaxTable()

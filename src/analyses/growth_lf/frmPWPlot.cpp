@@ -280,7 +280,8 @@ bool frmPWPlot::eventFilter(QObject* watched, QEvent* event)
 
 QString frmPWPlot::cutOffPattern() const
 {
-    return points_.P >= 1 ? ClassLabelPattern(points_.Lcut(1), points_.classInterval, 2) : QStringLiteral("0.00");
+    return points_.P >= 1 ? ClassLabelPattern(points_.Lcut(1), points_.classInterval, points_.unit, 2)
+                          : QStringLiteral("0.00");
 }
 
 void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
@@ -293,8 +294,8 @@ void frmPWPlot::PointerMoved(float x, float y, bool pseudoCatch)
         picture->setCursor(Qt::CrossCursor);
         txtPWPlot[7]->setText(FormatNumber(points_.Lcut(i), cutOffPattern()));
         // Mean L - L' is a length computed from the classes.
-        txtPWPlot[8]->setText(
-            FormatDecimals(points_.Y(i), LengthScaleOf(points_.classInterval, points_.Lcut(points_.P)).decimals(2)));
+        txtPWPlot[8]->setText(FormatDecimals(
+            points_.Y(i), LengthScaleOf(points_.classInterval, points_.Lcut(points_.P), points_.unit).decimals(2)));
         pointUnderCursor_ = i;
     } else {
         picture->setCursor(Qt::ArrowCursor);

@@ -277,7 +277,8 @@ void frmShepherd::clearData()
 void frmShepherd::ReadDefaultsShepherd()
 {
     const ElefanDefaults d =
-        ReadDefaultsELEFAN(ConvertTextToSingle(txtShepherd[4]->text()), data_ ? data_->classInterval : kNoClasses);
+        ReadDefaultsELEFAN(ConvertTextToSingle(txtShepherd[4]->text()), data_ ? data_->classInterval : kNoClasses,
+                           data_ ? data_->unit : kUnnamedUnit);
     txtLoo[0]->setText(FormatDecimals(d.surfaceLooFrom, looDecimals_));
     txtLoo[1]->setText(FormatDecimals(d.surfaceLooTo, looDecimals_));
     txtLoo[2]->setText(FormatDecimals(d.scanLoo, looDecimals_));
@@ -398,7 +399,7 @@ void frmShepherd::applyKScan(const ShepherdKScanResult& scan)
                     scan.check.message.title);
         return;
     }
-    ShowKScan(pictures(), scan.maximum.loo, scan.table, kShepherdScanRows);
+    ShowKScan(pictures(), scan.maximum.loo, data_ ? data_->unit : kUnnamedUnit, scan.table, kShepherdScanRows);
     scan_ = scan;
     scanPrintable_ = true;
     const ShepherdMaximum& m = scan.maximum;

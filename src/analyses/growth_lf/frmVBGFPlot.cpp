@@ -10,6 +10,7 @@
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -237,9 +238,10 @@ void frmVBGFPlot::Initialize(const QString& path)
     const LFQHeader& h = data_->header;
     txtHeader[1]->setText(h.SpeciesName);
     txtHeader[2]->setText(h.OtherID);
-    txtHeader[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
+    const UnitOfLength unit = UnitNamed(h.Unit);
+    txtHeader[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, unit));
     txtHeader[4]->setText(
-        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
+        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML, unit));
     txtHeader[5]->setText(h.Unit);
     colours_ = {0x000000, 0xFF0000};
     showColours();
@@ -300,15 +302,18 @@ void frmVBGFPlot::PlotHisto(bool fit)
     pic.drawBox(0, 0, 100, 100, kColorWhite, true);
     // The length axis lies in the first view: its plot units are a hundredth of a view.
     const float inView = 1.0f / static_cast<float>(views);
-    PrintRotatedText(pic, QStringLiteral("Length (") + d.header.Unit + QStringLiteral(")"), 900, 10,
-                     static_cast<float>(VBGFLengthTitleX(nYears)) * inView, 55);
     const float axis = g.lengthAxisX();
     pic.drawLine(axis, 85, axis, 5);
+    QStringList labels;
     for (int l = 0; l <= g.maxLen; l += g.tickStep) {
         const float y = g.y(static_cast<float>(g.unit.fromUnits(l)));
         pic.drawLine(axis, y, 10 * inView, y, 15);
-        PrintTickLabelLeft(pic, VBGFLengthLabel(l, g.unit), 8, axis, y);
+        labels << VBGFLengthLabel(l, g.unit);
+        PrintTickLabelLeft(pic, labels.back(), 8, axis, y);
     }
+    // Clear of the labels in any unit (0.250 in metres is wider than 250).
+    PrintTitleLeftOfTickLabels(pic, QStringLiteral("Length (") + d.header.Unit + QStringLiteral(")"), 10, axis, 55,
+                               labels, 8);
     // Time axis with months and years.
     const int firstYear = VBGFPlotFirstYear(d);
     pic.drawLine(g.x(0), 85, g.x(static_cast<float>(nYears * 365)), 85);

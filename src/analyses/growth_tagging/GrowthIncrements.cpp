@@ -3,6 +3,7 @@
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileFault.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 
 #include <algorithm>
@@ -173,7 +174,7 @@ LengthScale GinLengthScale(const GinData& data)
     float largest = 0;
     for (const GinRecord& r : data.records)
         largest = std::max({largest, r.length1, r.length2});
-    return LengthScaleOf(kNoClasses, largest);
+    return LengthScaleOf(kNoClasses, largest, UnitNamed(data.unit));
 }
 
 int GinLengthDecimals(const GinData& data, int decimals)

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/MarquardtFit.h"
 
 #include <algorithm>
@@ -188,15 +189,15 @@ float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit)
     return static_cast<float>(unit.fromUnits(inUnits < largest ? std::nearbyint(largest) + 1 : inUnits + 1));
 }
 
-LengthScale LAALengthScale(const std::vector<LAAObservation>& rows)
+LengthScale LAALengthScale(const LAAFile& file)
 {
     float largest = 0;
-    for (const LAAObservation& r : rows)
+    for (const LAAObservation& r : file.rows)
         largest = std::max(largest, r.length);
-    return LengthScaleOf(kNoClasses, largest);
+    return LengthScaleOf(kNoClasses, largest, UnitNamed(file.lengthUnit));
 }
 
-int LAALengthDecimals(const std::vector<LAAObservation>& rows)
+int LAALengthDecimals(const LAAFile& file)
 {
-    return LAALengthScale(rows).decimals(2);
+    return LAALengthScale(file).decimals(2);
 }

@@ -82,15 +82,16 @@ inline constexpr const char* kRemarkTail =
     "with the parameters marked *** held at their values.";
 
 // The rule for the file's lengths, which have no classes (LengthScale of the
-// largest): whole units, thousandths for fish in metres below one metre.
-LengthScale LAALengthScale(const std::vector<LAAObservation>& rows);
+// largest, in the unit the file names): whole units, thousandths for fish in
+// metres below one metre, tenths for larvae below 1 cm.
+LengthScale LAALengthScale(const LAAFile& file);
 // Upper end of the graph's length axis: Loo + 1 when Loo is not below the
 // largest length, else the largest length rounded (halves to even) + 1;
 // counted in the unit given (that of LAALengthScale).
 float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit);
 // The decimals of a length of the file (Loo and its bounds): two where the
 // lengths are whole units, five for fish in metres.
-int LAALengthDecimals(const std::vector<LAAObservation>& rows);
+int LAALengthDecimals(const LAAFile& file);
 
 // Length at age of the fitted curve (2π as 6.2832), model 2 when C != 0.
 double LAACurve(double t, float loo, float k, float c, float wp, float t0);

@@ -335,7 +335,7 @@ void frmLAAAnalysis::applyFit(const LAAFitOutcome& o, const ParameterBounds& b, 
         const ResultTexts t =
             FormatResult(o.estimates[static_cast<std::size_t>(j)], o.standardErrors[static_cast<std::size_t>(j)],
                          b.minimum[static_cast<std::size_t>(j)], b.maximum[static_cast<std::size_t>(j)],
-                         o.marks[static_cast<std::size_t>(j)], j == 0 ? LAALengthDecimals(data.rows) : 2);
+                         o.marks[static_cast<std::size_t>(j)], j == 0 ? LAALengthDecimals(data) : 2);
         txtLAA[static_cast<std::size_t>(18 + j)]->setText(t.value);
         txtLAA[static_cast<std::size_t>(23 + j)]->setText(t.se);
         txtLAA[static_cast<std::size_t>(28 + j)]->setText(t.cv);
@@ -365,7 +365,7 @@ QString frmLAAAnalysis::boundText(int box, float value) const
     // Boxes 3 to 7 are the minima, 8 to 12 the starts, 13 to 17 the maxima
     // of Loo, K, C, WP and t0.
     const bool loo = box == 3 || box == 8 || box == 13;
-    const int decimals = loo ? LAALengthDecimals(data_.rows) : 2;
+    const int decimals = loo ? LAALengthDecimals(data_) : 2;
     return box == 3 ? FormatAtLeast(value, decimals) : FormatDecimals(value, decimals);
 }
 
@@ -407,7 +407,7 @@ void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
     }
     const float xmax = std::nearbyint(xmaxRaw) + 0.5f;
     // Whole units, or the unit of the lengths' LengthScale.
-    const DataUnit unit = LAALengthScale(data.rows).unit;
+    const DataUnit unit = LAALengthScale(data).unit;
     const float ymax = LAALengthAxisEnd(ymaxRaw, loo, unit);
     const float sx = 81 / (xmax - xmin), sy = 70 / (ymax - ymin);
     auto X = [&](double a) { return static_cast<float>(14 + (a - xmin) * sx); };

@@ -1,6 +1,7 @@
 #include "analyses/mortality/CaptureProbabilities.h"
 
 #include "common/NumericInput.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,11 +190,13 @@ std::shared_ptr<LogitRequest> CurrentLogitRequest()
 
 int ProbabilityLabelStep(int d)
 {
+    int step = 10;
     if (d <= 6)
-        return 1;
-    if (d <= 16)
-        return 2;
-    if (d <= 20)
-        return 5;
-    return 10;
+        step = 1;
+    else if (d <= 16)
+        step = 2;
+    else if (d <= 20)
+        step = 5;
+    // A few dozen labels over the d + 1 classes, however many they are.
+    return static_cast<int>(std::lround(StepOfAtMostTicks(step, d + 1)));
 }

@@ -1,6 +1,7 @@
 #include "analyses/mortality/CatchCurve.h"
 
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/ParallelFor.h"
 #include "numerics/Regression.h"
 #include "numerics/StockFormulas.h"
@@ -301,6 +302,7 @@ CatchCurveOutcome ComputeCatchCurve(const CatchCurveData& data, const CatchCurve
     curve.numClasses = n;
     curve.smallestML = h.SmallestML;
     curve.classInterval = h.ClassInterval;
+    curve.unit = UnitNamed(h.Unit);
     curve.seasonal = in.C > 0;
     curve.t0 = in.t0;
     curve.Loo = in.Loo;

@@ -13,6 +13,7 @@
 #include "datafiles/SharedData.h"
 #include "numerics/BoundedArray.h"
 #include "numerics/CatchSamples.h"
+#include "numerics/DataUnit.h"
 #include "numerics/RunControl.h"
 
 #include <QString>
@@ -62,6 +63,7 @@ double ComputeSeasonalAge(double L, double t, double Loo, double K, double C, do
 struct CatchCurve {
     int numClasses = 0;
     double smallestML = 0, classInterval = 0;
+    UnitOfLength unit; // the unit the file names
     bool seasonal = false;
     float Loo = 0, K = 0, t0 = 0; // the growth parameters the curve was built with
     Array1<float> CurveAge, CurveValue, ClassCatch; // 1 .. numClasses

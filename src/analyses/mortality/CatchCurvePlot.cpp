@@ -2,6 +2,7 @@
 
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
@@ -186,7 +187,7 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
     DrawProbabilityTicks(s, scales.axis);
     const int u = std::max(h.FirstUsableClass, 1), sel = h.FirstSelectedPoint;
     // Two decimals, or as many as tell the classes apart (a file in metres).
-    const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, 2);
+    const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, UnitNamed(h.header.Unit), 2);
     const int step = ProbabilityLabelStep(sel - u);
     for (int k = u; k <= sel + 2; k += step) {
         const float x = 20 + k * xs;

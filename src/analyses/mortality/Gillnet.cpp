@@ -1,5 +1,6 @@
 #include "analyses/mortality/Gillnet.h"
 
+#include "numerics/DataUnit.h"
 #include "numerics/Regression.h"
 
 #include <cmath>
@@ -167,5 +168,6 @@ int GillnetLabelStep(int classes)
         return 1;
     if (classes <= 20)
         return 4;
-    return 10;
+    // A few dozen labels, however many classes.
+    return static_cast<int>(std::lround(StepOfAtMostTicks(10, classes)));
 }

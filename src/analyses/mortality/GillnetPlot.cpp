@@ -2,6 +2,7 @@
 
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
@@ -46,8 +47,9 @@ void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, 
     // Midlengths a class beyond the points and the length halfway: with one
     // decimal, or as many as tell half classes apart (0.0115, 0.0135 and
     // 0.0155 m for classes of 0.001 m). Logarithms keep one decimal.
-    const QString xPattern =
-        fit.model == GillnetModel::Normal ? StepLabelPattern(l.xmin, ci / 2, ci, 1) : QStringLiteral("0.0");
+    const QString xPattern = fit.model == GillnetModel::Normal
+                                 ? StepLabelPattern(l.xmin, ci / 2, ci, UnitNamed(unit), 1)
+                                 : QStringLiteral("0.0");
     for (int k = 0; k <= 2; ++k) {
         const double t = l.xmin + k * xStep;
         const float X = static_cast<float>(30 + (t - l.xmin) * l.XS);
@@ -100,7 +102,7 @@ void DrawGillnetSelection(DrawingSurface& s, const GillnetFit& fit, const Array1
     for (int i = 1; i <= n; ++i)
         s.drawLine(static_cast<float>(30 + i * XS), 85, static_cast<float>(30 + i * XS), 83, kColorBlack);
     // Two decimals, or as many as tell the classes apart (a file in metres).
-    const QString midlength = ClassLabelPattern(sml, ci, 2);
+    const QString midlength = ClassLabelPattern(sml, ci, UnitNamed(unit), 2);
     for (int i = 1; i <= n; i += GillnetLabelStep(n))
         PrintTickLabelBelow(s, FormatNumber(sml + (i - 1) * ci, midlength), 8, static_cast<float>(30 + i * XS), 85);
     for (int k = 0; k <= 3; ++k) {

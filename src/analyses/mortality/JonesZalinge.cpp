@@ -1,5 +1,6 @@
 #include "analyses/mortality/JonesZalinge.h"
 
+#include "datafiles/LengthClasses.h"
 #include "numerics/CatchSamples.h"
 #include "numerics/DataUnit.h"
 #include "numerics/Regression.h"
@@ -52,7 +53,7 @@ JonZalPoints ComputeJonZalPoints(const CatchCurveData& d, const JonZalInput& in)
     // below 0 lie off it. A file taken as the same data in a smaller unit
     // (LengthScale: metres as millimetres) holds lengths below one unit, whose
     // logarithms the axis reaches down to.
-    if (LengthScaleOf(ci, in.Loo).finer > 0)
+    if (LengthScaleOf(ci, in.Loo, UnitNamed(d.header.Unit)).finer > 0)
         p.Xmin = std::floor(xMin);
     p.Xmax = std::floor(xMax) + 1;
     p.Ymax = std::floor(yMax) + 1;

@@ -148,9 +148,10 @@ double AultEhrhardtMeanAtZeroZ(double Loo, double Lc, double Lmax)
 QString AultEhrhardtNoRootMessage(double Loo, double Lm, double Lc, double Lmax)
 {
     const double meanAtZero = AultEhrhardtMeanAtZeroZ(Loo, Lc, Lmax);
-    // The decimals of lengths typed in, which have no classes: two, five
-    // for lengths in metres below one metre (LengthScale).
-    const QString length = DecimalsPattern(LengthScaleOf(kNoClasses, std::max({Loo, Lmax, Lm})).decimals(2));
+    // The decimals of lengths typed in, which have no classes and name no
+    // unit: two, five for lengths below one unit (LengthScale).
+    const QString length =
+        DecimalsPattern(LengthScaleOf(kNoClasses, std::max({Loo, Lmax, Lm}), kUnnamedUnit).decimals(2));
     // Compared above L', as AultEhrhardtZ compares.
     if (!(Lm - Lc < MeanAboveCut(Loo, Lc, Lmax, 0.0)))
         return QStringLiteral("No Z above 0 solves the equation for these entries: Lmean (%1) must be below %2, the "

@@ -5,6 +5,7 @@
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "common/WindowPlacement.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/ReportWindow.h"
 
@@ -43,7 +44,7 @@ void ShowSelectionLengths(const SelectionHandOver& h, const std::array<QLineEdit
     CurrentL50 = h.L50;
     CurrentL75 = h.L75;
     // With the decimals of the classes they lie among (0.0163 m, not 0.02).
-    const QString pattern = ClassLabelPattern(h.smallestML, h.classInterval, 2);
+    const QString pattern = ClassLabelPattern(h.smallestML, h.classInterval, UnitNamed(h.header.Unit), 2);
     const float lengths[3] = {h.L25, h.L50, h.L75};
     for (int i = 0; i < 3; ++i)
         boxes[static_cast<std::size_t>(i)]->setText(FormatNumber(lengths[i], pattern) + QLatin1Char(' ') +
@@ -101,7 +102,7 @@ std::unique_ptr<ReportWindow> MakeSelectionReport(const QWidget& window, const Q
     const int last = std::min(h.FirstSelectedPoint + 2, h.numClasses);
     if (first > last)
         return report;
-    const QString lengthFormat = ClassLabelPattern(h.smallestML, h.classInterval, 2);
+    const QString lengthFormat = ClassLabelPattern(h.smallestML, h.classInterval, UnitNamed(h.header.Unit), 2);
     const auto number = [](const Array1<float>& a, int i) { return a.contains(i) ? a(i) : 1.0f; };
     const auto value = [&number](const Array1<float>& a, int i) {
         return FormatNumber(number(a, i), QStringLiteral("0.000"));

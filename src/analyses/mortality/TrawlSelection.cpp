@@ -4,6 +4,7 @@
 
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
@@ -100,7 +101,7 @@ void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
     const int n = h.numClasses;
     const float xs = XScale(h);
     // Two decimals, or as many as tell the classes apart (a file in metres).
-    const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, 2);
+    const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, UnitNamed(h.header.Unit), 2);
     for (int k = 1; k <= n; k += SelectionLabelStep(n)) {
         const float x = 20 + k * xs;
         s.drawLine(x, 85, x, 83, kColorBlack);

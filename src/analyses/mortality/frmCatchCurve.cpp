@@ -601,8 +601,10 @@ void frmCatchCurve::extrapolate()
         return;
     }
     if (!dialog_) {
-        dialog_ = new frmProbCatchCurve(this, curve_.Loo, curve_.K, regression_.Z(),
-                                        [this](float Z, float M, float T) { ExtrapolateProb(Z, M, T); });
+        // Pauly's equation takes Loo in cm: converted from the unit the file names.
+        dialog_ =
+            new frmProbCatchCurve(this, static_cast<float>(InCentimetres(curve_.Loo, curve_.unit)), curve_.K,
+                                  regression_.Z(), [this](float Z, float M, float T) { ExtrapolateProb(Z, M, T); });
         dialog_->setWindowFlag(Qt::Window);
         dialog_->setAttribute(Qt::WA_DeleteOnClose);
     }
@@ -660,7 +662,7 @@ std::vector<ReportBasisLine> frmCatchCurve::CurveBasis() const
     lines.push_back({QStringLiteral("Classes fitted:"),
                      QStringLiteral("%1 to %2 (%3 points)").arg(first).arg(last).arg(last - first + 1)});
     // With the decimals that tell the classes apart (0.0125 and 0.0135 m, not 0.01).
-    const QString midlength = ClassLabelPattern(curve_.smallestML, curve_.classInterval, 2);
+    const QString midlength = ClassLabelPattern(curve_.smallestML, curve_.classInterval, curve_.unit, 2);
     lines.push_back({QStringLiteral("Midlengths fitted (") + unit + QStringLiteral("):"),
                      FormatNumber(curve_.midLength(first), midlength) + QStringLiteral(" to ") +
                          FormatNumber(curve_.midLength(last), midlength)});

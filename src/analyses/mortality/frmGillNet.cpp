@@ -5,12 +5,13 @@
 #include "common/AnalysisWindowRegistry.h"
 #include "common/DestinationFile.h"
 #include "common/FrequencyGrid.h"
-#include "common/SignificantDigits.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
+#include "common/SignificantDigits.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/PRBWriter.h"
 #include "datafiles/SharedData.h"
 #include "graphics/PictureArea.h"
@@ -150,8 +151,8 @@ void frmGillNet::Initialize(const QString& path)
     txtGillnet[0]->setText(path);
     txtGillnet[1]->setText(h.SpeciesName);
     txtGillnet[2]->setText(h.OtherID);
-    txtGillnet[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
-    txtGillnet[4]->setText(ClassLengthText(h.LargestML, h.ClassInterval, h.SmallestML));
+    txtGillnet[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, UnitNamed(h.Unit)));
+    txtGillnet[4]->setText(ClassLengthText(h.LargestML, h.ClassInterval, h.SmallestML, UnitNamed(h.Unit)));
     txtGillnet[5]->setText(h.Unit);
     for (QComboBox* list : cmbGillnet)
         FillSampleNumbers(*list, data_->frequencies.rows());
@@ -222,7 +223,8 @@ bool frmGillNet::computeChecked(GillnetModel model)
 
 QString frmGillNet::modalLengthText(double length) const
 {
-    return FormatNumber(length, ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, 2));
+    return FormatNumber(length, ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval,
+                                                  UnitNamed(data_->header.Unit), 2));
 }
 
 void frmGillNet::PlotGillnet(GillnetModel)
@@ -268,9 +270,10 @@ void frmGillNet::printReport()
         // What L(A), L(B) and the curves follow from: the classes both nets
         // caught, the line fitted to ln(C(B)/C(A)) and the spread it gives.
         const bool normal = model_ == GillnetModel::Normal;
-        report->addValue(QStringLiteral("Class size:"),
-                         ClassIntervalText(data_->header.ClassInterval, data_->header.SmallestML) + QLatin1Char(' ') +
-                             unit);
+        report->addValue(
+            QStringLiteral("Class size:"),
+            ClassIntervalText(data_->header.ClassInterval, data_->header.SmallestML, UnitNamed(data_->header.Unit)) +
+                QLatin1Char(' ') + unit);
         report->addValue(QStringLiteral("Classes caught by both nets:"), QString::number(fit_.N));
         report->addValue(normal ? QStringLiteral("ln(C(B)/C(A)) = a + b L, a:") : QStringLiteral("ln(C(B)/C(A)) = a + b ln L, a:"),
                          SingleToText(fit_.a));

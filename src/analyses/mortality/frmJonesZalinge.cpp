@@ -12,6 +12,7 @@
 #include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/DataReaders.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
@@ -279,9 +280,11 @@ void frmJonesZalinge::cmdJonZal_Click(int index)
                 const JonZalGrowth raised = RaiseLooKeepingPhiPrime(Loo, K, upperLimit);
                 run.Loo = raised.Loo;
                 K_ = raised.K;
-                runNote_ = QStringLiteral("This run: Loo raised to %1 and K lowered to %2 (same ø').")
-                               .arg(FormatDecimals(raised.Loo, LengthScaleOf(h.ClassInterval, h.LargestML).decimals(2)),
-                                    FormatNumber(raised.K, QStringLiteral("0.000")));
+                runNote_ =
+                    QStringLiteral("This run: Loo raised to %1 and K lowered to %2 (same ø').")
+                        .arg(FormatDecimals(raised.Loo,
+                                            LengthScaleOf(h.ClassInterval, h.LargestML, UnitNamed(h.Unit)).decimals(2)),
+                             FormatNumber(raised.K, QStringLiteral("0.000")));
             } else if (answer == MsgResult::No) {
                 run.lastClass = ClassesWithinLoo(h.SmallestML, h.ClassInterval, h.NumClasses, Loo);
                 runNote_ = ClassesWithinLooNote(run.lastClass, h.NumClasses);
@@ -465,7 +468,8 @@ void frmJonesZalinge::printReport()
     if (data_ && first_ > 0 && last_ > 0 && !txtJonZal[11]->text().isEmpty()) {
         const int from = std::min(first_, last_), to = std::max(first_, last_);
         // With the decimals that tell the classes apart (0.0125 and 0.0135 m, not 0.01).
-        const QString pattern = ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, 2);
+        const QString pattern =
+            ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, UnitNamed(data_->header.Unit), 2);
         const auto mid = [this, &pattern](int c) {
             return FormatNumber(data_->header.SmallestML + (c - 1) * data_->header.ClassInterval, pattern);
         };

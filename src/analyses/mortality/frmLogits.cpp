@@ -8,6 +8,7 @@
 #include "common/ReadOut.h"
 #include "common/SignificantDigits.h"
 #include "core/MessageService.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
@@ -144,8 +145,10 @@ void frmLogits::drawBase()
         const float x = static_cast<float>(plot_.X(i));
         s.drawLine(x, 85, x, 83, kColorBlack);
         if ((i - plot_.u) % step == 0)
-            PrintTickLabelBelow(s, ClassLengthText(record_.midLength(i), record_.classInterval, record_.smallestML), 8,
-                                x, 85);
+            PrintTickLabelBelow(s,
+                                ClassLengthText(record_.midLength(i), record_.classInterval, record_.smallestML,
+                                                UnitNamed(record_.header.Unit)),
+                                8, x, 85);
     }
     picLogits->markBase();
 }

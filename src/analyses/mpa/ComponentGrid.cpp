@@ -22,7 +22,8 @@ ResultGridSpec BuildResultGridSpec(bool showApproxMean, const LengthScale& scale
     spec.NumDataCols = 5;
     spec.NumDataRows = 10;
     spec.ColWidths = {6, showApproxMean ? 13.0 : 0.0, 13, 10, 10, 10};
-    spec.Decimals = {scale.decimals(2), scale.decimals(2), scale.decimals(3), 2, 3};
+    const int sdDecimals = showApproxMean ? scale.decimals(3) : scale.decimals(2);
+    spec.Decimals = {scale.decimals(2), scale.decimals(2), sdDecimals, 2, 3};
     spec.Headers = {QStringLiteral("Group"),      QStringLiteral("Approx. Mean"), QStringLiteral("Computed Mean"),
                     QStringLiteral("S.D."),       QStringLiteral("Population"),   QStringLiteral("S.I.")};
     spec.NumHeaderCols = 1;

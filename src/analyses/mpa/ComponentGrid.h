@@ -30,7 +30,11 @@ inline constexpr int kSICol = 5;
 // Five data columns, ten rows; column 1 shown only with showApproxMean. The
 // lengths (columns 1 to 3) are shown with the decimals of the file's
 // LengthScale: those of a file of whole units (2, 2, 3), 5, 5, 6 for a file
-// in metres. A window that has read no file yet shows whole units.
+// in metres. NORMSEP's grid (with the start means) shows its fitted s.d.s
+// with a decimal more than the means; Bhattacharya's (without them) shows
+// each s.d. with the means' decimals, with which it keeps and saves both
+// (2, 2, 2; 5, 5, 5 in metres). A window that has read no file yet shows
+// whole units.
 ResultGridSpec BuildResultGridSpec(bool showApproxMean, const LengthScale& scale);
 // Widths, captions, alignment, colours and cell types over the grid's current
 // rows (which may exceed the layout's ten).
@@ -77,10 +81,11 @@ struct LFQFileCopy {
     // when it holds no fish).
     SampleLF sample(int s) const;
     QString msdPath() const { return MSDPathForLFQ(path); }
-    // The rule for the file's lengths (LengthScale of its classes).
-    LengthScale scale() const { return LengthScaleOf(header.ClassInterval, header.LargestML); }
+    // The rule for the file's lengths (LengthScale of its classes, in the
+    // unit it names).
+    LengthScale scale() const { return LengthScaleOf(header.ClassInterval, header.LargestML, UnitNamed(header.Unit)); }
     // The decimals a group's mean and s.d. are shown, kept and saved with:
-    // two, five for a file in metres.
+    // two, three for classes of 0.1 cm, five for a file in metres.
     int lengthDecimals() const { return scale().decimals(2); }
 };
 // The file the grouped reader read last, under the path it was read from.

@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
+#include "numerics/DataUnit.h"
 #include "numerics/Regression.h"
 #include "numerics/StockFormulas.h"
 
@@ -59,13 +60,7 @@ int LinkAxisTop(float largestMean)
 
 int LinkAxisStep(int top)
 {
-    if (top < 10)
-        return 1;
-    if (top <= 30)
-        return 2;
-    if (top <= 80)
-        return 10;
-    return 25;
+    return WholeUnitTickStep(top);
 }
 
 std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot)
@@ -101,15 +96,15 @@ QString LinkTickLabel(const LinkPlot& plot, int value)
     return (value < 10 ? QStringLiteral(" ") : QString()) + WholeUnitText(value, plot.unit);
 }
 
-int LinkLengthDecimals(const std::vector<LinkMean>& means)
+int LinkLengthDecimals(const std::vector<LinkMean>& means, UnitOfLength unit)
 {
     float largest = 0;
     for (const LinkMean& m : means)
         largest = std::max(largest, m.length);
-    return LengthScaleOf(kNoClasses, largest).decimals(2);
+    return LengthScaleOf(kNoClasses, largest, unit).decimals(2);
 }
 
-LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
+LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest, UnitOfLength unit)
 {
     LinkPlot plot;
     int smallest = 9999, biggest = 0;
@@ -121,8 +116,7 @@ LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest)
         smallest = biggest = 0;
     plot.smallestYear = smallest;
     plot.years = biggest - smallest + 1;
-    plot.titleX = plot.years == 1 ? 1.0f : 0.0f;
-    plot.unit = LengthScaleOf(kNoClasses, largest).unit;
+    plot.unit = LengthScaleOf(kNoClasses, largest, unit).unit;
     plot.top = LinkAxisTop(static_cast<float>(plot.unit.toUnits(largest)));
     plot.step = LinkAxisStep(plot.top);
     for (const LinkMean& m : means) {

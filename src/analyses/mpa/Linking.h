@@ -26,7 +26,8 @@ std::vector<LinkMean> CopyMSDMeans(const Array2<double>& msd, int count);
 void SortLinkMeans(std::vector<LinkMean>& means);
 
 // Length axis: the top is the whole number above the largest mean, made even;
-// the tick step follows from the top. Both count units of the axis.
+// the tick step follows from the top (WholeUnitTickStep). Both count units
+// of the axis.
 int LinkAxisTop(float largestMean);
 int LinkAxisStep(int top);
 
@@ -34,11 +35,11 @@ struct LinkPlot {
     // The axis counts the unit of the means' LengthScale (a means file has no
     // classes: whole units, or thousandths for means in metres below one
     // metre, as millimetres count them: a top of 92 by 10 for means up to
-    // 0.0915 m), so that the means span the axis.
+    // 0.0915 m; tenths for means in cm below 1 cm), so that the means span
+    // the axis.
     DataUnit unit;
     int top = 2, step = 1;
     int smallestYear = 0, years = 1;
-    float titleX = 1;             // x of the rotated length title
     std::vector<float> x, y;      // position of mean i at index i - 1
     float X(int dayNumber) const; // 12 + d * 86 / (365 * years)
     float Y(float length) const;  // 85 - (80 / top) * length in axis units
@@ -59,14 +60,16 @@ std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot);
 // axis's unit (" 0.1" for 1 in tenths), one blank before a label below 10
 // units.
 QString LinkTickLabel(const LinkPlot& plot, int value);
-// The decimals of a length estimated from the means (Loo, a growth rate, a
-// mean length): two in whole units, five for means in metres below one metre
+// The decimals of a length estimated from the means of a file in the given
+// unit (Loo, a growth rate, a mean length): two in whole units, five for
+// means in metres below one metre and three for means below 1 cm
 // (LengthScale), as millimetres print two.
-int LinkLengthDecimals(const std::vector<LinkMean>& means);
+int LinkLengthDecimals(const std::vector<LinkMean>& means, UnitOfLength unit);
 // Days before the month in a year of 365 days; 0 outside 1 .. 12.
 int DaysBeforeMonthNoLeap(int month);
-// The geometry of the plot of the (sorted) means; largest is the largest mean.
-LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest);
+// The geometry of the plot of the (sorted) means of a file in the given
+// unit; largest is the largest mean.
+LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest, UnitOfLength unit);
 // The first mean (from 1) whose box of +-3 in x and +-1 in y, bounds
 // excluded, holds the point; 0 when none does.
 int FindMeanAt(const LinkPlot& plot, float x, float y);

@@ -22,9 +22,10 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
     boxes[0]->setText(path);
     boxes[1]->setText(h.SpeciesName);
     boxes[2]->setText(h.OtherID);
-    boxes[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
+    const UnitOfLength unit = UnitNamed(h.Unit);
+    boxes[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, unit));
     boxes[4]->setText(
-        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
+        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML, unit));
     boxes[5]->setText(h.Unit);
 }
 
@@ -43,7 +44,8 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
     report->addValue(QStringLiteral("Number of classes:"), QString::number(header.NumClasses));
     report->addValue(QStringLiteral("Unit of measurement:"), header.Unit);
     report->addValue(QStringLiteral("Class interval:"),
-                     file ? ClassIntervalText(header.ClassInterval, header.SmallestML) : QString());
+                     file ? ClassIntervalText(header.ClassInterval, header.SmallestML, UnitNamed(header.Unit))
+                          : QString());
     // The groups below are those of one sample of the file.
     QString sampleText;
     if (file && sample >= 1 && sample <= file->samples()) {
@@ -58,9 +60,11 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
         return report;
     }
     const int rows = grid.DataRowCnt();
-    // The decimals a mean is kept with and one more for the s.d.; without a
-    // file, those of whole units.
+    // The decimals a mean is kept with; without a file, those of whole
+    // units. A fitted s.d. (NORMSEP's, fitted from start means) one more;
+    // Bhattacharya's method keeps its s.d.s with the means' decimals.
     const int meanDecimals = file ? file->lengthDecimals() : 2;
+    const int sdDecimals = startMeans ? meanDecimals + 1 : meanDecimals;
     if (rows > 0)
         report->addValue(QStringLiteral("Group"), QStringLiteral("Mean\ts.d.\tPopulation\tS.I."));
     for (int r = 1; r <= rows; ++r) {
@@ -73,7 +77,7 @@ std::unique_ptr<ReportWindow> MakeSeparationReport(const QString& windowName, co
         bool isNumber = false;
         const double si = ConvertTextToDouble(grid.Text(kSICol, r), &isNumber);
         report->addValue(F(r, "0"), FormatDecimals(mean, meanDecimals) + QLatin1Char('\t') +
-                                        FormatDecimals(ConvertTextToDouble(grid.Text(kSDCol, r)), meanDecimals + 1) +
+                                        FormatDecimals(ConvertTextToDouble(grid.Text(kSDCol, r)), sdDecimals) +
                                         QLatin1Char('\t') + F(ConvertTextToDouble(grid.Text(kPopulationCol, r)), "0") +
                                         QLatin1Char('\t') +
                                         (r == 1 || !isNumber ? QStringLiteral("n.a.") : F(si, "0.000")));

@@ -260,8 +260,9 @@ void frmBhattacJov::onMouseMove(float x, float y)
         // The limit between two classes, with the decimals that tell the limits
         // apart (0.013 and 0.014 m, not 0.01 for both).
         const SampleLF& sample = analysis_.sample();
-        txtBhattac[0]->setText(FormatNumber(analysis_.boundaries()(k - 1),
-                                            ClassLabelPattern(sample.LowerLimit, sample.ClassInterval, 2)));
+        txtBhattac[0]->setText(
+            FormatNumber(analysis_.boundaries()(k - 1),
+                         ClassLabelPattern(sample.LowerLimit, sample.ClassInterval, UnitNamed(sample.Unit), 2)));
         txtBhattac[1]->setText(F(analysis_.logDifferences()(k - 1), "0.00"));
     } else {
         PicBhattacLog->unsetCursor();

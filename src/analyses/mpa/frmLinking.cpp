@@ -14,6 +14,7 @@
 #include "datafiles/FileHelpers.h"
 #include "datafiles/GINWriter.h"
 #include "datafiles/LAAWriter.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -171,18 +172,22 @@ void frmLinking::redraw()
     float largest = 0;
     for (const LinkMean& m : means_)
         largest = std::max(largest, m.length);
-    plot_ = ComputeLinkPlot(means_, largest);
+    plot_ = ComputeLinkPlot(means_, largest, UnitNamed(header_.Unit));
 
-    PrintRotatedText(p, QStringLiteral("Length (") + header_.Unit + QStringLiteral(")"), 900, 10, plot_.titleX, 55);
     p.drawLine(9, 85, 9, 5);
+    QStringList labels;
     for (const LinkTick& tick : LinkAxisTicks(plot_)) {
         const int v = tick.value;
         const float y = plot_.TickY(v);
         p.drawLine(9, y, 10, y, kTickColor);
         if (!tick.labelled)
             continue;
-        PrintTickLabelLeft(p, LinkTickLabel(plot_, v), 8, 9, y);
+        labels << LinkTickLabel(plot_, v);
+        PrintTickLabelLeft(p, labels.back(), 8, 9, y);
     }
+    // Clear of the labels in any unit (0.250 in metres is wider than 250).
+    PrintTitleLeftOfTickLabels(p, QStringLiteral("Length (") + header_.Unit + QStringLiteral(")"), 10, 9, 55, labels,
+                               8);
     for (int k = 1; k <= plot_.years; ++k)
         for (int m = 1; m <= 12; ++m) {
             const float x = plot_.X((k - 1) * 365 + DaysBeforeMonthNoLeap(m));
@@ -412,7 +417,7 @@ void frmLinking::printReport()
     const GrowthFromLinks growth = ComputeGrowthFromLinks(links);
     const QString unit = header_.Unit;
     // Two decimals, or those of the means' LengthScale.
-    const int decimals = LinkLengthDecimals(means_);
+    const int decimals = LinkLengthDecimals(means_, UnitNamed(header_.Unit));
     if (growth.valid()) {
         report->addNote(QStringLiteral("Loo and K of the regression of the growth rate of each link on its mean "
                                        "length (Gulland and Holt 1959), from which Save Links gives relative ages."),

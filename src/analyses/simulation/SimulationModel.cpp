@@ -1,5 +1,6 @@
 #include "analyses/simulation/SimulationModel.h"
 
+#include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 
 #include <algorithm>
@@ -47,7 +48,7 @@ public:
     Pass(const SimulationInputs& in, const SimulationSetup& setup, SimulationResult& result, UniformSource& random,
          const SimulationControl& control, bool catchPass)
         : in_(in), setup_(setup), r_(result), random_(random), control_(control), catch_(catchPass),
-          unit_(LengthScaleOf(in.classInterval, in.loo).unit)
+          unit_(LengthScaleOf(in.classInterval, in.loo, UnitNamed(kSimulationUnit)).unit)
     {
     }
 

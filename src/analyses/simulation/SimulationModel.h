@@ -24,6 +24,10 @@
 #include <functional>
 #include <vector>
 
+// The unit of the simulation's lengths, as the file it writes names it: the
+// one rule for lengths takes the run's classes and Loo in it.
+inline const QString kSimulationUnit = QStringLiteral("cm");
+
 // Quantities derived once per run from the inputs.
 struct SimulationSetup {
     int classCount = 0;            // n

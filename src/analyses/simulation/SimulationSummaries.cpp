@@ -5,6 +5,7 @@
 #include "common/SignificantDigits.h"
 #include "core/MessageService.h"
 #include "datafiles/LFQRecords.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 #include "storage/TemplateFileSave.h"
 
@@ -54,7 +55,7 @@ std::vector<std::array<QString, 4>> AgeDistSummary(const SimulationResult& r, in
         return rows;
     // Lengths cut to the unit of the run's LengthScale: two decimals of that
     // unit, and three for their s.d.
-    const LengthScale scale = LengthScaleOf(r.inputs.classInterval, r.inputs.loo);
+    const LengthScale scale = LengthScaleOf(r.inputs.classInterval, r.inputs.loo, UnitNamed(kSimulationUnit));
     for (int a = 0; a <= r.inputs.ageGroups; ++a) {
         const float variance = r.SimAgeSumL2(sample, a);
         const double sd = variance > 0 ? std::sqrt(static_cast<double>(variance)) : 0.0;
@@ -113,7 +114,8 @@ LengthFreqTable LengthFreq(const SimulationResult& r, int year, SimulatedSamples
     for (int row = 1; row <= table.rows; ++row) {
         const int i = first + row - 1;
         // The label of the class's row in the untrimmed table, as LabelClassRows writes it.
-        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2, ClassLabelPattern(ci / 2, ci, 1));
+        table.rowLabels << FormatNumber(ci * static_cast<float>(i) + ci / 2,
+                                        ClassLabelPattern(ci / 2, ci, UnitNamed(kSimulationUnit), 1));
         for (int s = 1; s <= samples; ++s)
             table.counts(row, s) = lf(s, i);
     }
@@ -128,7 +130,7 @@ SimulatedLFQ SimulatedLFQContent(const SimulationResult& r, const QDateTime& now
     LFQHeader& h = file.header;
     h.SpeciesName = QStringLiteral("Simulated species");
     h.OtherID = QStringLiteral("Generated: ") + QLocale().toString(now, QLocale::ShortFormat);
-    h.Unit = QStringLiteral("cm");
+    h.Unit = kSimulationUnit;
     h.MeasurementType = QStringLiteral("Total length (TL)");
     h.SmallestML = (table.firstClass + 0.5) * ci;
     h.ClassInterval = ci;

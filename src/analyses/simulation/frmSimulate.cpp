@@ -11,6 +11,7 @@
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "storage/WriteHooks.h"
 
@@ -862,7 +863,7 @@ void frmSimulate::LengthFreq()
     m.SetMaxCols(table.columns);
     m.SetMaxRows(r.setup.classCount);
     m.ClearRange(1, 1, -1, -1, false);
-    LabelClassRows(m, r.inputs.classInterval / 2, r.inputs.classInterval);
+    LabelClassRows(m, r.inputs.classInterval / 2, r.inputs.classInterval, UnitNamed(kSimulationUnit));
     for (int k = 1; k <= table.columns; ++k)
         m.SetText(k, 0, table.columnHeaders[k - 1]);
     for (int row = 1; row <= table.rows; ++row)

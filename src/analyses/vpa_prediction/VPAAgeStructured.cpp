@@ -1,5 +1,6 @@
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
 
+#include "numerics/DataUnit.h"
 #include "numerics/StockFormulas.h"
 
 #include <cmath>
@@ -93,7 +94,8 @@ int VPAAgeLabelStep(int groups)
         return 5;
     if (groups <= 50)
         return 10;
-    return 25;
+    // A few dozen labels, however many groups.
+    return static_cast<int>(std::lround(StepOfAtMostTicks(25, groups)));
 }
 
 VPAAgeGraphScale VPAGraphScale(const std::vector<float>& N, const std::vector<float>& F, double nDivisorLimit)

@@ -157,9 +157,9 @@ VPAAgeGraphScale DrawVPAGraph(DrawingSurface& s, const std::vector<float>& N, co
 
 VPAAgeGraphScale DrawLengthCohortGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
                                        const std::vector<float>& catches, const std::vector<double>& midLengths,
-                                       double classInterval, int terminalClass)
+                                       double classInterval, UnitOfLength unit, int terminalClass)
 {
-    const QString pattern = ClassLabelPattern(midLengths.empty() ? 0.0 : midLengths.front(), classInterval, 1);
+    const QString pattern = ClassLabelPattern(midLengths.empty() ? 0.0 : midLengths.front(), classInterval, unit, 1);
     return drawGraph(s, N, F, catches, LengthGraphTexts(), terminalClass,
                      [&midLengths](int j) { return midLengths[static_cast<std::size_t>(j - 1)]; }, pattern, true);
 }

@@ -5,6 +5,7 @@
 // second axis, and a movable legend. The picture is scaled (0, 0)-(100, 100),
 // y downwards.
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -27,11 +28,11 @@ VPAGraphTexts LengthGraphTexts();
 // The length-cohort graph: bars for classes 1 .. terminalClass only (the
 // axis maxima from those), the terminal class's natural losses down to the
 // axis, the F line and the mid-length labels over all classes, with one
-// decimal or as many as tell classes of classInterval apart (0.0125, 0.0135
-// for classes of 0.001 m).
+// decimal or as many as tell classes of classInterval in the file's unit
+// apart (0.0125, 0.0135 for classes of 0.001 m).
 VPAAgeGraphScale DrawLengthCohortGraph(DrawingSurface& s, const std::vector<float>& N, const std::vector<float>& F,
                                        const std::vector<float>& catches, const std::vector<double>& midLengths,
-                                       double classInterval, int terminalClass);
+                                       double classInterval, UnitOfLength unit, int terminalClass);
 
 // Draws the whole graph (no legend). catches[i] is the catch of group i.
 // Returns the scales it used.

@@ -202,7 +202,9 @@ void frmVPA2::layOutGrid(int rows)
     model.ClearRange(1, 1, 5, rows, true);
     model.SetCellType(1, 1, 5, rows, CellType::Float);
     // One decimal, or as many as tell the file's classes apart.
-    model.SetDecimals(1, 1, 1, rows, MidlengthDecimals(data_.header.ClassInterval, data_.header.SmallestML, 1));
+    model.SetDecimals(
+        1, 1, 1, rows,
+        MidlengthDecimals(data_.header.ClassInterval, data_.header.SmallestML, UnitNamed(data_.header.Unit), 1));
     model.SetDecimals(2, 1, 3, rows, 2);
     model.SetDecimals(4, 1, 4, rows, 4);
     model.SetDecimals(5, 1, 5, rows, 2);
@@ -240,7 +242,8 @@ void frmVPA2::Initialize(const QString& path)
     for (int i = 1; i <= n; ++i)
         spdVPA2->SetText(1, i,
                          FormatNumber(data_.header.SmallestML + (i - 1) * data_.header.ClassInterval,
-                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 1)));
+                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval,
+                                                        UnitNamed(data_.header.Unit), 1)));
     updateButtons();
 }
 
@@ -346,7 +349,8 @@ void frmVPA2::PlotVPA2(int terminalClass)
     // One refresh of the views for the whole table, not one per cell.
     SpreadGridModel& model = *spdVPA2;
     model.BeginUpdate();
-    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 1);
+    const QString lengthPattern =
+        ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, UnitNamed(data_.header.Unit), 1);
     for (int i = 1; i <= n; ++i) {
         const auto at = static_cast<std::size_t>(i - 1);
         model.SetText(1, i, FormatNumber(result_.midLength[at], lengthPattern));
@@ -358,7 +362,7 @@ void frmVPA2::PlotVPA2(int terminalClass)
     model.EndUpdate();
     const VPAAgeGraphScale scale =
         DrawLengthCohortGraph(*picVPA2, result_.N, result_.F, result_.C, result_.midLength, result_.classInterval,
-                              result_.terminalClass);
+                              UnitNamed(data_.header.Unit), result_.terminalClass);
     plotXScale_ = 75.0f / static_cast<float>(n);
     plotYScale_ = 77.0f / static_cast<float>(scale.fTop);
     // The graph is the base the legend is drawn over: taken back at the
@@ -476,10 +480,12 @@ void frmVPA2::printReport()
     if (terminal >= 1 && terminal <= static_cast<int>(result_.midLength.size()))
         report->addValue(QStringLiteral("Terminal class (midlength):"),
                          FormatNumber(result_.midLength[static_cast<std::size_t>(terminal - 1)],
-                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 2)) +
+                                      ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval,
+                                                        UnitNamed(data_.header.Unit), 2)) +
                              QLatin1Char(' ') + unit);
     // The numbers of the plot, class by class, as the results table shows them.
-    const QString lengthPattern = ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, 1);
+    const QString lengthPattern =
+        ClassLabelPattern(data_.header.SmallestML, data_.header.ClassInterval, UnitNamed(data_.header.Unit), 1);
     report->addRow(QStringLiteral("Mid-Length (") + unit + QStringLiteral(")"),
                    {QStringLiteral("Catch (numbers)"), QStringLiteral("Population (N)"), QStringLiteral("F (/yr.)"),
                     QStringLiteral("Biomass (tonnes)")});

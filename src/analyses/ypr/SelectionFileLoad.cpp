@@ -57,12 +57,13 @@ SelectionFileLoad LoadSelectionFile(const QString& path, const SelectionLoadProg
     // 12.00 in millimetres; 0.0125, 0.0135 from 0.0125): the decimals of the
     // step and of the first two lengths. One class has no step: its length
     // is taken as a length without classes.
+    const UnitOfLength unit = UnitNamed(load.read.header.unit);
     if (n >= 2) {
         const double first = table(1, 1), second = table(1, 2);
-        load.lengthDecimals =
-            std::max(MidlengthDecimals(second - first, first, 2), MidlengthDecimals(second - first, second, 2));
+        load.lengthDecimals = std::max(MidlengthDecimals(second - first, first, unit, 2),
+                                       MidlengthDecimals(second - first, second, unit, 2));
     } else if (n == 1) {
-        load.lengthDecimals = LengthScaleOf(kNoClasses, table(1, 1)).decimals(2);
+        load.lengthDecimals = LengthScaleOf(kNoClasses, table(1, 1), unit).decimals(2);
     }
     const QString lengthFormat = QStringLiteral("0.") + QString(load.lengthDecimals, QLatin1Char('0'));
     SelectionRows rows;

@@ -145,9 +145,9 @@ bool LengthsRiseByOneStep(const std::vector<float>& lengths)
     return lengths.size() >= 2 && FindUnevenLength(lengths).position == 0;
 }
 
-QString DerivedLengthPattern(float classWidth, float largest)
+QString DerivedLengthPattern(float classWidth, float largest, UnitOfLength unit)
 {
-    return QStringLiteral("#0.") + QString(LengthScaleOf(classWidth, largest).decimals(2), QLatin1Char('0'));
+    return QStringLiteral("#0.") + QString(LengthScaleOf(classWidth, largest, unit).decimals(2), QLatin1Char('0'));
 }
 
 ReadoutAction DecideReadout(int row, int column, double distancePixels, bool inPlotArea)

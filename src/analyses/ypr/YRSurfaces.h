@@ -4,6 +4,7 @@
 // probabilities-of-capture file, and the rules of the pointer readout.
 #include "analyses/ypr/SelectionSums.h"
 #include "analyses/ypr/YRFormulas.h"
+#include "numerics/DataUnit.h"
 
 #include <QString>
 
@@ -68,10 +69,10 @@ RetentionLengths DeriveRetentionLengths(const SelectionRows& rows);
 // (FindUnevenLength): within the rounding of the stored 32-bit lengths,
 // whatever the class interval.
 bool LengthsRiseByOneStep(const std::vector<float>& lengths);
-// The pattern of a length derived from classes of the given width, the
-// largest of them `largest`: the decimals of a computed length of their
-// LengthScale, two ("#0.00"), five for classes of 0.001 m.
-QString DerivedLengthPattern(float classWidth, float largest);
+// The pattern of a length derived from classes of the given width in the
+// file's unit, the largest of them `largest`: the decimals of a computed
+// length of their LengthScale, two ("#0.00"), five for classes of 0.001 m.
+QString DerivedLengthPattern(float classWidth, float largest, UnitOfLength unit);
 
 // ---- pointer readout
 

@@ -16,6 +16,7 @@
 #include "core/ProgramFolder.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileFault.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/SharedData.h"
 #include "graphics/Surface3D.h"
 
@@ -587,7 +588,7 @@ void frmYRSelection::applyLoad(const QString& path, SelectionFileLoad&& load)
     sources_->record(load.stamp); // drops the surface of the classes replaced
     // Lengths derived from the classes with the decimals of their LengthScale.
     const RetentionLengths& r = load.retention;
-    const QString pattern = DerivedLengthPattern(r.classWidth, r.defaultLoo);
+    const QString pattern = DerivedLengthPattern(r.classWidth, r.defaultLoo, UnitNamed(load.read.header.unit));
     if (looText().isEmpty()) {
         CurrentLoo = r.defaultLoo;
         txtYRKnife[1]->setText(FormatNumber(CurrentLoo, pattern));

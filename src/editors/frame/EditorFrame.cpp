@@ -820,7 +820,7 @@ bool EditorFrame::saveTo(const QString& path)
         written = writeRestingOnRead([&] { return writeFile(path, &error); });
     }
     if (!written) {
-        showSaveFailure(error);
+        showSaveFailure(path, error);
         return false;
     }
     isSaved_ = true;
@@ -890,17 +890,15 @@ bool EditorFrame::writeFile(const QString& path, QString* error)
         path, layout_.typeCode, [this](Database& db) { writeRecords(db); }, error);
 }
 
-void EditorFrame::showSaveFailure(const QString& error) const
+void EditorFrame::showSaveFailure(const QString& file, const QString& error) const
 {
     if (IsDeclinedWrite(error))
         return; // the user has just chosen to keep another editor's changes
-    // A refusal that says the file cannot be saved names it and the cause in
-    // one sentence ("The file F cannot be saved: ..."); any other reason
-    // comes under the plain words.
-    const QString plain = QStringLiteral("File Save Error. File not saved!");
-    const bool oneSentence =
-        error.startsWith(QLatin1String("The file ")) && error.contains(QLatin1String(" cannot be saved"));
-    const QString text = oneSentence ? error : error.isEmpty() ? plain : plain + QLatin1Char('\n') + error;
+    // Every save is all or nothing: whatever refused it, a file at the name
+    // is as the save found it.
+    const QString left = QFileInfo(file).isFile() ? QStringLiteral("the file was left as it was") : QString();
+    const QString text = RefusalWithWhatWasLeft(file, QStringLiteral("File Save Error. File not saved!"), error,
+                                                left, QStringLiteral("\n"));
     if (layout_.plainSaveFailure)
         ShowMessage(text);
     else
@@ -934,7 +932,7 @@ bool EditorFrame::SaveFileAs(const QString& path)
         copied = CopyFileReplacing(Caption(), target, &error);
     }
     if (!copied) {
-        showSaveFailure(error);
+        showSaveFailure(target, error);
         return false;
     }
     // What the window shows rests on what it read, now at the new name: a

@@ -452,11 +452,12 @@ protected:
     // check returns false when it refused the box.
     void checkWhenLeft(QWidget& box, const QEvent& event, std::function<bool()> check);
 
-    // What every save that could not write its file says: a refusal that
-    // says the file cannot be saved, naming it and the cause ("The file F
-    // cannot be saved: ..."), as it stands; any other reason under "File
-    // Save Error. File not saved!".
-    void showSaveFailure(const QString& error) const;
+    // What every save that could not write the file at file says, and, where
+    // a file is at that name, that it was left as it was: a refusal that
+    // names the file and the cause ("The file F cannot be saved: ...") in
+    // its one sentence, that clause joined to it; any other reason under
+    // "File Save Error. File not saved!", that clause after it.
+    void showSaveFailure(const QString& file, const QString& error) const;
 
 private:
     void buildHeader();

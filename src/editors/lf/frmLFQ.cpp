@@ -10,6 +10,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
+#include "datafiles/LengthClasses.h"
 #include "editors/lf/ModalDialogs.h"
 #include "editors/lf/frmLFQSub.h"
 #include "editors/lf/frmTip1.h"
@@ -98,6 +99,9 @@ frmLFQ::frmLFQ(QWidget* parent) : EditorFrame(groupedLayout(), parent)
     });
     // Enter moves on: species, other identifier, unit, type, smallest midlength, class interval, remarks.
     addEnterChain({txtLFQ[0], txtLFQ[1], cmbLFQ[0], cmbLFQ[1], txtLFQ[2], txtLFQ[3], rtxtLFQ});
+    // The midlengths carry the decimals of their unit (classes of 0.1 cm as
+    // 1 mm, one decimal more).
+    connect(cmbLFQ[0], &QComboBox::currentTextChanged, this, [this] { UpdateClassMidlength(); });
     setupGrid();
 }
 
@@ -187,7 +191,7 @@ void frmLFQ::UpdateClassMidlength()
 {
     if (smallestML_ <= 0 || classInterval_ <= 0)
         return;
-    LabelClassRows(*grdData_->model(), smallestML_, classInterval_, 0);
+    LabelClassRows(*grdData_->model(), smallestML_, classInterval_, UnitNamed(cmbLFQ[0]->currentText()), 0);
 }
 
 // ------------------------------------------------------------- rows, samples

@@ -8,6 +8,7 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 
 #include <QComboBox>
@@ -54,7 +55,7 @@ bool frmLFQ::fillReport(SpreadGridModel& out)
         // LengthScale (0.01250, 0.01350 for classes of 0.001 m, as 12.50 and
         // 13.50 in millimetres).
         const double width = classes > 1 ? midlengths[1] - midlengths[0] : ConvertTextToDouble(txtLFQ[3]->text());
-        const int decimals = LengthScaleOf(width, midlengths.back()).decimals(2);
+        const int decimals = LengthScaleOf(width, midlengths.back(), UnitNamed(cmbLFQ[0]->currentText())).decimals(2);
         out.ChangeFormat(2, 13, 2, classes + 12, [decimals](CellFormat& f) { f.decimals = decimals; });
     }
 

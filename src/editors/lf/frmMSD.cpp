@@ -7,6 +7,7 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
+#include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 
 #include <QAbstractItemDelegate>
@@ -68,6 +69,9 @@ frmMSD::frmMSD(QWidget* parent) : EditorFrame(meansAndSdLayout(), parent)
     rtxtMSD->setObjectName(QStringLiteral("rtxtMSD"));
     // Species name, other identifier, unit, then the grid.
     addEnterChain({txtMSD[0], txtMSD[1], cmbMSD[0], grdData_});
+    // The means' decimals follow their unit (means of larvae below 1 cm as
+    // millimetres, one decimal more).
+    connect(cmbMSD[0], &QComboBox::currentTextChanged, this, [this] { showMeanDecimals(); });
 }
 
 // --------------------------------------------------------------------- grid
@@ -153,7 +157,7 @@ int frmMSD::meanDecimals() const
     float largest = 0;
     for (int r = 1; r <= m.MaxRows(); ++r)
         largest = std::max(largest, ConvertTextToSingle(m.Text(kMean, r)));
-    return LengthScaleOf(kNoClasses, largest).decimals(2);
+    return LengthScaleOf(kNoClasses, largest, UnitNamed(cmbMSD[0]->currentText())).decimals(2);
 }
 
 void frmMSD::formatRows(int first, int last)
@@ -161,7 +165,7 @@ void frmMSD::formatRows(int first, int last)
     EditorFrame::formatRows(first, last);
     last = std::min(last, grdData_->MaxRows());
     if (first >= 1 && first <= last)
-        grdData_->model()->SetDecimals(kMean, first, kMean, last, meanDecimals());
+        grdData_->model()->SetDecimals(kMean, first, kSD, last, meanDecimals());
 }
 
 void frmMSD::cellChanged(int col, int row)
@@ -174,5 +178,5 @@ void frmMSD::cellChanged(int col, int row)
 void frmMSD::showMeanDecimals()
 {
     if (grdData_->MaxRows() >= 1)
-        grdData_->model()->SetDecimals(kMean, 1, kMean, grdData_->MaxRows(), meanDecimals());
+        grdData_->model()->SetDecimals(kMean, 1, kSD, grdData_->MaxRows(), meanDecimals());
 }

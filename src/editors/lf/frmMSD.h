@@ -50,7 +50,7 @@ protected:
     }
     void rowsInserted(int at, int count) override;
     void rowsDeleted(int first, int last) override;
-    // The columns' formats, the means with meanDecimals.
+    // The columns' formats, the means and s.d.s with meanDecimals.
     void formatRows(int first, int last) override;
     // A mean typed: every mean is shown with the decimals the means now need.
     void cellChanged(int col, int row) override;
@@ -58,12 +58,14 @@ protected:
 private:
     // The last grid row with a mean; 0 when none.
     int lastRowWithMean() const;
-    // The decimals the means are shown and printed with: those of a length of
-    // the file's LengthScale (a means file has no classes: that of its
-    // largest mean), two in whole units, five for means in metres below one
-    // metre. What a cell shows with fewer digits is still saved as it holds.
+    // The decimals the means and their s.d.s are shown and printed with:
+    // those of a length of the file's LengthScale (a means file has no
+    // classes: that of its largest mean, in the unit chosen), two in whole
+    // units, three for means of larvae below 1 cm, five for means in metres
+    // below one metre. What a cell shows with fewer digits is still saved as
+    // it holds.
     int meanDecimals() const;
-    // Shows the means of every row with meanDecimals.
+    // Shows the means and s.d.s of every row with meanDecimals.
     void showMeanDecimals();
     // The number of fish held for grid row r; rows inserted or deleted take
     // theirs with them.

@@ -35,10 +35,10 @@ bool frmMSD::fillReport(SpreadGridModel& out)
         f.type = CellType::Static;
         f.align = CellAlign::Right;
     });
-    // Means with the decimals of the file's LengthScale (two, five for
-    // means in metres below one metre, as millimetres print two), so that
-    // 0.24970 and 0.25010 m are not both printed as 0.250.
-    const int decimals[8] = {0, 0, 0, 0, 0, 0, meanDecimals(), 5}; // by column
+    // Means and s.d.s with the decimals of the file's LengthScale (two, five
+    // for means in metres below one metre, as millimetres print two), so
+    // that 0.24970 and 0.25010 m are not both printed as 0.250.
+    const int decimals[8] = {0, 0, 0, 0, 0, 0, meanDecimals(), meanDecimals()}; // by column
     for (int c = 2; c <= 7; ++c)
         out.ChangeFormat(c, 13, c, rows, [&decimals, c](CellFormat& f) {
             f.type = CellType::Number;

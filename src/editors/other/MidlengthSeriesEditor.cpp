@@ -54,7 +54,14 @@ int MidlengthSeriesEditor::midDecimals() const
     // 2 hold: the series writes each midlength as text, and
     // 0.0155 of classes of 0.0015 written as 0.016 would leave them unevenly spaced.
     const int written = std::max(WrittenDecimals(*first), WrittenDecimals(*second));
-    return std::min(std::max(MidlengthDecimals(static_cast<double>(*second) - *first, *first, least), written), 9);
+    return std::min(
+        std::max(MidlengthDecimals(static_cast<double>(*second) - *first, *first, lengthUnit(), least), written), 9);
+}
+
+void MidlengthSeriesEditor::showMidDecimals()
+{
+    if (grdData_->MaxRows() >= 1)
+        grdData_->model()->SetDecimals(1, 1, 1, grdData_->MaxRows(), midDecimals());
 }
 
 bool MidlengthSeriesEditor::setMid(int row, float value)
@@ -127,7 +134,7 @@ void MidlengthSeriesEditor::cellChanged(int col, int row)
     if (!first || !second)
         return;
     // The step sets the decimals every midlength is shown with.
-    grdData_->model()->SetDecimals(1, 1, 1, grdData_->MaxRows(), midDecimals());
+    showMidDecimals();
     if (grdData_->MaxRows() <= 2)
         return;
     const float step = *second - *first;

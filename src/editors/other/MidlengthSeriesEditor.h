@@ -16,6 +16,7 @@
 // midlength only the series gave (moving on adds a row with its midlength,
 // before its value is typed).
 #include "editors/frame/EditorFrame.h"
+#include "numerics/DataUnit.h"
 
 #include <optional>
 #include <vector>
@@ -74,9 +75,13 @@ protected:
 
     // The decimals the midlengths are shown and filled in with: the
     // column's, or as many as tell classes of the step between rows 1 and 2
-    // apart (0.011, 0.012 for classes of 0.001, kept in metres), or as many
-    // as rows 1 and 2 are written with (0.0125), at most 9.
+    // apart in the unit chosen (0.011, 0.012 for classes of 0.001, kept in
+    // metres), or as many as rows 1 and 2 are written with (0.0125), at most 9.
     int midDecimals() const;
+    // The unit of the lengths, as the editor's unit list names it.
+    virtual UnitOfLength lengthUnit() const = 0;
+    // Every midlength shown with midDecimals (after the step or the unit changed).
+    void showMidDecimals();
 
 private:
     // The last row the save takes: the last with a value, or with a midlength

@@ -264,9 +264,9 @@ std::optional<QString> PlanRegressionPlot(const XYPoints& points, const Regressi
     p.sy = 70 / (ymax - ymin);
     // Ticks a quarter of the span apart, with one decimal of the unit the
     // span counts in (a regression's data have no classes: whole units, or
-    // thousandths for a span below one).
-    p.xDecimals = LengthScaleOf(kNoClasses, xmax - xmin).unitDecimals(1);
-    p.yDecimals = LengthScaleOf(kNoClasses, ymax - ymin).unitDecimals(1);
+    // thousandths for a span below one; the file names no unit).
+    p.xDecimals = LengthScaleOf(kNoClasses, xmax - xmin, kUnnamedUnit).unitDecimals(1);
+    p.yDecimals = LengthScaleOf(kNoClasses, ymax - ymin, kUnnamedUnit).unitDecimals(1);
 
     const float dy = static_cast<float>((ymax - ymin) / 4);
     // A step too small to move a 32-bit counter would never end the loops.

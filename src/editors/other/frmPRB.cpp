@@ -39,6 +39,7 @@ frmPRB::frmPRB(QWidget* parent) : MidlengthSeriesEditor(probabilitiesLayout(), t
     txtPRB = {field<QLineEdit>(0), field<QLineEdit>(1)};
     cmbPRB = {field<QComboBox>(2)};
     addEnterChain({txtPRB[0], txtPRB[1], cmbPRB[0], grdData_});
+    connect(cmbPRB[0], &QComboBox::currentTextChanged, this, [this] { showMidDecimals(); });
     fitGridWidth();
 }
 
@@ -95,6 +96,12 @@ bool frmPRB::prepareSave(const QString& path)
     grdData_->SetActiveCell(row <= 2 ? 1 : 2, row);
     ShowMessage(message, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
     return false;
+}
+
+UnitOfLength frmPRB::lengthUnit() const
+{
+    // None before the list is made.
+    return cmbPRB[0] ? UnitNamed(cmbPRB[0]->currentText()) : kUnnamedUnit;
 }
 
 void frmPRB::writeRecords(Database& db)

@@ -24,6 +24,7 @@ public:
 protected:
     bool prepareSave(const QString& path) override;
     void writeRecords(Database& db) override;
+    UnitOfLength lengthUnit() const override;
     std::function<void()> readFile(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;
 

@@ -284,7 +284,8 @@ void frmSPC::formatRows(int first, int last)
     if (!lowerOk)
         lower = std::nan("");
     const int least = Layout().columns.front().decimals;
-    const int decimals = ok ? MidlengthDecimals(size, lower, least) : least;
+    // A species table names no unit of length: its classes alone tell.
+    const int decimals = ok ? MidlengthDecimals(size, lower, kUnnamedUnit, least) : least;
     if (first >= 1 && last >= first && decimals != least)
         grdData_->model()->SetDecimals(kFrom, first, kTo, last, decimals);
 }

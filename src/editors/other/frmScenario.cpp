@@ -320,7 +320,7 @@ bool frmScenario::store(const ScenarioChanges& changes, QString* error)
         if (error)
             *error = e.message();
         else
-            showSaveFailure(e.message());
+            showSaveFailure(Caption(), e.message());
         return false;
     }
     stored(doc, changes);
@@ -527,7 +527,7 @@ bool frmScenario::addEntry(int list, const QString& path)
     QString failure;
     const bool saved = saveList(list, &failure);
     if (!saved && !IsDeclinedWrite(failure)) {
-        showSaveFailure(failure);
+        showSaveFailure(Caption(), failure);
         delete lstSCE[list]->takeItem(lstSCE[list]->count() - 1);
         entries_[std::size_t(list)].pop_back();
         return false;
@@ -677,8 +677,10 @@ void frmScenario::loadPair()
         return;
     }
     loadingPair_ = true;
+    // A pair without a selection record shows empty boxes: no length 0 is
+    // shown that is not stored, and an empty box is never stored as 0.
     for (int i = 2; i < 6; ++i)
-        ShowStoredNumber(txtSCE[i], 0, QStringLiteral("0.00"));
+        txtSCE[i]->clear();
     chkSelection->setChecked(false);
     setNegligible(false);
     if (record) {
@@ -727,7 +729,7 @@ void frmScenario::loadPair()
     }
     // Groups narrower than a hundredth show the decimals that tell them apart.
     const int decimals =
-        MidlengthDecimals(h.classSize, h.lowerLimit + h.classSize / 2, Layout().columns.front().decimals);
+        MidlengthDecimals(h.classSize, h.lowerLimit + h.classSize / 2, kUnnamedUnit, Layout().columns.front().decimals);
     m.ChangeFormat(1, 1, 1, m.MaxRows(), [decimals](CellFormat& f) {
         f.locked = true;
         f.decimals = static_cast<std::int8_t>(decimals);

@@ -2,6 +2,7 @@
 
 #include "common/SpreadGrid.h"
 #include "core/ReportStamp.h"
+#include "datafiles/LengthClasses.h"
 #include "storage/Database.h"
 
 #include <QComboBox>
@@ -36,7 +37,14 @@ frmVAL::frmVAL(QWidget* parent) : MidlengthSeriesEditor(valueLayout(), false, pa
     txtVAL = {field<QLineEdit>(0), field<QLineEdit>(1), field<QLineEdit>(3)};
     cmbVAL = {field<QComboBox>(2)};
     addEnterChain({txtVAL[0], txtVAL[1], cmbVAL[0], txtVAL[2], grdData_});
+    connect(cmbVAL[0], &QComboBox::currentTextChanged, this, [this] { showMidDecimals(); });
     fitGridWidth();
+}
+
+UnitOfLength frmVAL::lengthUnit() const
+{
+    // None before the list is made.
+    return cmbVAL[0] ? UnitNamed(cmbVAL[0]->currentText()) : kUnnamedUnit;
 }
 
 void frmVAL::writeRecords(Database& db)

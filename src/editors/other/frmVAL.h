@@ -17,6 +17,7 @@ public:
 
 protected:
     void writeRecords(Database& db) override;
+    UnitOfLength lengthUnit() const override;
     std::function<void()> readFile(Database& db) override;
     bool fillReport(SpreadGridModel& out) override;
 };

@@ -14,9 +14,11 @@
 #include "datafiles/FileTemplates.h"
 #include "datafiles/LFQRecords.h"
 #include "datafiles/LFQWriter.h"
+#include "datafiles/LengthClasses.h"
 #include "storage/FilePaths.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReadStamp.h"
+#include "storage/StorageMessages.h"
 #include "storage/WriteHooks.h"
 
 #include <QApplication>
@@ -287,7 +289,7 @@ bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources
                                    "a length-frequency file holds (0 to %4). Nothing was written.")
                         .arg(bad->first)
                         .arg(ClassLengthText(data.midlength(bad->second), data.header.ClassInterval,
-                                             data.header.SmallestML),
+                                             data.header.SmallestML, UnitNamed(data.header.Unit)),
                              NumberToText(data.freq(bad->first, bad->second)), NumberToText(kMaxFrequency)),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return false;
@@ -323,27 +325,9 @@ void ToolWindow::tellWriteFailure(const QString& file, const QString& what, cons
 {
     if (TellRefusedResultsWrite(error, outOfDate))
         return;
-    const QString reason = WithFinalPeriod(error);
-    // The storage layer's refusals name the file they refuse (as the system
-    // spells it) and why it cannot be written: what was left joins the
-    // sentence that names it. Other words (a writer's own) come after the
-    // file is named, and what was left after them.
-    const QString named = QDir::toNativeSeparators(file);
-    const qsizetype at = file.isEmpty() ? -1 : reason.indexOf(named);
-    QString text;
-    if (at < 0) {
-        QStringList sentences = {what + QStringLiteral(" could not be written.")};
-        if (!reason.isEmpty())
-            sentences << reason;
-        if (!left.isEmpty())
-            sentences << left.at(0).toUpper() + WithFinalPeriod(left).mid(1);
-        text = sentences.join(QLatin1Char(' '));
-    } else {
-        qsizetype end = reason.indexOf(QLatin1String(". "), at + named.size());
-        if (end < 0)
-            end = reason.size() - 1;
-        text = reason.left(end) + QStringLiteral("; ") + left + reason.mid(end);
-    }
+    // The storage layer's refusals name the file they refuse and why it
+    // cannot be written: what was left joins the sentence that names it.
+    const QString text = RefusalWithWhatWasLeft(file, what + QStringLiteral(" could not be written."), error, left);
     ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("File Not Saved"));
 }
 

@@ -5,6 +5,7 @@
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
+#include "datafiles/LengthClasses.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -48,7 +49,7 @@ void frmAdjust::Initialize(const QString& path)
     // Two decimals, or as many as the size is written with (0.001 m, which
     // two decimals would show as 0.00).
     const float size = data->header.ClassInterval;
-    txtAdjust[3]->setText(FormatNumber(size, ClassLabelPattern(size, size, 2)));
+    txtAdjust[3]->setText(FormatNumber(size, ClassLabelPattern(size, size, UnitNamed(data->header.Unit), 2)));
 }
 
 void frmAdjust::cmdAdjust_Click(int index)

@@ -6,6 +6,7 @@
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
+#include "datafiles/LengthClasses.h"
 #include "graphics/PlotOutput.h"
 #include "storage/ReadBasis.h"
 
@@ -155,9 +156,10 @@ void frmSampleWt::Initialize(const QString& path)
     if (data_) {
         sources_->record(sourceRead(path));
         const LFQHeader& h = data_->header;
-        txtSample[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML));
-        txtSample[4]->setText(
-            ClassLengthText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML));
+        const UnitOfLength unit = UnitNamed(h.Unit);
+        txtSample[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, unit));
+        txtSample[4]->setText(ClassLengthText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML,
+                                              h.ClassInterval, h.SmallestML, unit));
         txtSample[5]->setText(h.Unit);
     }
     InitSpreads();
@@ -226,7 +228,8 @@ void frmSampleWt::compute()
     const int n = static_cast<int>(weights_->classWeight.size());
     spdClass->setRowCount(n);
     // Two decimals, or as many as tell the classes apart (a file in metres).
-    const QString midPattern = ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, 2);
+    const QString midPattern =
+        ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, UnitNamed(data_->header.Unit), 2);
     for (int i = 0; i < n; ++i) {
         SetCell(spdClass, i, 0, FormatNumber(weights_->classMid[static_cast<std::size_t>(i)], midPattern));
         SetCell(spdClass, i, 1, Two(weights_->classWeight[static_cast<std::size_t>(i)]));
