@@ -18,10 +18,12 @@ constexpr int kStep = 512;
 
 sqlite3_mem_methods engines{}; // the engine's own methods
 std::mutex keptMutex;
+// Never destroyed: the engine may free blocks into it until the process
+// ends, after the destructors of statics have run.
 std::map<int, std::vector<void*>>& kept()
 {
-    static std::map<int, std::vector<void*>> bySize;
-    return bySize;
+    static auto* const bySize = new std::map<int, std::vector<void*>>;
+    return *bySize;
 }
 std::size_t keptBytes = 0;
 
