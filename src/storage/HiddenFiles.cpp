@@ -747,6 +747,7 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
                 (*put == SetFile::Put::Content && (way.beforeIsState ? before->isEmpty() : after->isEmpty())))
                 return std::nullopt;
             way.put = *put;
+            way.overNoDataFileOnly = true;
             way.before = *before;
             way.after = *after;
         }

@@ -120,6 +120,10 @@ struct SetFile {
     QByteArray before;
     QByteArray after;
     bool beforeIsState = false;
+    // Put::Rename of a record that says how each file is put: the target
+    // held no data file when the save began, and one found there now is
+    // another program's (the sets of earlier versions renamed over any file).
+    bool overNoDataFileOnly = false;
 };
 
 // Writes the record of a set beside each of its targets: every record

@@ -96,7 +96,10 @@ bool finishContent(const SetFile& f)
 
 // A file of a killed set put in place by its name: a new name taken only
 // while no file has it (one that came since is kept, and the new file goes);
-// a rename over the target under the engine's write lock on it.
+// a rename over the target under the engine's write lock on it, and only
+// while the engine finds no data file there where the target held none as
+// the save began (a data file that another program made of it since is
+// left as that program left it, and the new file goes).
 bool placeByName(const SetFile& f)
 {
     const auto place = [&f] {
@@ -105,7 +108,9 @@ bool placeByName(const SetFile& f)
     };
     if (f.put == SetFile::Put::NewName)
         return place() == 0;
-    return ActUnderLocks(f.target, true, QStringLiteral("replaced"), place, nullptr) == UnderLocks::Done;
+    const UnderLocks done = ActUnderLocks(f.target, true, QStringLiteral("replaced"), place, nullptr,
+                                          f.overNoDataFileOnly ? RenameOver::NoDataFile : RenameOver::AnyFile);
+    return done == UnderLocks::Done || done == UnderLocks::DataFile;
 }
 
 // Finishes the set of a save of several files that was killed once its

@@ -78,16 +78,17 @@ std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, con
     return files;
 }
 
-// The three files as saved before, in write-ahead-log mode (whose saves of
-// several files the engine cannot make all or nothing: the program leaves
-// its record of the set), and a new save of them killed at the count-th step
-// of the write named step.
+// The three files as saved before, in write-ahead-log mode unless told
+// otherwise (a save of several files leaves its record of the set in either
+// mode), and a new save of them killed at the count-th step of the write
+// named step.
 void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet,
-                       const std::function<void()>& before = {})
+                       const std::function<void()>& before = {}, bool logMode = true)
 {
     ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names), ComputedFrom::NoFile()));
     for (const QString& name : names)
-        Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+        if (logMode)
+            Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
     if (before)
         before();
     const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
@@ -337,6 +338,37 @@ TEST_F(SetRecordsTest, AFileOfAKilledSetThatAnotherProgramChangedSinceIsLeftAsIt
                   .toDouble(),
               0.5);
     EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}
+
+// A killed set whose second target held no data file when the save began
+// (it is to be renamed over), and of which another program has made a data
+// file since: the next read writes the other two and leaves the second as
+// that program left it, in either journal mode of the others.
+TEST_F(SetRecordsTest, ATargetOfAKilledSetThatAnotherProgramMadeADataFileOfIsLeftAsItLeftIt)
+{
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        const QString folder = path(QStringLiteral("gillnet-%1").arg(int(logMode)));
+        QDir().mkpath(folder);
+        const QString second = QDir(folder).filePath(kGillnet[1]);
+        KilledGillnetSave(
+            folder, QStringLiteral("record of the set written"), 3, kGillnet,
+            [&] { Write(second, "notes, no data file\n"); }, logMode);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(RecordedSet(folder).files.size(), 3u);
+        // Another program's data file, written into the file at the name.
+        const QString elsewhere = path(QStringLiteral("elsewhere-%1").arg(int(logMode)));
+        QDir().mkpath(elsewhere);
+        ASSERT_TRUE(WritePRBFiles({GillnetFiles(elsewhere, 0.5f, {kGillnet[1]}).front()}, ComputedFrom::NoFile()));
+        const QByteArray others = FileBytes(QDir(elsewhere).filePath(kGillnet[1]));
+        Write(second, others);
+
+        Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+        EXPECT_EQ(SavedScales(folder, path("look")), (std::vector<float>{kNew, -1, kNew}));
+        EXPECT_EQ(FileBytes(second), others);
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
 }
 
 TEST_F(SetRecordsTest, ReadingACopiedFolderSettlesTheCopyAndLeavesTheOriginalAsItWas)
