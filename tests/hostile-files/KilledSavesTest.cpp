@@ -690,49 +690,61 @@ QStringList SuperJournalsNamedByNoHotJournal(const QString& folder)
     return cold;
 }
 
-// The three probability files of the gillnet selection in rollback mode,
-// each written in a transaction of the engine of its own once the set's
-// record lies beside them, killed at every call of the engine that changes
-// a file (also half-way through a file's copy, its journal hot). Once every
-// file is read, all three hold their old content or all their new, nothing
-// is left beside them (no journal, no super-journal, no copy kept), and
-// nothing is said of a journal the set's finish undid: the file is given
-// its new content next, and "the file holds its last complete state" would
-// no longer be so.
+// The three probability files of the gillnet selection, in the rollback
+// mode and in write-ahead-log mode, each written in a transaction of the
+// engine of its own once the set's record lies beside them, killed at every
+// call of the engine that changes a file (also half-way through a file's
+// copy, its journal hot or its log holding frames). Once every file is
+// read, all three hold their old content or all their new, nothing is left
+// beside them (no journal, no super-journal, no copy kept), and nothing is
+// said of a journal the set's finish undid: the file is given its new
+// content next, and "the file holds its last complete state" would no
+// longer be so.
 TEST_F(KilledSavesTest, TheGillnetFilesKilledAtEveryWriteOfTheEngineAreAllOldOrAllNewAndNothingStaleIsSaid)
 {
-    ScopedScriptedResponder messages; // answered Yes
-    const QStringList names = kGillnet;
-    const auto files = GillnetFiles;
-    KilledSaveCase c;
-    c.name = "gillnet's three probability files, every change of the engine";
-    c.everyFileChange = true;
-    c.targets = names;
-    c.old = [&](const QString& folder) { ASSERT_TRUE(WritePRBFiles(files(folder, 0.1f), ComputedFrom::NoFile())); };
-    c.save = [&](const QString& folder, const std::function<void()>&) {
-        QString error;
-        EXPECT_TRUE(WritePRBFiles(files(folder, 0.2f), ComputedFrom::NoFile(), &error)) << error.toStdString();
-    };
-    const QString reference = path(QStringLiteral("reference-%1").arg(QString::fromLatin1(c.name)));
-    c.held = [&](const QString& file, const QByteArray& old) {
-        return HeldByTheEngine(file, old, reference, path(QStringLiteral("look")));
-    };
-    // A window's read of each of the three.
-    int hot = 0; // kills that left a file's journal hot
-    c.read = [&](const QString& last) {
-        const QString folder = QFileInfo(last).path();
-        hot += !KeptOrLeft(folder).filter(QStringLiteral("-journal")).isEmpty();
-        messages->clear();
-        for (const QString& name : names) {
-            Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
-            EXPECT_EQ(SuperJournalsNamedByNoHotJournal(folder).join(' ').toStdString(), "")
-                << "after the read of " << name.toStdString();
-        }
-        EXPECT_EQ(KeptOrLeft(folder), QStringList());
-        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
-    };
-    killAtEveryStep(c);
-    EXPECT_GT(hot, 0);
+    for (const bool logMode : {false, true}) {
+        SCOPED_TRACE(logMode ? "write-ahead-log mode" : "rollback mode");
+        ScopedScriptedResponder messages; // answered Yes
+        const QStringList names = kGillnet;
+        const auto files = GillnetFiles;
+        KilledSaveCase c;
+        c.name = logMode ? "gillnet's three probability files, every change of the engine, write-ahead-log mode"
+                         : "gillnet's three probability files, every change of the engine";
+        c.everyFileChange = true;
+        c.targets = names;
+        c.old = [&](const QString& folder) {
+            ASSERT_TRUE(WritePRBFiles(files(folder, 0.1f), ComputedFrom::NoFile()));
+            if (logMode)
+                for (const QString& name : names)
+                    Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+        };
+        c.save = [&](const QString& folder, const std::function<void()>&) {
+            QString error;
+            EXPECT_TRUE(WritePRBFiles(files(folder, 0.2f), ComputedFrom::NoFile(), &error)) << error.toStdString();
+        };
+        const QString reference = path(QStringLiteral("reference-%1").arg(QString::fromLatin1(c.name)));
+        c.held = [&](const QString& file, const QByteArray& old) {
+            return HeldByTheEngine(file, old, reference, path(QStringLiteral("look")));
+        };
+        // A window's read of each of the three.
+        int midWrite = 0; // kills that left a file's journal hot, or frames in its log
+        c.read = [&](const QString& last) {
+            const QString folder = QFileInfo(last).path();
+            for (const QString& name : names)
+                midWrite += logMode ? QFileInfo(QDir(folder).filePath(name + QStringLiteral("-wal"))).size() > 0
+                                    : KeptOrLeft(folder).contains(name + QStringLiteral("-journal"));
+            messages->clear();
+            for (const QString& name : names) {
+                Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
+                EXPECT_EQ(SuperJournalsNamedByNoHotJournal(folder).join(' ').toStdString(), "")
+                    << "after the read of " << name.toStdString();
+            }
+            EXPECT_EQ(KeptOrLeft(folder), QStringList());
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        };
+        killAtEveryStep(c);
+        EXPECT_GT(midWrite, 0);
+    }
 }
 
 } // namespace
