@@ -160,7 +160,7 @@ bool finishSet(const OwnSet& set)
             finished = false;
             break;
         }
-        // A file of an earlier version's set is renamed over its target.
+        // Its content written into the target, or the file put in place by its name.
         const bool done = f.put == SetFile::Put::Content ? finishContent(f) : placeByName(f);
         if (!done) {
             finished = false;
