@@ -29,6 +29,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,15 +60,16 @@ bool EditorSave(const QString& path, const QString& remarks, const QString& asNa
     return asName.isEmpty() ? editor.SaveFile() : editor.SaveFileAs(asName);
 }
 
-bool SaveTogether(const QStringList& files, const QString& remarks, QString* error)
+const QStringList kThree = {QStringLiteral("a.LFQ"), QStringLiteral("b.LFQ"), QStringLiteral("c.LFQ")};
+
+// The three files of folder saved as one, with new remarks.
+bool SaveThreeTogether(const QString& folder, QString* error)
 {
     std::vector<TemplateFilePart> parts;
-    for (const QString& file : files)
-        parts.emplace_back(file, QStringLiteral("LFQ"), GroupedWriter(remarks));
+    for (const QString& name : kThree)
+        parts.emplace_back(folder + "/" + name, QStringLiteral("LFQ"), GroupedWriter(QStringLiteral("new")));
     return SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, error);
 }
-
-const QStringList kThree = {QStringLiteral("a.LFQ"), QStringLiteral("b.LFQ"), QStringLiteral("c.LFQ")};
 
 // A write of another program's, or of this program's own change in place,
 // killed before its commit: the file, partly written or not yet, and its
@@ -120,59 +122,51 @@ TEST_F(UnsyncedFoldersTest, EverySaveIsToldDoneAndHoldsItsNewContent)
          }},
         {"a copy over the file", {QStringLiteral("catch.LFQ")}, {QStringLiteral("catch.LFQ")},
          [&](const QString& folder, QString* error) { return CopyFileReplacing(source, folder + "/catch.LFQ", error); }},
-        {"three files saved as one over existing files", kThree, kThree,
-         [](const QString& folder, QString* error) {
-             QStringList files;
-             for (const QString& name : kThree)
-                 files << folder + "/" + name;
-             return SaveTogether(files, QStringLiteral("new"), error);
-         }},
-        {"three files saved as one to new names", {}, kThree,
-         [](const QString& folder, QString* error) {
-             QStringList files;
-             for (const QString& name : kThree)
-                 files << folder + "/" + name;
-             return SaveTogether(files, QStringLiteral("new"), error);
-         }},
+        {"three files saved as one over existing files", kThree, kThree, SaveThreeTogether},
+        {"three files saved as one to new names", {}, kThree, SaveThreeTogether},
     };
+    // Each kind in both journal modes of the files it saves over.
+    std::vector<std::pair<const Kind*, bool>> cases;
+    for (const Kind& kind : kinds)
+        for (const bool logMode : {false, true})
+            if (!logMode || !kind.existing.isEmpty())
+                cases.emplace_back(&kind, logMode);
     for (const int err : {EINVAL, EIO}) {
         const QString under = path(QStringLiteral("disk-%1").arg(ErrorName(err)));
         const QString mounted = path(QStringLiteral("mounted-%1").arg(ErrorName(err)));
         ASSERT_TRUE(QDir().mkpath(mounted));
-        int n = 0;
-        for (const Kind& kind : kinds)
-            for (const bool logMode : {false, true}) {
-                const QString folder = under + QStringLiteral("/case%1").arg(++n);
-                ASSERT_TRUE(QDir().mkpath(folder));
-                for (const QString& name : kind.existing) {
-                    const QString file = WriteLfq(folder, QFileInfo(name).completeBaseName());
-                    if (logMode)
-                        UseLog(file);
-                }
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const QString folder = under + QStringLiteral("/case%1").arg(n);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            for (const QString& name : cases[n].first->existing) {
+                const QString file = WriteLfq(folder, QFileInfo(name).completeBaseName());
+                if (cases[n].second)
+                    UseLog(file);
             }
+        }
         PassThroughMount mount(under, mounted, FailingWrites{false, {}, EIO, {}, false, err});
-        ASSERT_TRUE(mount.mounted()) << "the system did not allow the file system in user space to be mounted";
-        n = 0;
-        for (const Kind& kind : kinds)
-            for (const bool logMode : {false, true}) {
-                const QString caseName = QStringLiteral("case%1").arg(++n);
-                SCOPED_TRACE(std::string(kind.name) + (logMode ? ", write-ahead-log mode, " : ", rollback mode, ") +
-                             ErrorName(err));
-                const QString folder = mounted + "/" + caseName;
-                for (const QString& name : kind.targets)
-                    RecordReplaceConsent(folder + "/" + name);
-                ScopedScriptedResponder messages;
-                QString error;
-                EXPECT_TRUE(kind.save(folder, &error)) << error.toStdString();
-                EXPECT_EQ(messages->lastText().toStdString(), "");
-                EXPECT_EQ(messages->messages().size(), 0u);
-                const QString onDisk = under + "/" + caseName;
-                for (const QString& name : kind.targets) {
-                    EXPECT_EQ(Remarks(onDisk + "/" + name), QStringLiteral("new")) << name.toStdString();
-                    EXPECT_FALSE(QFileInfo::exists(onDisk + "/" + name + "-journal")) << name.toStdString();
-                }
-                EXPECT_EQ(HiddenFilesIn(onDisk), QStringList());
+        if (!mount.mounted())
+            GTEST_SKIP() << "the system did not allow the file system in user space to be mounted";
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const auto& [kind, logMode] = cases[n];
+            SCOPED_TRACE(std::string(kind->name) + (logMode ? ", write-ahead-log mode, " : ", rollback mode, ") +
+                         ErrorName(err));
+            const QString caseName = QStringLiteral("case%1").arg(n);
+            const QString folder = mounted + "/" + caseName;
+            for (const QString& name : kind->targets)
+                RecordReplaceConsent(folder + "/" + name);
+            ScopedScriptedResponder messages;
+            QString error;
+            EXPECT_TRUE(kind->save(folder, &error)) << error.toStdString();
+            EXPECT_EQ(messages->lastText().toStdString(), "");
+            EXPECT_EQ(messages->messages().size(), 0u);
+            const QString onDisk = under + "/" + caseName;
+            for (const QString& name : kind->targets) {
+                EXPECT_EQ(Remarks(onDisk + "/" + name), QStringLiteral("new")) << name.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(onDisk + "/" + name + "-journal")) << name.toStdString();
             }
+            EXPECT_EQ(HiddenFilesIn(onDisk), QStringList());
+        }
     }
 }
 
@@ -206,7 +200,8 @@ TEST_F(UnsyncedFoldersTest, AJournalLeftByAKilledWriteIsUndoneAtTheNextRead)
                 return;
         }
         PassThroughMount mount(under, mounted, FailingWrites{false, {}, EIO, {}, false, err});
-        ASSERT_TRUE(mount.mounted()) << "the system did not allow the file system in user space to be mounted";
+        if (!mount.mounted())
+            GTEST_SKIP() << "the system did not allow the file system in user space to be mounted";
         n = 0;
         for (const Kill& kill : kills) {
             const QString caseName = QStringLiteral("case%1").arg(++n);
