@@ -42,7 +42,12 @@ public:
     // was copied as it lies).
     bool holdsDatabase() const { return holdsDatabase_; }
 
-    // Puts what was written into the file, by any path, on the disk.
+    // Puts what was written into the file, by any path, on the disk. Its
+    // failure refuses the save: the file has no name the user knows yet,
+    // and the target is as it was. A file system that cannot sync a file
+    // (EINVAL) is taken at its word, and so is the sync of the folder after
+    // the file takes its name (SyncFolderOf), which comes after the save
+    // is done.
     bool sync(const QString& target, QString* error) const;
 
     // Puts the file on the disk, then takes target's name, a name no file

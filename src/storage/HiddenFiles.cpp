@@ -2,6 +2,7 @@
 
 #include "storage/EngineConnections.h"
 #include "storage/FileLocks.h"
+#include "storage/FolderSync.h"
 #include "storage/LockWait.h"
 
 #include <QDateTime>
@@ -254,18 +255,6 @@ void noteBuildingFile(const QString& path, bool held)
         live.paths.remove(absolute);
 }
 } // namespace
-
-void SyncFolderOf(const QString& path)
-{
-    // What the engine does after it makes a journal or removes one at its
-    // EXTRA level: the folder opened for reading and synced; a file system
-    // that refuses (EINVAL) keeps no more.
-    const int fd = ::open(encoded(folderOf(path)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 bool IsBuildingFileOfThisProcess(const QString& path)
 {

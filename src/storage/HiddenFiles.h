@@ -83,15 +83,6 @@ private:
     bool kept_ = false;
 };
 
-// Puts the names in the folder that holds path on the disk: a file given a
-// name (renamed, or made) or a name removed is on the disk only once its
-// folder is synced, whatever was synced of the file itself; a power cut
-// before that may leave the folder as it was. Every rename of the program
-// that gives a file a name the user or the next read relies on is followed
-// by it. A file system that cannot sync a folder is taken at its word, as
-// the engine takes it.
-void SyncFolderOf(const QString& path);
-
 // Whether path names a building file that a BuildingFile of this process
 // holds: its folder was settled by the save that made it, and it has
 // nothing of its own beside it to settle.

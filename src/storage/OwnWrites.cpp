@@ -1,6 +1,7 @@
 #include "storage/OwnWrites.h"
 
 #include "storage/EngineMemory.h"
+#include "storage/FolderSync.h"
 #include "storage/GatheredWrites.h"
 #include "storage/WriteMark.h"
 
@@ -410,11 +411,20 @@ int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
 // the engine syncs it at its EXTRA level. At its FULL level (the default)
 // a power cut may bring the journal back, hot, to undo a commit told done,
 // or, once a later commit has cut the file shorter, to leave it damaged.
-// A super-journal's removal is synced by the engine itself.
+// The folder is synced here, not by the underlying layer: that layer reports
+// a folder it cannot sync (EINVAL, EIO) as a failed removal, although the
+// name is gone and the transaction committed (or, of a hot journal, undone);
+// told so, the engine would report a commit on the disk as failed. A folder
+// that cannot be synced is taken at its word (SyncFolderOf), as the engine
+// itself takes one when it syncs a file it has just made. The same of any
+// other removal the engine asks to be synced (a super-journal's).
 int ownDelete(sqlite3_vfs*, const char* name, int syncDir)
 {
     const bool journal = name && std::string_view(name).ends_with("-journal");
-    return underlying->xDelete(underlying, name, journal ? 1 : syncDir);
+    const int rc = underlying->xDelete(underlying, name, 0);
+    if (rc == SQLITE_OK && (journal || syncDir != 0))
+        SyncFolderOfName(name);
+    return rc;
 }
 int ownAccess(sqlite3_vfs*, const char* name, int flags, int* out)
 {

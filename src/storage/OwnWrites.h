@@ -25,7 +25,9 @@
 //
 // And a commit told done is on the disk: the layer syncs the folder after
 // the engine removes a rollback journal (the engine's EXTRA level, whatever
-// level a connection has: OwnWrites.cpp says why).
+// level a connection has: OwnWrites.cpp says why). A folder that cannot be
+// synced fails no removal: the journal is gone, the commit done
+// (SyncFolderOf).
 #include <cstdint>
 #include <vector>
 

@@ -5,6 +5,7 @@
 #include "storage/Database.h"
 #include "storage/FilePaths.h"
 #include "storage/FileStamp.h"
+#include "storage/FolderSync.h"
 #include "storage/HiddenFiles.h"
 #include "storage/InPlaceWrite.h"
 #include "storage/InterruptedSaves.h"

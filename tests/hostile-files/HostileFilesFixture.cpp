@@ -77,6 +77,15 @@ void Alter(const QString& file, const QStringList& statements)
         db.execute(sql);
 }
 
+TemplateFileWriter GroupedWriter(const QString& remarks)
+{
+    return WriterInOneTransaction([remarks](Database& db) {
+        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Ours', 'Manila Bay', 'cm', "
+                                  "'Total length (TL)', 10, 2, ?1)"),
+                   {remarks});
+    });
+}
+
 void UseLog(const QString& file)
 {
     sqlite3* db = nullptr;
@@ -280,6 +289,10 @@ PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPo
     for (const QString& name : failing.unreadable) {
         arguments.push_back("--fail-reads-of");
         arguments.push_back(QFile::encodeName(name));
+    }
+    if (failing.folderSyncs != 0) {
+        arguments.push_back("--fail-folder-syncs");
+        arguments.push_back(failing.folderSyncs == EINVAL ? "EINVAL" : "EIO");
     }
     arguments.push_back("--fail-with");
     arguments.push_back(failing.error == ENOSPC ? "ENOSPC" : failing.error == EROFS ? "EROFS" : "EIO");

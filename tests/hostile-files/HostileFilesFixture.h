@@ -5,6 +5,8 @@
 #include "TestEnvironment.h"
 #include "WorkerProcess.h"
 
+#include "storage/TemplateFileSave.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,10 @@
 // 15/1, 14/2 and 16/3/1990) by 5 classes (smallest midlength 10, interval
 // 2), frequency 100 * sample + class, with the damage statements applied.
 QString WriteLfq(const QString& folder, const QString& name, const QStringList& damage = {});
+
+// The grouped file with the remarks given and no sample, built from the
+// template as the editor's save builds it.
+TemplateFileWriter GroupedWriter(const QString& remarks);
 
 // A grouped file of 3 samples by 6,000 classes, every frequency with a
 // fraction (so that a change of one is made in place, the record keeping its
@@ -111,6 +117,9 @@ struct FailingWrites {
     QStringList unreadable = {};
     // And every time of a file given in whole seconds (as FAT keeps them).
     bool wholeSecondTimes = false;
+    // The error every sync of a folder fails with (EINVAL: a file system
+    // that cannot sync one; EIO), its names kept as they are; 0: none fails.
+    int folderSyncs = 0;
 };
 
 // The pass-through file system of the tests (tanvo_passthrough_fs, built

@@ -46,17 +46,6 @@
 namespace {
 using SavesInPlaceTest = AnotherProgramTest;
 
-// The grouped file with the remarks given, built from the template as the
-// editor's save builds it.
-TemplateFileWriter GroupedWriter(const QString& remarks)
-{
-    return WriterInOneTransaction([remarks](Database& db) {
-        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Ours', 'Manila Bay', 'cm', "
-                                  "'Total length (TL)', 10, 2, ?1)"),
-                   {remarks});
-    });
-}
-
 QString Scalar(const QString& file, const QString& sql)
 {
     Database db(file, Database::Mode::ReadOnly);

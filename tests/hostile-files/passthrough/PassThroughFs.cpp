@@ -2,7 +2,7 @@
 //   tanvo_passthrough_fs FOLDER MOUNTPOINT [--fail-hidden-writes]
 //                        [--fail-writes-of NAME]... [--fail-with EIO|ENOSPC|EROFS]
 //                        [--fail-reads-of NAME]... [--whole-second-times]
-//                        [fuse options ...]
+//                        [--fail-folder-syncs EINVAL|EIO] [fuse options ...]
 // With --fail-hidden-writes, every write and sync of a file whose name
 // begins with a dot fails with an input/output error, as a failing disk
 // fails the new files written on it while the old ones still read. With
@@ -16,6 +16,10 @@
 // With --whole-second-times, every time it gives of a file is of whole
 // seconds, as the file systems that keep no finer times (FAT, older network
 // file systems) give them.
+// With --fail-folder-syncs, every sync of a folder fails with the error
+// given, its names as they are: EINVAL, as the file systems that cannot sync
+// a folder answer (some network and user-space ones), or EIO, as a failing
+// disk. Without it a folder's sync is passed through to the folder.
 // It runs in the foreground on one thread until it is unmounted. Its names
 // are the folder's, hard links included, and the kernel keeps their
 // attributes (sizes among them) for the library's default time, as the
@@ -48,6 +52,7 @@ std::vector<std::string> failingNames; // the last parts of the names whose writ
 int failure = EIO;                     // what they fail with
 bool wholeSecondTimes = false;
 std::vector<std::string> unreadableNames; // the last parts of the names whose reads fail
+int folderSyncFailure = 0;                // what every sync of a folder fails with, or 0
 
 // Whether a write to the file at path (a path of the mount) fails.
 bool failsWrites(const char* path)
@@ -264,6 +269,18 @@ int fsyncOf(const char* path, int dataOnly, fuse_file_info* fi)
     return result(dataOnly ? ::fdatasync(int(fi->fh)) : ::fsync(int(fi->fh)));
 }
 
+int fsyncdirOf(const char* path, int dataOnly, fuse_file_info*)
+{
+    if (folderSyncFailure != 0)
+        return -folderSyncFailure;
+    const int fd = ::openat(folder, inside(path).c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return -errno;
+    const int rc = result(dataOnly ? ::fdatasync(fd) : ::fsync(fd));
+    ::close(fd);
+    return rc;
+}
+
 // The kernel's defaults are kept (attributes cached for a second), but each
 // name is a node of its own: the inode numbers of the folder are not passed
 // on, as a pass-through mounted without use_ino does.
@@ -308,6 +325,7 @@ int main(int argc, char* argv[])
     operations.statfs = statfsOf;
     operations.release = releaseOf;
     operations.fsync = fsyncOf;
+    operations.fsyncdir = fsyncdirOf;
     operations.init = initOf;
     // The program's name, the mount point, foreground and one thread, then
     // what the caller adds.
@@ -325,6 +343,8 @@ int main(int argc, char* argv[])
             wholeSecondTimes = true;
         } else if (option == "--fail-reads-of" && first + 1 < argc) {
             unreadableNames.push_back(argv[++first]);
+        } else if (option == "--fail-folder-syncs" && first + 1 < argc) {
+            folderSyncFailure = std::string(argv[++first]) == "EINVAL" ? EINVAL : EIO;
         } else if (option == "--fail-with" && first + 1 < argc) {
             const std::string error = argv[++first];
             failure = error == "ENOSPC" ? ENOSPC : error == "EROFS" ? EROFS : EIO;
