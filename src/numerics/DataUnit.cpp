@@ -32,17 +32,14 @@ int WholeUnitPower(double size)
     return power;
 }
 
-// The rule on the numbers as the file holds them: classes of a quarter or
-// wider (or, without classes, a largest length of 1 or more) as they are,
-// finer ones a thousand or a million times smaller.
-LengthScale ByClassesAndSize(double classWidth, double size)
+// The rule on the numbers as the file holds them: a file that measures as
+// finely as `least` or coarser (classes of a quarter or wider; without
+// classes, lengths of 1 or more) as it is, a finer one a thousand or a
+// million times smaller; the whole-unit rules then count data of the given
+// size in their own power of ten.
+LengthScale ByMeasureAndSize(double measure, double least, double size)
 {
     LengthScale scale;
-    // Classes tell how finely the file measures; without them its largest
-    // length does.
-    const bool classes = Positive(classWidth);
-    const double measure = classes ? classWidth : size;
-    const double least = classes ? kQuarter : 1.0;
     if (Positive(measure))
         while (scale.finer < 3 * kMostScalings && measure * std::pow(10.0, scale.finer) < least)
             scale.finer += 3;
@@ -51,10 +48,28 @@ LengthScale ByClassesAndSize(double classWidth, double size)
     return scale;
 }
 
-// Lengths finer than the whole-unit rules take as they are.
-bool FinerThanWholeUnits(double classWidth, double size)
+// The rule for a file that measures as finely as `measure` (its classes, or
+// without classes its lengths) against the `least` the whole-unit rules take
+// as it is, on data of the given size.
+LengthScale ScaleOf(double measure, double least, double size, UnitOfLength unit)
 {
-    return Positive(classWidth) ? classWidth < kQuarter : Positive(size) && size < 1;
+    // Millimetres, and a unit the program does not know, by the numbers
+    // alone; so too lengths that the whole-unit rules take as they are.
+    if (!unit.known() || unit.millimetres == 1 || !(Positive(measure) && measure < least))
+        return ByMeasureAndSize(measure, least, size);
+    // The same data in millimetres, and what the rule makes of them there.
+    const double mm = unit.millimetres;
+    const LengthScale inMm = ByMeasureAndSize(measure * mm, least, size * mm);
+    LengthScale scale;
+    // The decimals of a millimetre in the file's unit, rounded up (1 in
+    // centimetres, 3 in metres, 2 in inches), and the power of ten nearest
+    // to a millimetre there, which the whole-unit rules count in (a tenth of
+    // an inch, 2.54 mm, as millimetres count whole millimetres).
+    const double digits = std::log10(mm);
+    scale.finer = inMm.finer + static_cast<int>(std::ceil(digits - 1e-9));
+    scale.taken = inMm.taken * mm;
+    scale.unit.power = inMm.unit.power - static_cast<int>(std::nearbyint(digits));
+    return scale;
 }
 
 std::string Lowered(std::string_view name)
@@ -125,23 +140,19 @@ double DataUnit::toUnits(double value) const
 
 LengthScale LengthScaleOf(double classWidth, double size, UnitOfLength unit)
 {
-    // Millimetres, and a unit the program does not know, by the numbers
-    // alone; so too lengths that the whole-unit rules take as they are.
-    if (!unit.known() || unit.millimetres == 1 || !FinerThanWholeUnits(classWidth, size))
-        return ByClassesAndSize(classWidth, size);
-    // The same data in millimetres, and what the rule makes of them there.
-    const double mm = unit.millimetres;
-    const LengthScale inMm = ByClassesAndSize(Positive(classWidth) ? classWidth * mm : classWidth, size * mm);
-    LengthScale scale;
-    // The decimals of a millimetre in the file's unit, rounded up (1 in
-    // centimetres, 3 in metres, 2 in inches), and the power of ten nearest
-    // to a millimetre there, which the whole-unit rules count in (a tenth of
-    // an inch, 2.54 mm, as millimetres count whole millimetres).
-    const double digits = std::log10(mm);
-    scale.finer = inMm.finer + static_cast<int>(std::ceil(digits - 1e-9));
-    scale.taken = inMm.taken * mm;
-    scale.unit.power = inMm.unit.power - static_cast<int>(std::nearbyint(digits));
-    return scale;
+    // Classes tell how finely the file measures; without them its largest
+    // length does.
+    return Positive(classWidth) ? ScaleOf(classWidth, kQuarter, size, unit) : ScaleOf(size, 1.0, size, unit);
+}
+
+LengthScale LengthScaleOfLengths(double smallest, double largest, UnitOfLength unit)
+{
+    // Lengths some of which lie below one unit and some not (larvae below
+    // 1 cm, one of them grown to 1.05 cm) are lengths below one unit, taken
+    // as lengths just below one unit are: one length of 1 or more changes
+    // nothing of the others' digits.
+    const bool someBelowOne = Positive(smallest) && smallest < 1 && largest >= 1;
+    return ScaleOf(someBelowOne ? std::nextafter(1.0, 0.0) : largest, 1.0, largest, unit);
 }
 
 double StepOfAtMostTicks(double step, double span)

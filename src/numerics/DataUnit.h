@@ -126,3 +126,11 @@ inline constexpr double kNoClasses = 0;
 // on data of the given size (the largest length, or the span, the rule
 // takes). A size that is no positive finite number counts as whole units.
 LengthScale LengthScaleOf(double classWidth, double size, UnitOfLength unit);
+// The rule for a file of lengths without classes (a means file) whose
+// lengths run from `smallest` to `largest`: that of its largest length
+// (LengthScaleOf with kNoClasses), but where some of its lengths lie below
+// one unit, as a file of lengths below one unit, whatever its largest (a
+// means file of larvae in centimetres with one mean of 1.05 cm is taken as
+// the same means in millimetres, as are those below 1 cm). A smallest length
+// that is no positive number counts as the largest.
+LengthScale LengthScaleOfLengths(double smallest, double largest, UnitOfLength unit);

@@ -2,6 +2,7 @@
 #include "ElefanFixtures.h"
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "analyses/growth_lf/ElefanScore.h"
+#include "common/SignificantDigits.h"
 
 #include <gtest/gtest.h>
 
@@ -159,28 +160,38 @@ TEST(ElefanData, DefaultsAndStartingLengths)
     EXPECT_DOUBLE_EQ(d.surfaceKTo, 10);
     EXPECT_DOUBLE_EQ(d.seedK, 1);
     // The same fish in metres, in classes of 1 to 50 mm, and in centimetres
-    // in classes finer than the editors' 0.25 cm: the ranges and the step of
-    // the file in millimetres, scaled (not a step of 0.01 m for fish of
-    // 0.17 m, nor a range from 0 for fish of 0.06 m, nor a step of 0.0001 cm).
+    // in classes finer than the editors' 0.25 cm: the ranges, the step and
+    // the seed of Loo of the file in millimetres, scaled (not a step of 0.01
+    // m for fish of 0.17 m, nor a range from 0 for fish of 0.06 m, nor a
+    // step of 0.0001 cm), the seed shown with three and one decimals more
+    // and the same last digit: 1.05 Lmax is a half in the last decimal
+    // shown (272.475 for 259.5 mm), rounded up as millimetres show it,
+    // where 1.05 times the 32-bit Lmax in metres (0.25949999) lies below.
     const struct {
         float lmaxMm, classMm;
-        double fromMm, toMm;
-    } scaled[] = {{60, 2, 30, 91}, {51.5f, 1, 25, 78}, {172.5f, 25, 86, 259}, {525, 50, 262, 788}};
+        double fromMm, toMm, seedMm;
+    } scaled[] = {{60, 2, 30, 91, 63},
+                  {51.5f, 1, 25, 78, 54.08},
+                  {172.5f, 25, 86, 259, 181.13},
+                  {525, 50, 262, 788, 551.25},
+                  {259.5f, 1, 129, 390, 272.48}};
     for (const auto& c : scaled) {
         SCOPED_TRACE(c.lmaxMm);
         const ElefanDefaults mm = ReadDefaultsELEFAN(c.lmaxMm, c.classMm, UnitNamed("mm"));
         const ElefanDefaults m = ReadDefaultsELEFAN(c.lmaxMm / 1000, c.classMm / 1000, UnitNamed("m"));
         EXPECT_DOUBLE_EQ(mm.surfaceLooFrom, c.fromMm);
         EXPECT_DOUBLE_EQ(mm.surfaceLooTo, c.toMm);
+        EXPECT_EQ(FormatDecimals(mm.scanLoo, 2).toStdString(), FormatDecimals(c.seedMm, 2).toStdString());
         EXPECT_NEAR(m.surfaceLooFrom, c.fromMm / 1000, 1e-12);
         EXPECT_NEAR(m.surfaceLooTo, c.toMm / 1000, 1e-12);
         EXPECT_NEAR(m.stepLoo, 0.0001, 1e-15);
-        EXPECT_NEAR(m.scanLoo, mm.scanLoo / 1000, 1e-7 * mm.scanLoo / 1000);
+        EXPECT_EQ(FormatDecimals(m.scanLoo, 5).toStdString(), FormatDecimals(c.seedMm / 1000, 5).toStdString());
         if (c.classMm < 2.5) {
             const ElefanDefaults cm = ReadDefaultsELEFAN(c.lmaxMm / 10, c.classMm / 10, UnitNamed("cm"));
             EXPECT_NEAR(cm.surfaceLooFrom, c.fromMm / 10, 1e-12);
             EXPECT_NEAR(cm.surfaceLooTo, c.toMm / 10, 1e-12);
             EXPECT_NEAR(cm.stepLoo, 0.01, 1e-15);
+            EXPECT_EQ(FormatDecimals(cm.scanLoo, 3).toStdString(), FormatDecimals(c.seedMm / 10, 3).toStdString());
         }
     }
 

@@ -177,15 +177,16 @@ TEST_F(ElefanWindowTest, InMetresLooKeepsItsDigitsAndTheSearchKeepsToTheScaleOfT
 }
 
 // The same fish in millimetres and in metres, in classes of 1, 2, 25 and
-// 50 mm: the window's defaults (the range and step of Loo) are those of the
-// file in millimetres, scaled, and the automatic search started from them
-// ends at the same Loo and K, scaled (not, after steps of 0.01 m for fish of
-// 0.1 to 1 m, at another Loo), Loo shown with the millimetre file's digits.
+// 50 mm: the window's defaults (the range, seed and step of Loo) are those
+// of the file in millimetres, scaled, to the last digit of the seed (0.27248
+// m for 272.48 mm), and the automatic search started from them ends at the
+// same Loo and K, scaled (not, after steps of 0.01 m for fish of 0.1 to 1
+// m, at another Loo), Loo shown with the millimetre file's digits.
 TEST_F(ElefanWindowTest, TheSearchFromTheDefaultsInMetresEndsWhereTheFileInMillimetresEnds)
 {
-    const SteadyStock stocks[] = {kSmallFish1, kSmallFish2, kLargeFish25, kLargeFish50};
+    const SteadyStock stocks[] = {kSmallFish1, kSmallFish2, kLargeFish25, kLargeFish50, kHalfSeedFish};
     for (const SteadyStock& stock : stocks) {
-        SCOPED_TRACE(stock.classWidth);
+        SCOPED_TRACE(testing::Message() << stock.classes << " classes of " << stock.classWidth);
         struct Ended {
             std::array<QString, 5> defaults; // Loo from, to, scan, seed and step
             QString loo;
@@ -194,8 +195,10 @@ TEST_F(ElefanWindowTest, TheSearchFromTheDefaultsInMetresEndsWhereTheFileInMilli
         };
         const auto search = [&](const LengthUnit& unit) {
             Ended e;
-            const QString name =
-                QStringLiteral("stock_%1_%2").arg(QString::fromLatin1(unit.name)).arg(stock.classWidth);
+            const QString name = QStringLiteral("stock_%1_%2_%3")
+                                     .arg(QString::fromLatin1(unit.name))
+                                     .arg(stock.classWidth)
+                                     .arg(stock.classes);
             auto w = openWindow(WriteSteadyStockFile(dir_.path(), name, stock, unit));
             EXPECT_TRUE(w->HasData()) << messages->lastText().toStdString();
             if (!w->HasData())

@@ -1,7 +1,8 @@
 // Files finer than the editors' classes, in centimetres (classes of 0.1 and
 // 0.2 cm) and in metres (0.001 and 0.025 m), give what the same data in
 // millimetres give, scaled, through every analysis of lengths: the digits,
-// ELEFAN I's defaults, scores and search, the maximum-length curve and the
+// ELEFAN I's defaults (the seed of Loo as shown, to its last digit), scores
+// and the search from those defaults, the maximum-length curve and the
 // axes of the growth-curve and Powell-Wetherall plots. A file of the
 // editors' classes in centimetres (2.5 cm) keeps its own whole-centimetre
 // rules (EditorClassesTest holds them), and every axis of any of them
@@ -15,10 +16,13 @@
 #include "analyses/growth_lf/ElefanScore.h"
 #include "analyses/growth_lf/ElefanSearch.h"
 #include "analyses/growth_lf/ExtremeLengths.h"
+#include "analyses/growth_lf/KScanTabParts.h"
 #include "analyses/growth_lf/PowellWetherall.h"
 #include "analyses/growth_lf/VBGFPlotEngine.h"
 #include "analyses/mpa/ComponentGrid.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 
@@ -32,7 +36,9 @@ namespace {
 // What each analysis gives for one file, its lengths read in millimetres.
 struct Results {
     int midDecimals = 0, lengthDecimals = 0, keptDecimals = 0;
-    double looFrom = 0, looTo = 0, scanLoo = 0, stepLoo = 0; // mm
+    double looFrom = 0, looTo = 0, stepLoo = 0; // mm
+    QString seed;                               // the seed of Loo as the window shows it
+    double seedMm = 0;                          // and read back, in mm
     std::vector<float> scores;
     double searchLoo = 0; // mm
     float searchK = 0, searchScore = 0;
@@ -62,9 +68,14 @@ Results Analyse(const FileCase& c)
 
     const ElefanData ed = MakeElefanData(h, file.day, file.month, file.frequencies);
     const ElefanRestructured er = RestructureData(ed);
-    const ElefanDefaults d = ReadDefaultsELEFAN(static_cast<float>(largest), ci, unit);
-    r.looFrom = d.surfaceLooFrom / u, r.looTo = d.surfaceLooTo / u, r.scanLoo = d.scanLoo / u;
+    // Lmax as the window reads it, from the largest midlength it shows.
+    const float lmax = ConvertTextToSingle(ClassLengthText(largest, ci, sml, unit));
+    const ElefanDefaults d = ReadDefaultsELEFAN(lmax, ci, unit);
+    r.looFrom = d.surfaceLooFrom / u, r.looTo = d.surfaceLooTo / u;
     r.stepLoo = d.stepLoo / u;
+    ActiveDataHeader = h;
+    r.seed = FormatDecimals(d.scanLoo, LooDecimalsOfActiveFile());
+    r.seedMm = ConvertTextToDouble(r.seed) / u;
     ElefanScorer scorer(ed, er);
     for (double loo : {0.8, 0.9, 1.0, 1.1, 1.2})
         for (float k : {0.3f, 0.5f, 0.7f, 1.0f, 1.5f})
@@ -75,7 +86,11 @@ Results Analyse(const FileCase& c)
                             r.scores.push_back(
                                 scorer.ComputeRn({static_cast<float>(loo * kLooMm * u), k, cc, wp,
                                                   static_cast<float>(sample), static_cast<float>(start * kLooMm * u)}));
-    const SearchResult search = RunAutomaticSearch(ed, er, StockSearch(d, u));
+    // The search from the defaults as the window starts it: from the seed
+    // it shows.
+    SearchInput searchFromSeed = StockSearch(d, u);
+    searchFromSeed.seedLoo = ConvertTextToSingle(r.seed);
+    const SearchResult search = RunAutomaticSearch(ed, er, searchFromSeed);
     if (!search.rows.empty()) {
         r.searchLoo = search.rows.back().loo / u;
         r.searchK = search.rows.back().k;
@@ -113,11 +128,11 @@ TEST(SameDataInMillimetres, FilesFinerThanTheEditorsClassesGiveWhatMillimetresGi
         FileCase file;
         double classMm;
         int digits; // decimals added to those of millimetres
-    } cases[] = {
-        {{"cm", 0.1, 0.1}, 1, 1}, {{"cm", 0.1, 0.2}, 2, 1}, {{"m", 0.001, 0.001}, 1, 3}, {{"m", 0.001, 0.025}, 25, 3}};
+    } cases[] = {{{"cm", 0.1, 0.1}, 1, 1},     {{"cm", 0.1, 0.2}, 2, 1},      {{"m", 0.001, 0.001}, 1, 3},
+                 {{"m", 0.001, 0.025}, 25, 3}, {{"cm", 0.1, 0.1, 260}, 1, 1}, {{"m", 0.001, 0.001, 260}, 1, 3}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.file.classes << " " << c.file.unit);
-        const Results mm = Analyse({"mm", 1, c.classMm});
+        SCOPED_TRACE(testing::Message() << c.file.classes << " " << c.file.unit << " to " << c.file.highMm << " mm");
+        const Results mm = Analyse({"mm", 1, c.classMm, c.file.highMm});
         const Results here = Analyse(c.file);
         EXPECT_EQ(here.midDecimals, mm.midDecimals + c.digits);
         EXPECT_EQ(here.lengthDecimals, mm.lengthDecimals + c.digits);
@@ -125,7 +140,14 @@ TEST(SameDataInMillimetres, FilesFinerThanTheEditorsClassesGiveWhatMillimetresGi
         // ELEFAN I: the ranges and the step of Loo of millimetres.
         EXPECT_NEAR(here.looFrom, mm.looFrom, 1e-9 * mm.looFrom);
         EXPECT_NEAR(here.looTo, mm.looTo, 1e-9 * mm.looTo);
-        EXPECT_NEAR(here.scanLoo, mm.scanLoo, 1e-6 * mm.scanLoo);
+        // The seed of Loo shown with the digits of millimetres, one or three
+        // more, and the same number (0.27248 m, not 0.27247, for the 272.48
+        // mm of fish to 259.5 mm, whose 32-bit length is 0.25949999 m).
+        EXPECT_NEAR(here.seedMm, mm.seedMm, 1e-9 * mm.seedMm)
+            << here.seed.toStdString() << " against " << mm.seed.toStdString();
+        const QChar point = QLocale().decimalPoint().front();
+        EXPECT_EQ(here.seed.section(point, 1).size(), mm.seed.section(point, 1).size() + c.digits)
+            << here.seed.toStdString();
         EXPECT_NEAR(here.stepLoo, mm.stepLoo, 1e-9);
         // The scores of 1,800 curves: those of millimetres but for the few
         // whose traced lengths fall, in 32-bit numbers, on the other side of

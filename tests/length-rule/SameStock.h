@@ -1,8 +1,8 @@
 #pragma once
 // The same stock (three yearly cohorts growing to 400 mm, sampled on the
 // 15th of every month of 2001) written as a grouped file of any unit and
-// classes, from 20 mm: what the tests of the one length rule take through
-// every analysis of lengths.
+// classes, from 20 mm to 420 mm (or another upper end): what the tests of
+// the one length rule take through every analysis of lengths.
 #include "analyses/growth_lf/ElefanData.h"
 #include "analyses/growth_lf/ElefanSearch.h"
 #include "datafiles/SharedData.h"
@@ -13,14 +13,15 @@
 #include <cmath>
 #include <cstdint>
 
+inline constexpr double kLooMm = 400, kK = 0.7, kLowMm = 20, kHighMm = 420;
+
 // A file of the stock in the given unit and classes.
 struct FileCase {
     const char* unit;
-    double perMm;   // units in a millimetre
-    double classes; // class width in the file's unit
+    double perMm;            // units in a millimetre
+    double classes;          // class width in the file's unit
+    double highMm = kHighMm; // the upper limit of the last class, in mm
 };
-
-inline constexpr double kLooMm = 400, kK = 0.7, kLowMm = 20, kHighMm = 420;
 
 inline double MeanMm(double age)
 {
@@ -30,7 +31,7 @@ inline double MeanMm(double age)
 inline LFFileCopy MakeStock(const FileCase& c)
 {
     const double classMm = c.classes / c.perMm;
-    const int n = static_cast<int>(std::ceil((kHighMm - kLowMm) / classMm - 1e-9));
+    const int n = static_cast<int>(std::ceil((c.highMm - kLowMm) / classMm - 1e-9));
     LFFileCopy f;
     LFQHeader& h = f.header;
     h.Unit = QString::fromLatin1(c.unit);

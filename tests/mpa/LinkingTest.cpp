@@ -68,17 +68,18 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
     // same means in millimetres count millimetres, so that they span it as
     // there and a click on a mean 0.02 m above another of the same date
     // finds it, not the other. Means of larvae below 1 cm in centimetres
-    // likewise count tenths.
+    // likewise count tenths, with one of them grown beyond 1 cm too (0.861
+    // and 1.722 cm).
     const struct {
         const char* unit;
         double perMm;
     } units[] = {{"m", 0.001}, {"cm", 0.1}};
     for (const float largestMm : {249.7f, 91.5f, 17.22f, 9.93f})
         for (const auto& u : units) {
-            if (u.perMm == 0.1 && largestMm >= 10)
+            const float lowerMm = largestMm > 20 ? largestMm - 20 : largestMm / 2;
+            if (u.perMm == 0.1 && lowerMm >= 10)
                 continue; // whole centimetres, as the editors' files
             SCOPED_TRACE(testing::Message() << largestMm << " mm in " << u.unit);
-            const float lowerMm = largestMm > 20 ? largestMm - 20 : largestMm / 2;
             const std::vector<LinkMean> mm = {Mean(15, 6, 2001, lowerMm), Mean(15, 6, 2001, largestMm)};
             const std::vector<LinkMean> other = {Mean(15, 6, 2001, static_cast<float>(lowerMm * u.perMm)),
                                                  Mean(15, 6, 2001, static_cast<float>(largestMm * u.perMm))};

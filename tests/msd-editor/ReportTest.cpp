@@ -75,8 +75,9 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
 // kept in centimetres, are shown in the grid and printed and exported with
 // the digits of the same means in millimetres (0.01722 m as 17.22 mm, not
 // 0.02; 0.24970 and 0.25010, not 0.250 for both; 0.941 cm as 9.41 mm), each
-// s.d. with its mean's, and saved as stored; a mean typed into a new file
-// takes the digits of the unit chosen.
+// s.d. with its mean's, and saved as stored; larvae in centimetres keep
+// those digits with one mean grown to 1.053 cm (not 0.47 for 0.472 cm); a
+// mean typed into a new file takes the digits of the unit chosen.
 TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
 {
     struct Shown {
@@ -121,7 +122,7 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
             t << QString::fromLatin1(n).replace(QLatin1Char('.'), p);
         return t;
     };
-    const double fishMm[3] = {17.22, 249.7, 250.1}, larvaeMm[3] = {1.72, 9.41, 9.93};
+    const double fishMm[3] = {17.22, 249.7, 250.1}, larvaeMm[3] = {1.72, 9.41, 9.93}, grownMm[3] = {4.72, 9.41, 10.53};
     const struct {
         const char* unit;
         double perMm;
@@ -132,6 +133,8 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
         {"m", 0.001, fishMm, texts({"0.01722", "0.24970", "0.25010"}), texts({"0.00172", "0.02497", "0.02501"})},
         {"mm", 1, larvaeMm, texts({"1.72", "9.41", "9.93"}), texts({"0.17", "0.94", "0.99"})},
         {"cm", 0.1, larvaeMm, texts({"0.172", "0.941", "0.993"}), texts({"0.017", "0.094", "0.099"})},
+        {"mm", 1, grownMm, texts({"4.72", "9.41", "10.53"}), texts({"0.47", "0.94", "1.05"})},
+        {"cm", 0.1, grownMm, texts({"0.472", "0.941", "1.053"}), texts({"0.047", "0.094", "0.105"})},
     };
     for (std::size_t k = 0; k < std::size(cases); ++k) {
         const auto& c = cases[k];

@@ -237,6 +237,37 @@ TEST(ScalarHelpers, LengthScaleTakesAFileInTheUnitItNamesAsTheSameDataInMillimet
     EXPECT_EQ(InCentimetres(630, kUnnamedUnit), 630.0);
 }
 
+// A file of lengths without classes (a means file) is taken by its largest
+// length, but as a file of lengths below one unit wherever some of them lie
+// below one unit: larvae in centimetres with one mean grown to 1.053 cm are
+// the same means in millimetres, a decimal more, as those up to 0.993 cm.
+TEST(ScalarHelpers, LengthsSomeOfThemBelowOneUnitAreTakenAsLengthsBelowOneUnit)
+{
+    const UnitOfLength mm = UnitNamed("mm"), cm = UnitNamed("cm"), m = UnitNamed("m");
+    const struct {
+        UnitOfLength unit;
+        double smallest, largest;
+        int finer, power;
+    } cases[] = {
+        {cm, 0.472, 1.053, 1, -1}, {cm, 0.172, 0.993, 1, -1}, {cm, 0.9, 45, 1, -1},          {cm, 1.5, 45, 0, 0},
+        {cm, 0, 1.053, 0, 0},      {mm, 4.72, 10.53, 0, 0},   {mm, 0.5, 1.2, 3, -3},         {m, 0.0172, 1.2, 3, -3},
+        {m, 0.0172, 0.25, 3, -3},  {m, 1.2, 2.5, 0, 0},       {kUnnamedUnit, 0.5, 2, 3, -3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.smallest << " to " << c.largest << " of " << c.unit.millimetres << " mm");
+        const LengthScale s = LengthScaleOfLengths(c.smallest, c.largest, c.unit);
+        EXPECT_EQ(s.finer, c.finer);
+        EXPECT_EQ(s.unit.power, c.power);
+        EXPECT_DOUBLE_EQ(s.taken, std::pow(10.0, c.finer));
+        // Lengths all below one unit, or none: as by the largest alone.
+        if (!(c.smallest > 0 && c.smallest < 1 && c.largest >= 1)) {
+            const LengthScale byLargest = LengthScaleOf(kNoClasses, c.largest, c.unit);
+            EXPECT_EQ(s.finer, byLargest.finer);
+            EXPECT_EQ(s.unit.power, byLargest.unit.power);
+        }
+    }
+}
+
 // The ticks of an axis: those the whole-unit rule sets (1, 2, 10 or 25 by
 // the top) while they are a few dozen, and steps of 1, 2, 2.5 or 5 times a
 // power of ten beyond, so that no axis carries more than kMostTicks, however

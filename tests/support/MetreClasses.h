@@ -48,6 +48,10 @@ inline constexpr SteadyStock kLargeFish25{0.9, 0.1, 0.025, 30};
 inline constexpr SteadyStock kLargeFish50{0.9, 0.1, 0.05, 15};
 inline constexpr SteadyStock kSmallFish1{0.06, 0.013, 0.001, 40};
 inline constexpr SteadyStock kSmallFish2{0.06, 0.013, 0.002, 20};
+// Fish up to 0.2595 m in classes of 1 mm from 0.0205 m: 1.05 times the
+// largest midlength is a half of the last decimal shown (272.475 mm, shown
+// 272.48), which the 32-bit 0.2595 m (0.25949999) takes below the half.
+inline constexpr SteadyStock kHalfSeedFish{0.3, 0.0205, 0.001, 240};
 
 inline QString WriteSteadyStockFile(const QString& folder, const QString& name, const SteadyStock& stock,
                                     const LengthUnit& unit)

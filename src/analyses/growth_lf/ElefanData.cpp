@@ -4,6 +4,8 @@
 #include "datafiles/LengthClasses.h"
 #include "numerics/DataUnit.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -67,13 +69,21 @@ ElefanDefaults ReadDefaultsELEFAN(float lmax, double classInterval, UnitOfLength
     if (d.unit.power == 0) {
         d.surfaceLooFrom = std::floor(lmax / 2.0f);
         d.surfaceLooTo = std::floor(lmax * 1.5f) + 1.0;
+        d.scanLoo = static_cast<double>(lmax) * 1.05;
     } else {
+        // Lmax as the same data in the unit the rule counts (259.5 for
+        // 0.2595 m, which a 32-bit length holds as 0.25949999), so that
+        // every default is that of the file in that unit, read back.
         const auto inUnits = static_cast<float>(d.unit.toUnits(lmax));
         d.surfaceLooFrom = d.unit.fromUnits(std::floor(inUnits / 2.0f));
         d.surfaceLooTo = d.unit.fromUnits(std::floor(inUnits * 1.5f) + 1.0);
         d.stepLoo = scale.searchStep();
+        // The seed of Loo as that file shows it, two decimals (272.48),
+        // rounded there once: 0.27248 m, not the 0.27247 of 0.25949999 x
+        // 1.05 rounded to five decimals.
+        const QString shown = FormatNumber(static_cast<double>(inUnits) * 1.05, QStringLiteral("0.00"), QLocale::c());
+        d.scanLoo = d.unit.fromUnits(shown.toDouble());
     }
-    d.scanLoo = static_cast<double>(lmax) * 1.05;
     return d;
 }
 

@@ -53,7 +53,9 @@ struct ElefanCheck {
 struct ElefanDefaults {
     double surfaceLooFrom = 0; // integer part of Lmax / 2
     double surfaceLooTo = 0;   // integer part of 1.5 Lmax, plus 1
-    double scanLoo = 0;        // 1.05 Lmax (K-scan Loo and seed Loo of the search)
+    double scanLoo = 0;        // 1.05 Lmax (K-scan Loo and seed Loo of the search);
+                               // beyond whole units, as the file in the unit the
+                               // rule counts shows it (0.27248 for Lmax 0.2595 m)
     double stepLoo = 0.1;      // step of Loo in the automatic search
     double surfaceKFrom = 0.01;
     double surfaceKTo = 10;

@@ -96,12 +96,23 @@ QString LinkTickLabel(const LinkPlot& plot, int value)
     return (value < 10 ? QStringLiteral(" ") : QString()) + WholeUnitText(value, plot.unit);
 }
 
+namespace {
+// The rule for the means' lengths, the largest given or, beyond it, theirs.
+LengthScale LinkScale(const std::vector<LinkMean>& means, float largest, UnitOfLength unit)
+{
+    float smallest = 0;
+    for (const LinkMean& m : means) {
+        if (m.length > 0 && (smallest == 0 || m.length < smallest))
+            smallest = m.length;
+        largest = std::max(largest, m.length);
+    }
+    return LengthScaleOfLengths(smallest, largest, unit);
+}
+} // namespace
+
 int LinkLengthDecimals(const std::vector<LinkMean>& means, UnitOfLength unit)
 {
-    float largest = 0;
-    for (const LinkMean& m : means)
-        largest = std::max(largest, m.length);
-    return LengthScaleOf(kNoClasses, largest, unit).decimals(2);
+    return LinkScale(means, 0, unit).decimals(2);
 }
 
 LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest, UnitOfLength unit)
@@ -116,7 +127,7 @@ LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest, Unit
         smallest = biggest = 0;
     plot.smallestYear = smallest;
     plot.years = biggest - smallest + 1;
-    plot.unit = LengthScaleOf(kNoClasses, largest, unit).unit;
+    plot.unit = LinkScale(means, largest, unit).unit;
     plot.top = LinkAxisTop(static_cast<float>(plot.unit.toUnits(largest)));
     plot.step = LinkAxisStep(plot.top);
     for (const LinkMean& m : means) {

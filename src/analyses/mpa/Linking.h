@@ -62,13 +62,15 @@ std::vector<LinkTick> LinkAxisTicks(const LinkPlot& plot);
 QString LinkTickLabel(const LinkPlot& plot, int value);
 // The decimals of a length estimated from the means of a file in the given
 // unit (Loo, a growth rate, a mean length): two in whole units, five for
-// means in metres below one metre and three for means below 1 cm
-// (LengthScale), as millimetres print two.
+// means in metres below one metre and three for a file of larvae with means
+// below 1 cm, whatever its largest mean (LengthScaleOfLengths), as
+// millimetres print two.
 int LinkLengthDecimals(const std::vector<LinkMean>& means, UnitOfLength unit);
 // Days before the month in a year of 365 days; 0 outside 1 .. 12.
 int DaysBeforeMonthNoLeap(int month);
 // The geometry of the plot of the (sorted) means of a file in the given
-// unit; largest is the largest mean.
+// unit; largest is the largest mean. The length axis counts the unit of the
+// means' LengthScaleOfLengths.
 LinkPlot ComputeLinkPlot(const std::vector<LinkMean>& means, float largest, UnitOfLength unit);
 // The first mean (from 1) whose box of +-3 in x and +-1 in y, bounds
 // excluded, holds the point; 0 when none does.

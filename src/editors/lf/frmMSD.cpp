@@ -69,8 +69,8 @@ frmMSD::frmMSD(QWidget* parent) : EditorFrame(meansAndSdLayout(), parent)
     rtxtMSD->setObjectName(QStringLiteral("rtxtMSD"));
     // Species name, other identifier, unit, then the grid.
     addEnterChain({txtMSD[0], txtMSD[1], cmbMSD[0], grdData_});
-    // The means' decimals follow their unit (means of larvae below 1 cm as
-    // millimetres, one decimal more).
+    // The means' decimals follow their unit (means of larvae in centimetres
+    // as millimetres, one decimal more).
     connect(cmbMSD[0], &QComboBox::currentTextChanged, this, [this] { showMeanDecimals(); });
 }
 
@@ -154,10 +154,14 @@ void frmMSD::rowsDeleted(int first, int last)
 int frmMSD::meanDecimals() const
 {
     const SpreadGridModel& m = *grdData_->model();
-    float largest = 0;
-    for (int r = 1; r <= m.MaxRows(); ++r)
-        largest = std::max(largest, ConvertTextToSingle(m.Text(kMean, r)));
-    return LengthScaleOf(kNoClasses, largest, UnitNamed(cmbMSD[0]->currentText())).decimals(2);
+    float smallest = 0, largest = 0;
+    for (int r = 1; r <= m.MaxRows(); ++r) {
+        const float mean = ConvertTextToSingle(m.Text(kMean, r));
+        if (mean > 0 && (smallest == 0 || mean < smallest))
+            smallest = mean;
+        largest = std::max(largest, mean);
+    }
+    return LengthScaleOfLengths(smallest, largest, UnitNamed(cmbMSD[0]->currentText())).decimals(2);
 }
 
 void frmMSD::formatRows(int first, int last)

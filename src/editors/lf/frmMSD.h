@@ -60,10 +60,10 @@ private:
     int lastRowWithMean() const;
     // The decimals the means and their s.d.s are shown and printed with:
     // those of a length of the file's LengthScale (a means file has no
-    // classes: that of its largest mean, in the unit chosen), two in whole
-    // units, three for means of larvae below 1 cm, five for means in metres
-    // below one metre. What a cell shows with fewer digits is still saved as
-    // it holds.
+    // classes: LengthScaleOfLengths of its means, in the unit chosen), two
+    // in whole units, three for a file of larvae with means below 1 cm
+    // (whatever its largest mean), five for means in metres below one
+    // metre. What a cell shows with fewer digits is still saved as it holds.
     int meanDecimals() const;
     // Shows the means and s.d.s of every row with meanDecimals.
     void showMeanDecimals();
