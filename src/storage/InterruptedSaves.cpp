@@ -196,13 +196,24 @@ bool finishSet(const OwnSet& set)
     for (const SetFile& f : waiting)
         ownWriteUndone.push_back(f.put == SetFile::Put::Content && f.beforeIsState &&
                                  OwnWriteStoppedIn(f.target, f.before));
+    // Such a target's journal is undone last, once nothing beside the others
+    // leaves the set for later, and its new content written first: the next
+    // read, finding the journal gone, could no longer tell its time changed
+    // by that undo from another program's write (only a failure of its own
+    // write in between leaves it so, and that read then says so).
+    std::vector<std::size_t> order;
+    for (const bool own : {true, false})
+        for (std::size_t k = 0; k < waiting.size(); ++k)
+            if (ownWriteUndone[k] == own)
+                order.push_back(k);
     // What lies beside a target is settled first: as a read settles it for a
     // database whose content is written (the log of a file that another
     // program keeps open is that program's), wholly for one renamed over.
     // The journal of a target's write that the kill stopped is undone
     // without a word: the target's new content is written next.
     const OwnSettlesUntold untold;
-    for (const SetFile& f : waiting) {
+    for (auto k = order.rbegin(); k != order.rend(); ++k) {
+        const SetFile& f = waiting[*k];
         if (!IdentityOf(f.target, Links::Followed).exists)
             continue;
         if (f.put == SetFile::Put::Content ? !ReadableAsItLies(SettleJournalWaiting(f.target, true))
@@ -211,7 +222,7 @@ bool finishSet(const OwnSet& set)
     }
     std::vector<QString> written;
     bool finished = true;
-    for (std::size_t k = 0; k < waiting.size(); ++k) {
+    for (const std::size_t k : order) {
         const SetFile& f = waiting[k];
         if (!SetFileMayBePlaced(f)) {
             finished = false;
@@ -233,9 +244,17 @@ bool finishSet(const OwnSet& set)
         RemoveSet(set, false, true);
     for (const QString& target : written)
         DataFileWritten(target);
+    // Named in the set's order.
+    const auto inSetOrder = [&set](const QStringList& names) {
+        QStringList ordered;
+        for (const SetFile& f : set.files)
+            if (names.contains(QDir::toNativeSeparators(f.target)))
+                ordered << QDir::toNativeSeparators(f.target);
+        return ordered;
+    };
     if (finished && !newFiles.isEmpty() && !leftFiles.isEmpty())
-        ShowMessage(SetFinishedInPartMessage(newFiles, leftFiles), MsgButtons::OK, MsgIcon::Exclamation,
-                    SettledMessageTitle());
+        ShowMessage(SetFinishedInPartMessage(inSetOrder(newFiles), inSetOrder(leftFiles)), MsgButtons::OK,
+                    MsgIcon::Exclamation, SettledMessageTitle());
     return finished;
 }
 } // namespace

@@ -535,6 +535,38 @@ TEST_F(SetRecordsTest, AKilledSetThatAnotherProgramActedOnEndsAllNewOrTheUserIsT
                 }
 }
 
+// A set killed at its write into the first file, its journal hot, whose
+// finish a journal beside the third that is not its own holds back: the
+// first file's journal stays until the set can be finished (its undo, which
+// writes the file, is then told from another program's write by it), and
+// the read that finishes the set makes all three new and says nothing.
+TEST_F(SetRecordsTest, AKilledSetsOwnJournalIsUndoneOnlyByTheReadThatFinishesTheSet)
+{
+    ScopedScriptedResponder messages;
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    KilledGillnetSave(folder, QStringLiteral("record of the set written"), 3, kGillnet, {}, false, 1);
+    if (HasFatalFailure())
+        return;
+    const QString journal = QDir(folder).filePath(kGillnet[0] + QStringLiteral("-journal"));
+    const QByteArray hot = FileBytes(journal);
+    ASSERT_FALSE(hot.isEmpty());
+    const QString notes = QDir(folder).filePath(kGillnet[2] + QStringLiteral("-journal"));
+    Write(notes, "notes kept under the journal's name\n");
+
+    Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
+    EXPECT_EQ(FileBytes(journal), hot);
+
+    ASSERT_TRUE(QFile::remove(notes));
+    messages->clear();
+    Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+}
+
 // Fills the disk that holds file with it, to its last page.
 void FillDisk(const QString& file)
 {
