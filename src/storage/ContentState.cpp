@@ -3,6 +3,7 @@
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
 #include "storage/FileIdentity.h"
+#include "storage/WriteMark.h"
 
 #include <sqlite3.h>
 
@@ -97,17 +98,16 @@ QByteArray ContentStateOf(const QString& path)
     return readFile(path, s) ? encoded(s) : QByteArray();
 }
 
-bool ContentStateHolds(const QString& path, const QByteArray& state)
+bool ContentStateHolds(const QString& path, const QByteArray& state, StateTime time)
 {
     State was, now;
     if (!decoded(state, was) || !readFile(path, now) || now.header != was.header || now.size != was.size ||
-        now.writeAheadLog != was.writeAheadLog)
+        now.writeAheadLog != was.writeAheadLog || now.device != was.device || now.inode != was.inode)
+        return false;
+    if (now.modifiedNs != was.modifiedNs && time != StateTime::OwnWriteUndone)
         return false;
     if (!was.writeAheadLog)
         return true;
-    // The same file, not written since; a copy of it, with the same header.
-    if (now.device == was.device && now.inode == was.inode && now.modifiedNs != was.modifiedNs)
-        return false;
     // No commit in the log past the one the state was taken with.
     const PlainFile log(LogOf(path), O_RDONLY, Links::Followed);
     const FileIdentity logFile = IdentityOf(LogOf(path), Links::Followed);
@@ -130,4 +130,16 @@ bool ContentStateHolds(const QString& path, const QByteArray& state)
     }
     // Another run of the log (or the first): none of its frames committed.
     return ForEachFrameInLog(bytesAt, logFile.size, logHeader, each) && !committed;
+}
+
+bool OwnWriteStoppedIn(const QString& path, const QByteArray& state)
+{
+    State was;
+    if (!decoded(state, was) || was.writeAheadLog)
+        return false;
+    const FileIdentity file = IdentityOf(path, Links::Followed);
+    if (!file.plain || file.device != was.device || file.inode != was.inode)
+        return false;
+    return HoldsWriteMark(FirstBytesOf(JournalOf(path), kWriteMarkEnd, Links::NotFollowed), was.device, was.inode) &&
+           IdentityOf(path, Links::Followed) == file;
 }

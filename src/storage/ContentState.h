@@ -6,21 +6,22 @@
 // save only in files that still hold what the save found, at a cost that
 // does not grow with the file.
 //
-// In the rollback mode every commit of the engine raises the change counter
-// of the database header, and a killed write's journal, undone, puts the
-// header and the size back as they were: the header and the size stand for
-// the content (a copy of the file too). In write-ahead-log mode commits go
-// to the log, which leaves the header alone, and a checkpoint copies them
-// into the file: the state is taken once the log is checked into the file
-// whole (a passive checkpoint, on a connection of its own, while the write's
-// lock keeps every commit out), of the file's header, size, identity and
-// modification time and of the log's last commit. The content is then the
-// same while the header and size are, the log holds that commit or none past
-// it (a log begun anew by a write that did not commit, or removed once
-// checked in), and the file, where it is still the same file, was not
-// written since (a copy of the folder is another file, of another time).
-// Where the log cannot be checked in whole (another program reads an
-// earlier state), no state is taken.
+// The state is the file's identity (device and inode), modification time,
+// database header and size, taken under that lock. In the rollback mode
+// every commit of the engine raises the change counter of the header; in
+// write-ahead-log mode commits go to the log, which leaves the header alone,
+// and a checkpoint copies them into the file: there the state is taken once
+// the log is checked into the file whole (a passive checkpoint, on a
+// connection of its own, while the write's lock keeps every commit out), and
+// it keeps the log's last commit too. The content is the same while the very
+// file is there, not written since (its time the same) with the same header
+// and size, and in write-ahead-log mode its log holds that commit or none
+// past it (a log begun anew by a write that did not commit, or removed once
+// checked in). Anything else (another file put under the name, a copy of
+// the same template written over it in place, a rewrite that keeps the
+// content) is not the content the state was taken of, whatever it holds.
+// Where the log cannot be checked in whole (another program reads an earlier
+// state), no state is taken.
 #include <QByteArray>
 #include <QString>
 
@@ -29,5 +30,19 @@
 QByteArray ContentStateOf(const QString& path);
 
 // Whether the file at path holds the content it held when state was taken;
-// false where that cannot be told.
-bool ContentStateHolds(const QString& path, const QByteArray& state);
+// false where that cannot be told. With OwnWriteUndone, the file's time may
+// differ from the state's: the caller found the journal of this program's own
+// write into that very file beside it, hot, before that journal was undone
+// (OwnWriteStoppedIn), and the write and its undo are what wrote the file
+// since; its header and size must still be the state's.
+enum class StateTime { Same, OwnWriteUndone };
+bool ContentStateHolds(const QString& path, const QByteArray& state, StateTime time = StateTime::Same);
+
+// Whether a hot rollback journal carrying the mark of a write of this
+// program into the file the state was taken of (WriteMark.h) lies beside
+// path, while path is still that file (device and inode): a write of the
+// program into it was stopped there, and the journal's undo will write the
+// file. What this cannot tell apart: another program that wrote into that
+// same file in place while the journal lay there (the engine's undo then
+// writes its old pages into that program's file in any case).
+bool OwnWriteStoppedIn(const QString& path, const QByteArray& state);

@@ -1,5 +1,6 @@
 #include "storage/InterruptedSaves.h"
 
+#include "core/MessageService.h"
 #include "core/WindowThread.h"
 #include "storage/ContentReplace.h"
 #include "storage/ContentState.h"
@@ -15,8 +16,10 @@
 #include "storage/ReplaceUnderLocks.h"
 #include "storage/SaveSteps.h"
 #include "storage/SettledDatabase.h"
+#include "storage/StorageMessages.h"
 #include "storage/WriteHooks.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QMap>
 
@@ -28,17 +31,38 @@
 #include <vector>
 
 namespace {
+// What the finish of a killed set did with one of its files.
+enum class Finished {
+    Written,     // its new content or file put in place now
+    AlreadyNew,  // it held the new content already
+    LeftAsFound, // another program wrote it, or made a file at its name, since: left as that program left it
+    NotNow,      // it could not be written now: the set is left for a later read
+};
+
+// Of a target that no longer holds what it held before the save: whether it
+// holds the new content already (the save's own commit went in before the
+// kill), by the digests of its content and of its new file's; else another
+// program wrote it since, whatever it holds now. Read only on this path,
+// and so at a cost that grows with the file only here.
+Finished newOrLeft(const SetFile& f)
+{
+    const QByteArray now = ContentDigestOf(f.target);
+    return !now.isEmpty() && now == ContentDigestOf(f.building) ? Finished::AlreadyNew : Finished::LeftAsFound;
+}
+
 // The new content of a file of a killed set put into its target, a
 // database, in one write transaction of the engine, while the target still
-// holds what it held before that save (by its state, ContentState.h, or by
-// the digest of its content); one that holds the new content already, or
-// that another program changed since, is left as it is. Its pages where they
-// can be copied as they are, as a save of that file alone puts them, else
-// its rows. True when the file is done with (either way); false when the
-// target could not be written now (the set is left for a later read).
-bool finishContent(const SetFile& f)
+// holds what it held before that save: by its state, ContentState.h (the
+// very file, of the same time, header and size; with ownWriteUndone, the
+// time may be that of the undo of the set's own write into it, stopped by
+// the kill: finishSet), or by the digest of its content. One that holds the
+// new content already, or that another program changed since, is left as
+// it is. Its pages where they can be copied as they are, as a save of that
+// file alone puts them, else its rows.
+Finished finishContent(const SetFile& f, bool ownWriteUndone)
 {
     const QString verb = QStringLiteral("replaced");
+    const StateTime time = ownWriteUndone ? StateTime::OwnWriteUndone : StateTime::Same;
     if (f.beforeIsState) {
         EngineConnection from; // outlives the copy
         PagesInPlace into;
@@ -48,16 +72,18 @@ bool finishContent(const SetFile& f)
             db.open(f.target, SettledDatabase::Mode::ReadWrite, verb);
             into.take(std::move(db), f.target, verb);
         } catch (const DatabaseError&) {
-            return false;
+            return Finished::NotNow;
         }
         if (from.open(f.building, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
-            return false;
+            return Finished::NotNow;
         switch (into.lock(from.handle())) {
         case PagesInPlace::Lock::Held:
-            if (!ContentStateHolds(f.target, f.before))
-                return true;
-            return into.copy() == InPlaceResult::Done;
-        case PagesInPlace::Lock::Busy: return false;
+            if (!ContentStateHolds(f.target, f.before, time)) {
+                into.release();
+                return newOrLeft(f);
+            }
+            return into.copy() == InPlaceResult::Done ? Finished::Written : Finished::NotNow;
+        case PagesInPlace::Lock::Busy: return Finished::NotNow;
         case PagesInPlace::Lock::NotCopied: break;
         }
     }
@@ -70,27 +96,27 @@ bool finishContent(const SetFile& f)
         // is looked at.
         db.begin();
         if (f.beforeIsState) {
-            if (!ContentStateHolds(f.target, f.before)) {
+            if (!ContentStateHolds(f.target, f.before, time)) {
                 db.rollback();
-                return true;
+                return newOrLeft(f);
             }
         } else {
             const QByteArray now = ContentDigest(db.handle());
             if (now.isEmpty()) {
                 db.rollback();
-                return false;
+                return Finished::NotNow;
             }
             if (now == f.after || (!f.before.isEmpty() && now != f.before)) {
                 db.rollback();
-                return true;
+                return now == f.after ? Finished::AlreadyNew : Finished::LeftAsFound;
             }
         }
         ReplaceContent(db, QStringLiteral("main"), QStringLiteral("incoming"));
         NoteSaveStep(SaveStep::Committing, f.target);
         db.commit();
-        return true;
+        return Finished::Written;
     } catch (const DatabaseError&) {
-        return false;
+        return Finished::NotNow;
     }
 }
 
@@ -100,29 +126,43 @@ bool finishContent(const SetFile& f)
 // while the engine finds no data file there where the target held none as
 // the save began (a data file that another program made of it since is
 // left as that program left it, and the new file goes).
-bool placeByName(const SetFile& f)
+Finished placeByName(const SetFile& f)
 {
-    const auto place = [&f] {
+    bool taken = false; // another program's file has the new name
+    const auto place = [&f, &taken] {
         int err = 0;
-        return PlaceSetFile(f, &err) || (f.put == SetFile::Put::NewName && err == EEXIST) ? 0 : -1;
+        if (PlaceSetFile(f, &err))
+            return 0;
+        taken = f.put == SetFile::Put::NewName && err == EEXIST;
+        return taken ? 0 : -1;
     };
-    if (f.put == SetFile::Put::NewName)
-        return place() == 0;
-    const UnderLocks done = ActUnderLocks(f.target, true, QStringLiteral("replaced"), place, nullptr,
-                                          f.overNoDataFileOnly ? RenameOver::NoDataFile : RenameOver::AnyFile);
-    return done == UnderLocks::Done || done == UnderLocks::DataFile;
+    if (f.put == SetFile::Put::NewName) {
+        if (place() != 0)
+            return Finished::NotNow;
+        return taken ? Finished::LeftAsFound : Finished::Written;
+    }
+    switch (ActUnderLocks(f.target, true, QStringLiteral("replaced"), place, nullptr,
+                          f.overNoDataFileOnly ? RenameOver::NoDataFile : RenameOver::AnyFile)) {
+    case UnderLocks::Done: return Finished::Written;
+    case UnderLocks::DataFile: return Finished::LeftAsFound;
+    default: return Finished::NotNow;
+    }
 }
 
 // Finishes the set of a save of several files that was killed once its
 // record was beside every target, as that save would have: the editors
 // holding unsaved changes of a target are asked, a journal beside a target
 // is settled or leaves the set for later, every file still waiting is put
-// in place, and the windows holding a target read it again. A set whose
-// record was not complete is undone (nothing of it was put in place). False
-// when the set is left as it is (its save still runs, or a target may not
-// be written now). The editors are asked, and the windows told, on the
-// window thread only: a read on another thread leaves the set for the next
-// read there.
+// in place, and the windows holding a target read it again. Where another
+// program wrote some of its files since (or made a file at a new name of
+// it), those are left as that program left them, and the user is told at
+// this read which files hold the new content and which were left so (a set
+// that ends all new, or with none new, says nothing). A set whose record
+// was not complete is undone (nothing of it was put in place). False when
+// the set is left as it is (its save still runs, or a target may not be
+// written now). The editors are asked, and the windows told, on the window
+// thread only: a read on another thread leaves the set for the next read
+// there.
 bool finishSet(const OwnSet& set)
 {
     if (set.running)
@@ -132,21 +172,48 @@ bool finishSet(const OwnSet& set)
         return true;
     }
     std::vector<SetFile> waiting;
-    for (const SetFile& f : set.files)
+    QStringList newFiles, leftFiles;
+    for (const SetFile& f : set.files) {
         if (IdentityOf(f.building).exists)
             waiting.push_back(f);
+        else
+            newFiles << QDir::toNativeSeparators(f.target); // put in place by its name
+    }
     if (!waiting.empty() && !OnWindowThread())
         return false;
     for (const SetFile& f : waiting)
         if (!MayWriteIntoDataFile(f.target))
             return false;
+    // The one write that may have changed a target's time while it still
+    // holds what it held: the set's own write into it, stopped by the kill
+    // with its journal hot (this program's mark for that very file in it),
+    // whose undo by the settle below writes the file again. Noted before
+    // the settle, which removes the journal. What this cannot tell apart:
+    // another program that wrote over that file in place (a copy of a
+    // look-alike into it) while the journal lay there; the engine's undo
+    // writes the journal's pages into that program's file in any case.
+    std::vector<bool> ownWriteUndone;
+    for (const SetFile& f : waiting)
+        ownWriteUndone.push_back(f.put == SetFile::Put::Content && f.beforeIsState &&
+                                 OwnWriteStoppedIn(f.target, f.before));
+    // Such a target's journal is undone last, once nothing beside the others
+    // leaves the set for later, and its new content written first: the next
+    // read, finding the journal gone, could no longer tell its time changed
+    // by that undo from another program's write (only a failure of its own
+    // write in between leaves it so, and that read then says so).
+    std::vector<std::size_t> order;
+    for (const bool own : {true, false})
+        for (std::size_t k = 0; k < waiting.size(); ++k)
+            if (ownWriteUndone[k] == own)
+                order.push_back(k);
     // What lies beside a target is settled first: as a read settles it for a
     // database whose content is written (the log of a file that another
     // program keeps open is that program's), wholly for one renamed over.
     // The journal of a target's write that the kill stopped is undone
     // without a word: the target's new content is written next.
     const OwnSettlesUntold untold;
-    for (const SetFile& f : waiting) {
+    for (auto k = order.rbegin(); k != order.rend(); ++k) {
+        const SetFile& f = waiting[*k];
         if (!IdentityOf(f.target, Links::Followed).exists)
             continue;
         if (f.put == SetFile::Put::Content ? !ReadableAsItLies(SettleJournalWaiting(f.target, true))
@@ -155,17 +222,21 @@ bool finishSet(const OwnSet& set)
     }
     std::vector<QString> written;
     bool finished = true;
-    for (const SetFile& f : waiting) {
+    for (const std::size_t k : order) {
+        const SetFile& f = waiting[k];
         if (!SetFileMayBePlaced(f)) {
             finished = false;
             break;
         }
         // Its content written into the target, or the file put in place by its name.
-        const bool done = f.put == SetFile::Put::Content ? finishContent(f) : placeByName(f);
-        if (!done) {
+        const Finished done = f.put == SetFile::Put::Content ? finishContent(f, ownWriteUndone[k]) : placeByName(f);
+        if (done == Finished::NotNow) {
             finished = false;
             break;
         }
+        (done == Finished::LeftAsFound ? leftFiles : newFiles) << QDir::toNativeSeparators(f.target);
+        if (done != Finished::Written)
+            continue;
         written.push_back(f.target);
         NoteSaveStep(SaveStep::Replaced, f.target);
     }
@@ -173,6 +244,17 @@ bool finishSet(const OwnSet& set)
         RemoveSet(set, false, true);
     for (const QString& target : written)
         DataFileWritten(target);
+    // Named in the set's order.
+    const auto inSetOrder = [&set](const QStringList& names) {
+        QStringList ordered;
+        for (const SetFile& f : set.files)
+            if (names.contains(QDir::toNativeSeparators(f.target)))
+                ordered << QDir::toNativeSeparators(f.target);
+        return ordered;
+    };
+    if (finished && !newFiles.isEmpty() && !leftFiles.isEmpty())
+        ShowMessage(SetFinishedInPartMessage(inSetOrder(newFiles), inSetOrder(leftFiles)), MsgButtons::OK,
+                    MsgIcon::Exclamation, SettledMessageTitle());
     return finished;
 }
 } // namespace

@@ -22,6 +22,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -97,18 +98,44 @@ bool classify(Placement& p, QString* error)
     return true;
 }
 
-// What the user is told of a set put in place in part: which files were
-// saved, which not and why, and that the rest follows at the next read.
-QString inPartMessage(const std::vector<Placement>& places, const Placement& failed, const QString& reason)
+// Whether a target whose write failed still holds, provably, what it held
+// before the save: a commit may be on the disk before its failure is told
+// (a sync refused after the log's commit frame, or after the journal went),
+// so only a database whose recorded state still holds (ContentState.h; of a
+// record by content, the digest of its content) is taken as not written,
+// and a file put in place by its name while its new file still has its own.
+bool stillAsRecorded(const Placement& p)
 {
-    QStringList saved;
+    if (p.put != SetFile::Put::Content)
+        return IdentityOf(p.part->built->path()).exists;
+    return p.beforeIsState ? ContentStateHolds(p.part->target, p.before)
+                           : ContentDigestOf(p.part->target) == p.before;
+}
+
+// What the user is told of a set put in place in part: why, which files
+// were saved, and that the others (every one but those that another
+// program's file now stands in the way of, which the reason names) are put
+// in place the next time any of them is read.
+QString inPartMessage(const std::vector<Placement>& places, const QString& reason, const QString& leftToOthers)
+{
+    QStringList saved, rest;
     for (const Placement& p : places)
         if (p.part->written)
             saved << native(p.part->target);
-    return QStringLiteral("The files were saved in part (%1 saved). %2 The new %3 is kept beside it and put in "
-                          "place the next time the file is read.")
-        .arg(saved.isEmpty() ? QStringLiteral("none") : saved.join(QStringLiteral(", ")), WithFinalPeriod(reason),
-             native(failed.part->target));
+        else if (p.part->target != leftToOthers)
+            rest << native(p.part->target);
+    const QString restPut = QStringLiteral("%1 %2 put in place the next time any of the files is read")
+                                .arg(ListedNames(rest), rest.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    // None saved for certain: the one that failed may hold its commit.
+    if (saved.isEmpty())
+        return WithFinalPeriod(reason) + QStringLiteral(" The files may not all have been saved: ") + restPut +
+               QLatin1Char('.');
+    QString text = WithFinalPeriod(reason) + QStringLiteral(" The files were saved in part: %1 %2 saved")
+                                                 .arg(ListedNames(saved), saved.size() == 1 ? QStringLiteral("was")
+                                                                                            : QStringLiteral("were"));
+    if (!rest.isEmpty())
+        text += QStringLiteral(", and ") + restPut;
+    return text + QLatin1Char('.');
 }
 // Why the set was refused when the write lock of the target could not be
 // had: another program writes it (or this program's own work, or the user
@@ -349,18 +376,27 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
     }
 
     // From here the set is put in place, by this save or, should it be
-    // killed or the disk fail it half-way, by the next read.
-    const auto inPart = [&](Placement& failed, const QString& reason) {
+    // killed or the disk fail it half-way, by the next read. A failure ends
+    // with every file old, the records gone, only where no file was written
+    // and the one that failed is provably as it was; else every file is
+    // new once the next read has put the others in place.
+    const auto inPart = [&](Placement& failed, const QString& reason, bool toOthers = false) {
         letGo(places);
-        if (std::none_of(places.begin(), places.end(), [](const Placement& p) { return p.part->written; })) {
-            // Nothing went in: refused, and nothing left to finish.
+        const bool mayBeWritten = !stillAsRecorded(failed);
+        // A new file renamed into place is there, whatever failed after.
+        failed.part->written = mayBeWritten && failed.put != SetFile::Put::Content;
+        if (!mayBeWritten &&
+            std::none_of(places.begin(), places.end(), [](const Placement& p) { return p.part->written; })) {
             RemoveSet(set, false);
-            refuse(failed, reason, error);
+            refuse(failed,
+                   RefusalWithWhatWasLeft(failed.part->target, {}, reason,
+                                          QStringLiteral("nothing was saved, and every file was left as it was")),
+                   error);
             return Turn::Refused;
         }
         for (Placement& p : places)
             p.part->built->keep();
-        refuse(failed, inPartMessage(places, failed, reason), error);
+        refuse(failed, inPartMessage(places, reason, toOthers ? failed.part->target : QString()), error);
         return Turn::Refused;
     };
     for (Placement& p : places) {
@@ -381,12 +417,15 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         const bool placed = p.put == SetFile::Put::NewName
                                 ? p.part->built->takeNewName(p.part->target, &renameErr)
                                 : p.part->built->replace(p.part->target, &reason, RenameOver::NoDataFile, &dataFile);
-        if (dataFile)
-            reason = QStringLiteral("The file %1 holds a data file that another program wrote while the files were "
-                                    "being saved, and was left as it was.")
-                         .arg(native(p.part->target));
+        // Another program's file that came to the name meanwhile stays.
+        const bool others = dataFile || (!placed && p.put == SetFile::Put::NewName && renameErr == EEXIST);
+        if (others)
+            reason = QStringLiteral("The file %1 %2 while the files were being saved, and was left as it was.")
+                         .arg(native(p.part->target), dataFile ? QStringLiteral("holds a data file that another program wrote")
+                                                               : QStringLiteral("was made by another program"));
         if (!placed)
-            return inPart(p, reason.isEmpty() ? WriteFailureReason(renameErr, p.part->target, kReplaced) : reason);
+            return inPart(p, reason.isEmpty() ? WriteFailureReason(renameErr, p.part->target, kReplaced) : reason,
+                          others);
         p.part->written = true;
     }
     RemoveSet(set, false);

@@ -28,7 +28,12 @@
 // read of any of them finishes a set that a kill interrupted
 // (InterruptedSaves.h): a target still holding what it held gets its new
 // content, and one that holds the new content already, or that another
-// program changed since, is left as it is.
+// program changed since, is left as it is (the user told which files are
+// which). A failure of a target's write (a full or failing disk, a refused
+// sync) leaves every file old, the records gone, only where no target was
+// written and the failed one provably holds what it held (a commit may be on
+// the disk before its failure is told); else the records stay, and the next
+// read puts the others in place.
 #include <QString>
 
 #include <vector>
@@ -46,7 +51,9 @@ struct SetTarget {
 };
 
 // Puts every target's new file in place. False when the set was refused
-// (nothing written, nothing left beside the targets) or could be put in
-// place only in part (each target says which; what is left is finished by
-// the next read), with the reason in error.
+// (nothing written, nothing left beside the targets; a failure after the
+// records says so: "...; nothing was saved, and every file was left as it
+// was.") or could be put in place only in part (each target says which; the
+// words name the files saved and those put in place the next time any of
+// them is read), with the reason in error.
 bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error);

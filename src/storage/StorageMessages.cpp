@@ -58,9 +58,7 @@ QString readOnlyLog(const QString& path, const JournalBeside& beside, const QStr
     }
     if (names.isEmpty())
         names << native(beside.blocker);
-    const QString listed = names.size() == 1 ? names.front()
-                                             : names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
-                                                   QStringLiteral(" and ") + names.back();
+    const QString listed = ListedNames(names);
     const bool another = owner && oneOwner && *owner != ::geteuid();
     const QString user = another ? UserName(*owner) : QString();
     // A log that puts nothing into the file (a write killed before its
@@ -274,6 +272,25 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
     return text + QStringLiteral(": then close the file and put %1, the file as it was found, in its place%2. That "
                                  "copy holds the stopped write's half-done changes if the journal was the file's own.")
                       .arg(native(settled.keptFile), withLog);
+}
+
+QString ListedNames(const QStringList& names)
+{
+    if (names.size() <= 1)
+        return names.value(0);
+    return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
+}
+
+QString SetFinishedInPartMessage(const QStringList& newFiles, const QStringList& leftFiles)
+{
+    const bool oneNew = newFiles.size() == 1, oneLeft = leftFiles.size() == 1;
+    return QStringLiteral("The save of %1 that was interrupted was finished in part: %2 %3 the new content, and %4, "
+                          "which another program wrote after the save was interrupted, %5 left as that program left "
+                          "%6.")
+        .arg(ListedNames(newFiles + leftFiles), ListedNames(newFiles),
+             oneNew ? QStringLiteral("holds") : QStringLiteral("hold"), ListedNames(leftFiles),
+             oneLeft ? QStringLiteral("was") : QStringLiteral("were"),
+             oneLeft ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }

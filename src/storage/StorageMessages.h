@@ -6,6 +6,7 @@
 #include "storage/JournalBeside.h"
 
 #include <QString>
+#include <QStringList>
 
 // What the user is told when the file at path cannot be <verb> ("read",
 // "replaced", ...) because of what lies beside it; names the journal and
@@ -85,6 +86,16 @@ QString WriteFailureReason(int err, const QString& target, const QString& verb, 
 QString NotAFileReason(const QString& path, const QString& verb);
 // The program may open no more files (its own limit, or the system's).
 QString NoDescriptorLeftReason(const QString& file, int err);
+
+// Names as a list in a sentence: "A", "A and B", "A, B and C".
+QString ListedNames(const QStringList& names);
+
+// What the user is told at the read that finished a save of several files
+// that was interrupted, where another program wrote some of its files
+// meanwhile: which files hold the new content (newFiles) and which were
+// left as that program left them (leftFiles); native paths, both lists
+// non-empty. One sentence, under SettledMessageTitle().
+QString SetFinishedInPartMessage(const QStringList& newFiles, const QStringList& leftFiles);
 
 // Hands reason back in error (when the caller asked for it) and says false:
 // how a routine that refuses returns.

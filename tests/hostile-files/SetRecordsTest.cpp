@@ -5,6 +5,7 @@
 // folder copied with its records) is left byte for byte as it was, in every
 // folder, while the file is read, changed and saved.
 #include "FileContents.h"
+#include "KilledSave.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
 #include "WriteSteps.h"
@@ -28,7 +29,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -81,9 +84,10 @@ std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, con
 // The three files as saved before, in write-ahead-log mode unless told
 // otherwise (a save of several files leaves its record of the set in either
 // mode), and a new save of them killed at the count-th step of the write
-// named step.
+// named step; with engineWrites, at the engine's engineWrites-th write into
+// the first file after that step (into its log in write-ahead-log mode).
 void KilledGillnetSave(const QString& folder, const QString& step, int count, const QStringList& names = kGillnet,
-                       const std::function<void()>& before = {}, bool logMode = true)
+                       const std::function<void()>& before = {}, bool logMode = true, int engineWrites = 0)
 {
     ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names), ComputedFrom::NoFile()));
     for (const QString& name : names)
@@ -91,11 +95,20 @@ void KilledGillnetSave(const QString& folder, const QString& step, int count, co
             Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
     if (before)
         before();
+    const QString first = QDir(folder).filePath(names.front());
     const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
-        int seen = 0;
+        int seen = 0, written = 0;
         ObserveWriteSteps([&](const QString& name) {
-            if (name == step && ++seen == count)
+            if (name != step || ++seen != count)
+                return;
+            if (engineWrites == 0)
                 die();
+            TickAtEveryEngineFileChange(
+                [&] {
+                    if (++written == engineWrites)
+                        die();
+                },
+                logMode ? first + QStringLiteral("-wal") : first);
         });
         WritePRBFiles(GillnetFiles(folder, kNew, names), ComputedFrom::NoFile());
     });
@@ -371,7 +384,301 @@ TEST_F(SetRecordsTest, ATargetOfAKilledSetThatAnotherProgramMadeADataFileOfIsLef
     }
 }
 
-TEST_F(SetRecordsTest, ReadingACopiedFolderSettlesTheCopyAndLeavesTheOriginalAsItWas)
+// What another program does to one file of a killed set before the next
+// read, on the file and in the folder scratch of its own.
+struct OtherProgramsAct {
+    const char* name;
+    bool keepsContent; // the content the save found is still there, whether or not that can be proven
+    std::function<void(const QString& file, const QString& scratch, bool logMode)> act;
+};
+
+// A file that another program made as the k-th gillnet file was made (the
+// same template, as many commits, the same journal mode) with other
+// values: the same header and size.
+QByteArray LookAlike(const QString& file, const QString& scratch, bool logMode)
+{
+    QDir().mkpath(scratch);
+    const QString name = QFileInfo(file).fileName();
+    const QString made = QDir(scratch).filePath(name);
+    QFile::remove(made);
+    EXPECT_TRUE(WritePRBFiles({GillnetFiles(scratch, 0.5f, {name}).front()}, ComputedFrom::NoFile()));
+    if (logMode)
+        Alter(made, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    return FileBytes(made);
+}
+
+// The engine's log of file and its index, which another program that puts
+// a file of its own under the name leaves no more beside it.
+void RemoveLog(const QString& file)
+{
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+}
+
+void RunAsAnotherProgram(const QString& file, const std::string& sql)
+{
+    OtherProgram other(file);
+    EXPECT_EQ(other.run(sql), SQLITE_OK) << sql;
+}
+
+const OtherProgramsAct kOtherProgramsActs[] = {
+    {"nothing", true, [](const QString&, const QString&, bool) {}},
+    {"a look-alike copied over it in place", false,
+     [](const QString& file, const QString& scratch, bool logMode) {
+         const QByteArray like = LookAlike(file, scratch, logMode);
+         // Alike by what a record of the set may keep of the file but its time.
+         ASSERT_EQ(like.left(100), FileBytes(file).left(100));
+         ASSERT_EQ(like.size(), FileBytes(file).size());
+         RemoveLog(file);
+         Write(file, like);
+     }},
+    {"a changed copy renamed over it", false,
+     [](const QString& file, const QString& scratch, bool) {
+         QDir().mkpath(scratch);
+         const QString copy = QDir(scratch).filePath(QStringLiteral("changed.prb"));
+         RemoveLog(copy);
+         QFile::remove(copy);
+         ASSERT_TRUE(QFile::copy(file, copy));
+         if (QFileInfo(file + QStringLiteral("-wal")).size() > 0) {
+             ASSERT_TRUE(QFile::copy(file + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+         }
+         Alter(copy, {QStringLiteral("UPDATE \"PRB_Measures\" SET \"Probability\" = 0.5")});
+         RemoveLog(file);
+         ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+     }},
+    {"a change in place", false,
+     [](const QString& file, const QString&, bool) {
+         RunAsAnotherProgram(file, "UPDATE \"PRB\" SET \"Remarks\" = 'another program''s';");
+     }},
+    {"a VACUUM", true, [](const QString& file, const QString&, bool) { RunAsAnotherProgram(file, "VACUUM;"); }},
+    {"a checkpoint", true,
+     [](const QString& file, const QString&, bool) {
+         RunAsAnotherProgram(file, "PRAGMA wal_checkpoint(TRUNCATE);");
+     }},
+};
+
+// A save of two or three files killed once every record of the set was
+// written, or at the engine's first write into the first file once its
+// journal is hot (the undo of which writes the file again), or into its
+// log in write-ahead-log mode, in both journal modes; then
+// another program acts on the second file before the next read. That read
+// never writes into the other program's file: the set ends all new, or the
+// user is told at that read which files hold the new content and which were
+// left as that program left them.
+TEST_F(SetRecordsTest, AKilledSetThatAnotherProgramActedOnEndsAllNewOrTheUserIsToldWhichFilesAreWhich)
+{
+    ScopedScriptedResponder messages;
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const int size : {2, 3})
+            for (const bool atFirstWrite : {false, true})
+                for (const OtherProgramsAct& other : kOtherProgramsActs) {
+                    const QStringList names = kGillnet.mid(0, size);
+                    SCOPED_TRACE(std::string(logMode ? "write-ahead-log mode, " : "rollback mode, ") +
+                                 std::to_string(size) + " files, " +
+                                 (atFirstWrite ? "killed at its write into the first, " : "killed after its records, ") +
+                                 "then " + other.name);
+                    const QString folder = path(QStringLiteral("set%1").arg(++n));
+                    QDir().mkpath(folder);
+                    KilledGillnetSave(folder, QStringLiteral("record of the set written"), size, names, {}, logMode,
+                                      atFirstWrite ? 1 : 0);
+                    if (HasFatalFailure())
+                        return;
+                    const QString first = QDir(folder).filePath(names[0]);
+                    if (atFirstWrite && !logMode) {
+                        ASSERT_GT(QFileInfo(first + QStringLiteral("-journal")).size(), 0);
+                    }
+                    ASSERT_EQ(SavedScales(folder, path("look"), names), std::vector<float>(size, kOld));
+
+                    const QString acted = QDir(folder).filePath(names[1]);
+                    other.act(acted, path(QStringLiteral("other%1").arg(n)), logMode);
+                    if (HasFatalFailure())
+                        return;
+                    const QByteArray left = FileBytes(acted);
+                    messages->clear();
+                    Database(first, Database::Mode::ReadOnly);
+
+                    const std::vector<float> scales = SavedScales(folder, path("look"), names);
+                    for (int k = 0; k < size; ++k) {
+                        if (k != 1) {
+                            EXPECT_EQ(scales[std::size_t(k)], kNew) << names[k].toStdString();
+                        }
+                    }
+                    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                    if (scales[1] == kNew) {
+                        // Written only where the content the save found may still be there.
+                        EXPECT_TRUE(other.keepsContent);
+                        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+                        continue;
+                    }
+                    EXPECT_FALSE(std::string(other.name) == "nothing") << "a set left unfinished";
+                    EXPECT_EQ(FileBytes(acted), left) << "the other program's file was written";
+                    ASSERT_EQ(messages->messages().size(), 1u);
+                    const MessageRecord& told = messages->messages().front();
+                    EXPECT_EQ(told.title, QStringLiteral("Interrupted Write Finished"));
+                    QStringList others;
+                    for (int k = 0; k < size; ++k)
+                        if (k != 1)
+                            others << QDir::toNativeSeparators(QDir(folder).filePath(names[k]));
+                    const QString said = told.text;
+                    const QString tail =
+                        QStringLiteral(" the new content, and %1, which another program wrote after the save was "
+                                       "interrupted, was left as that program left it.")
+                            .arg(QDir::toNativeSeparators(acted));
+                    EXPECT_TRUE(said.endsWith(tail)) << said.toStdString();
+                    // Every other file is named as holding the new content.
+                    const QString holding = said.left(said.size() - tail.size());
+                    EXPECT_TRUE(holding.endsWith(size == 2 ? QStringLiteral(" holds") : QStringLiteral(" hold")))
+                        << said.toStdString();
+                    for (const QString& file : others)
+                        EXPECT_TRUE(holding.mid(holding.indexOf(QLatin1Char(':'))).contains(file)) << said.toStdString();
+                }
+}
+
+// A set killed at its write into the first file, its journal hot, whose
+// finish a journal beside the third that is not its own holds back: the
+// first file's journal stays until the set can be finished (its undo, which
+// writes the file, is then told from another program's write by it), and
+// the read that finishes the set makes all three new and says nothing.
+TEST_F(SetRecordsTest, AKilledSetsOwnJournalIsUndoneOnlyByTheReadThatFinishesTheSet)
+{
+    ScopedScriptedResponder messages;
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    KilledGillnetSave(folder, QStringLiteral("record of the set written"), 3, kGillnet, {}, false, 1);
+    if (HasFatalFailure())
+        return;
+    const QString journal = QDir(folder).filePath(kGillnet[0] + QStringLiteral("-journal"));
+    const QByteArray hot = FileBytes(journal);
+    ASSERT_FALSE(hot.isEmpty());
+    const QString notes = QDir(folder).filePath(kGillnet[2] + QStringLiteral("-journal"));
+    Write(notes, "notes kept under the journal's name\n");
+
+    Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
+    EXPECT_EQ(FileBytes(journal), hot);
+
+    ASSERT_TRUE(QFile::remove(notes));
+    messages->clear();
+    Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(journal));
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+}
+
+// Fills the disk that holds file with it, to its last page.
+void FillDisk(const QString& file)
+{
+    QFile filler(file);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (const qint64 block : {qint64(1) << 16, qint64(512)}) {
+        const QByteArray zeros(block, '\0');
+        while (filler.write(zeros) == block) {
+        }
+    }
+}
+
+// A save of the three files that the disk fails on the first, second or
+// third file once the records of the set are written, in both journal
+// modes: full (a small file system, filled as the file before it is done),
+// or failing every write of that file and of its journal or log with an
+// input/output error (the pass-through file system). Failed on the first,
+// every file is old, the records are gone, and the words say that nothing
+// was saved; on a later one, the files before it are new, the words name
+// them and every other file as put in place at the next read, and the
+// records stay for that read, which (the disk emptied) makes all three new
+// and says nothing more.
+TEST_F(SetRecordsTest, ASetThatTheDiskFailsOnALaterFileEndsAllOldOrAllNewWithWordsThatSaySo)
+{
+    ScopedScriptedResponder messages; // the replace questions answered Yes
+    int n = 0;
+    for (const int err : {ENOSPC, EIO})
+        for (const bool logMode : {false, true})
+            for (const int failing : {0, 1, 2}) {
+                SCOPED_TRACE(std::string(err == ENOSPC ? "full, " : "input/output error, ") +
+                             (logMode ? "write-ahead-log mode, " : "rollback mode, ") + "failing on file " +
+                             std::to_string(failing + 1));
+                const QString folder = path(QStringLiteral("disk%1").arg(++n));
+                const QString under = path(QStringLiteral("under%1").arg(n));
+                QDir().mkpath(folder);
+                QDir().mkpath(under);
+                std::unique_ptr<ScopedTmpfs> small;
+                std::unique_ptr<PassThroughMount> failingDisk;
+                const auto oldFiles = [&](const QString& in) {
+                    ASSERT_TRUE(WritePRBFiles(GillnetFiles(in, kOld), ComputedFrom::NoFile()));
+                    for (const QString& name : kGillnet)
+                        if (logMode)
+                            Alter(QDir(in).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+                };
+                if (err == ENOSPC) {
+                    small = std::make_unique<ScopedTmpfs>(folder, QStringLiteral("size=4m"));
+                    if (!small->mounted())
+                        GTEST_SKIP() << "the system does not allow a small file system to be mounted";
+                    oldFiles(folder);
+                } else {
+                    if (const QString why = PassThroughMount::unavailable(); !why.isEmpty())
+                        GTEST_SKIP() << why.toStdString();
+                    oldFiles(under);
+                    const QString name = kGillnet[failing];
+                    failingDisk = std::make_unique<PassThroughMount>(
+                        under, folder,
+                        FailingWrites{false,
+                                      {name, name + QStringLiteral("-journal"), name + QStringLiteral("-wal")},
+                                      EIO});
+                    ASSERT_TRUE(failingDisk->mounted());
+                }
+                if (HasFatalFailure())
+                    return;
+                const QString filler = QDir(folder).filePath(QStringLiteral("filler"));
+                int recorded = 0;
+                ObserveSaveSteps([&](SaveStep step, const QString& target) {
+                    if (err != ENOSPC)
+                        return;
+                    const bool full = failing == 0 ? step == SaveStep::Recorded && ++recorded == kGillnet.size()
+                                                   : step == SaveStep::Replaced &&
+                                                         QFileInfo(target).fileName() == kGillnet[failing - 1];
+                    if (full)
+                        FillDisk(filler);
+                });
+                QString error;
+                const bool saved = WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile(), &error);
+                ObserveSaveSteps({});
+                EXPECT_FALSE(saved);
+                const QString failed = QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[failing]));
+                EXPECT_TRUE(error.contains(failed)) << error.toStdString();
+                std::vector<float> expected;
+                QStringList written, rest;
+                for (int k = 0; k < kGillnet.size(); ++k) {
+                    expected.push_back(k < failing ? kNew : kOld);
+                    (k < failing ? written : rest) << QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[k]));
+                }
+                EXPECT_EQ(SavedScales(folder, path("look")), expected);
+                if (failing == 0) {
+                    EXPECT_TRUE(error.endsWith(QStringLiteral("; nothing was saved, and every file was left as it was.")))
+                        << error.toStdString();
+                    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                    continue;
+                }
+                const QString saidSaved =
+                    QStringLiteral(" The files were saved in part: %1 %2 saved, and %3 %4 put in place the next time "
+                                   "any of the files is read.")
+                        .arg(written.join(QStringLiteral(" and ")), failing == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                             rest.join(QStringLiteral(" and ")), rest.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+                EXPECT_TRUE(error.endsWith(saidSaved)) << error.toStdString();
+                EXPECT_FALSE(HiddenFilesIn(folder).isEmpty());
+                if (err != ENOSPC)
+                    continue;
+                ASSERT_TRUE(QFile::remove(filler));
+                messages->clear();
+                Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+                EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+                EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            }
+}
+
+TEST_F(SetRecordsTest, ReadingACopiedFolderWritesNoCopyAndLeavesTheOriginalAsItWas)
 {
     // Killed once the first file was written: the folder holds one new file,
     // the records and the other two new files, and is copied as it is.
@@ -388,10 +695,19 @@ TEST_F(SetRecordsTest, ReadingACopiedFolderSettlesTheCopyAndLeavesTheOriginalAsI
         ASSERT_TRUE(QFile::copy(QDir(original).filePath(name), QDir(copy).filePath(name)));
     const auto before = Contents(original);
 
+    // The copies are other files than those the save found: none is written,
+    // and the user is told which hold the new content.
+    ScopedScriptedResponder messages;
     Database(QDir(copy).filePath(kGillnet[2]), Database::Mode::ReadOnly);
-    EXPECT_EQ(SavedScales(copy, path("look")), kAllNew);
+    EXPECT_EQ(SavedScales(copy, path("look")), (std::vector<float>{kNew, kOld, kOld}));
     EXPECT_EQ(HiddenFilesIn(copy), QStringList());
     EXPECT_TRUE(Contents(original) == before) << "the original folder was changed by a read of the copy";
+    const auto named = [&](int k) { return QDir::toNativeSeparators(QDir(copy).filePath(kGillnet[k])); };
+    EXPECT_TRUE(messages->lastText().endsWith(QStringLiteral(": %1 holds the new content, and %2 and %3, which another "
+                                                             "program wrote after the save was interrupted, were left "
+                                                             "as that program left them.")
+                                                  .arg(named(0), named(1), named(2))))
+        << messages->lastText().toStdString();
 
     // The original is settled by a read of its own.
     Database(QDir(original).filePath(kGillnet[2]), Database::Mode::ReadOnly);

@@ -51,6 +51,14 @@ QByteArray allBytes(const QString& path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+// The modification time of the file open on fd, in nanoseconds; -1 when
+// it cannot be had.
+qint64 modifiedNsOf(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : -1;
+}
 } // namespace
 
 // What the hooks below call: whether a descriptor or a name is the
@@ -180,7 +188,7 @@ int hookedOpen(Open real, int dirfd, const char* path, int flags, mode_t mode)
         RecordingHook::made(fd, name);
     } else if ((flags & O_TRUNC) && (flags & O_ACCMODE) != O_RDONLY) {
         if (const int unit = RecordingHook::unitOf(fd); unit > 0)
-            RecordingHook::note({Kind::Cut, unit, 0, {}, {}, {}, 0});
+            RecordingHook::note({Kind::Cut, unit, 0, {}, {}, {}, 0, modifiedNsOf(fd)});
     }
     errno = saved;
     return fd;
@@ -204,7 +212,8 @@ ssize_t hookedWrite(int fd, const QByteArray& bytes, off_t offset, Write write)
     const ssize_t n = write();
     const int saved = errno;
     if (n > 0) // a copy: bytes may be the caller's buffer
-        RecordingHook::note({Kind::Write, unit, qint64(at), QByteArray(bytes.constData(), qsizetype(n)), {}, {}, 0});
+        RecordingHook::note(
+            {Kind::Write, unit, qint64(at), QByteArray(bytes.constData(), qsizetype(n)), {}, {}, 0, modifiedNsOf(fd)});
     errno = saved;
     return n;
 }
@@ -226,7 +235,7 @@ int hookedCut(int fd, off_t size, int (*real)(int, off_t))
     const int rc = real(fd, size);
     const int saved = errno;
     if (rc == 0 && unit > 0)
-        RecordingHook::note({Kind::Cut, unit, qint64(size), {}, {}, {}, 0});
+        RecordingHook::note({Kind::Cut, unit, qint64(size), {}, {}, {}, 0, modifiedNsOf(fd)});
     errno = saved;
     return rc;
 }
@@ -508,6 +517,7 @@ void RecordedChanges::start(const QString& folder, std::function<void()> beforeE
     byUnit_.assign(1, {});
     initialNames_.clear();
     initialBytes_.clear();
+    initialTimes_.clear();
     units_.clear();
     unfollowed_.clear();
     struct stat st {};
@@ -522,6 +532,7 @@ void RecordedChanges::start(const QString& folder, std::function<void()> beforeE
         const int unit = known != units_.end() ? known->second : unitOfNewFile(file.st_dev, file.st_ino);
         initialNames_[name] = unit;
         initialBytes_[unit] = allBytes(path);
+        initialTimes_[unit] = qint64(file.st_mtim.tv_sec) * 1000000000 + file.st_mtim.tv_nsec;
     }
     const std::lock_guard<std::mutex> lock(recordingMutex);
     ASSERT_EQ(recording, nullptr) << "one recording at a time";
@@ -738,6 +749,14 @@ void RecordedChanges::layOut(const CutState& state) const
         }
         ASSERT_GE(fd, 0) << name.toStdString();
         ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+        qint64 modified = initialTimes_.count(unit) ? initialTimes_.at(unit) : -1;
+        for (int k = 0; k < state.kept[std::size_t(unit)]; ++k)
+            if (const qint64 at = changes_[std::size_t(changes[std::size_t(k)])].modifiedNs; at >= 0)
+                modified = at;
+        if (modified >= 0) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified / 1000000000), long(modified % 1000000000)}};
+            ASSERT_EQ(::futimens(fd, times), 0) << name.toStdString();
+        }
         ::close(fd);
         madeAs[unit] = folder.filePath(name);
     }

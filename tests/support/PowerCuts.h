@@ -77,7 +77,9 @@ public:
 
     // Lays the folder out as state leaves it (the log's index, which the
     // engine rebuilds, left out). Files there at the stop keep their
-    // identity; others are made anew.
+    // identity; others are made anew. Each file keeps the modification time
+    // its last change kept gave it (as it was at the start, where none is
+    // kept), as the disk keeps it with that change.
     void layOut(const CutState& state) const;
 
     // One call noted.
@@ -89,6 +91,7 @@ public:
         QByteArray bytes;   // Write
         QString name, to;   // Create, Remove: name; Rename, Link: name to to
         int file = 0;       // Create: the file made
+        qint64 modifiedNs = -1; // Write, Cut: the file's modification time after the call
     };
 
 private:
@@ -103,6 +106,7 @@ private:
     std::vector<std::vector<int>> byUnit_;        // the changes of each unit, in order
     std::map<QString, int> initialNames_;         // name -> file unit
     std::map<int, QByteArray> initialBytes_;      // file unit -> bytes
+    std::map<int, qint64> initialTimes_;          // file unit -> its modification time (ns)
     std::map<std::pair<dev_t, ino_t>, int> units_; // the files of the folder as now named
     std::vector<bool> relevant_;
     std::map<int, QString> keptAs_; // file unit -> its name in the folder beside
