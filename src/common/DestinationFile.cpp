@@ -31,7 +31,7 @@ bool MayReplaceFileLosing(const QString& path, const QString& loss)
 {
     if (loss.isEmpty())
         return MayReplaceFile(path);
-    if (!QFileInfo::exists(path) || !EditorsOpenOn(path).empty())
+    if (!FileToReplaceAt(path) || !EditorsOpenOn(path).empty())
         return true;
     if (ShowMessage(QStringLiteral("The file %1 already exists. Do you want to replace it? ").arg(path) + loss,
                     MsgButtons::YesNo, MsgIcon::Question, QStringLiteral("File Exists")) != MsgResult::Yes)
@@ -47,8 +47,7 @@ bool MayReplaceFiles(const QStringList& paths)
     // an editor shows it).
     QStringList unasked;
     for (const QString& path : paths)
-        if (QFileInfo::exists(path) && !HasReplaceConsent(path) && !unasked.contains(path) &&
-            EditorsOpenOn(path).empty())
+        if (FileToReplaceAt(path) && !HasReplaceConsent(path) && !unasked.contains(path) && EditorsOpenOn(path).empty())
             unasked << path;
     if (unasked.isEmpty())
         return true;

@@ -49,7 +49,7 @@ QString ask(FileDialogRequest::Kind kind, const QString& title, const QString& f
     if (kind == FileDialogRequest::Save && QFileInfo(chosen).suffix().isEmpty() && !chosen.endsWith(QLatin1Char('.'))) {
         const QString extension = DefaultExtension(picked);
         chosen += extension.isEmpty() ? DefaultExtension(filter) : extension;
-        if (QFileInfo::exists(chosen) && !ConfirmReplaceFile(chosen))
+        if (FileToReplaceAt(chosen) && !ConfirmReplaceFile(chosen))
             return QString();
     }
     // The dialog asked before it returned an existing file (or the question

@@ -124,6 +124,11 @@ bool lookUp(const QString& path, bool take)
 }
 } // namespace
 
+bool FileToReplaceAt(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
 void RecordReplaceConsent(const QString& path)
 {
     if (path.trimmed().isEmpty())

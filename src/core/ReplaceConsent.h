@@ -24,6 +24,13 @@
 
 class QObject;
 
+// Whether a file lies at path (through its links) that a write there would
+// replace, so that the user is asked before it is. A folder, a link leading
+// nowhere and anything else but a plain file are none: a write refuses such
+// a name, saying what lies there, and no question about replacing it is
+// ever asked first. Every question "... already exists. Do you want to
+// replace it?" asks only about what this finds.
+bool FileToReplaceAt(const QString& path);
 // The user chose the file at path in a save dialog or agreed to replace it.
 void RecordReplaceConsent(const QString& path);
 // True while a consent covers the file at path as it is now.

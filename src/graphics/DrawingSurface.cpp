@@ -271,6 +271,22 @@ void DrawingSurface::moveToNextLine(const QPaintDevice* device)
     currentY = static_cast<float>(currentY + metrics.height() / h * scaleHeight());
 }
 
+double DrawingSurface::screenPixelsPerUnit(bool vertical) const
+{
+    const QSize size = deviceSize();
+    const double units = std::abs(vertical ? scaleHeight() : scaleWidth());
+    const double pixels = (vertical ? size.height() : size.width()) / pixelScale();
+    return units > 0 ? pixels / units : 0.0;
+}
+
+void DrawingSurface::printRowLabel(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels,
+                                   const std::shared_ptr<const LabelRow>& row, int index)
+{
+    if (row && !row->shows(static_cast<std::size_t>(index), screenPixelsPerUnit(row->vertical)))
+        return;
+    printTextAligned(text, x, y, alignment, offsetPixels);
+}
+
 void DrawingSurface::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
                                       QPointF offsetPixels)
 {

@@ -10,6 +10,7 @@
 // hatched. Line widths and font heights are in screen pixels; a printer page
 // scales them to its resolution.
 #include "graphics/GraphRecords.h"
+#include "graphics/LabelRow.h"
 
 #include <QColor>
 #include <QFont>
@@ -20,6 +21,7 @@
 #include <QSizeF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QPaintDevice;
@@ -104,6 +106,13 @@ public:
     // move.
     virtual void printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
                                   QPointF offsetPixels = {});
+    // The same for label `index` of a row of labels along an axis: printed
+    // only where the row shows it at the surface's size as it is when drawn
+    // (LabelRow.h).
+    virtual void printRowLabel(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels,
+                               const std::shared_ptr<const LabelRow>& row, int index);
+    // Screen pixels to one user unit across (or, vertical, down) the surface.
+    double screenPixelsPerUnit(bool vertical) const;
     // Draws an image into the box of the given corner and size (user units).
     virtual void paintPicture(const QImage& image, float x, float y, float width, float height);
     // Erases the surface to its background and moves the current position to

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 
 void ApplyPictureScale(PictureArea& picture, GraphFrame& frame)
 {
@@ -39,13 +40,15 @@ void ApplyPen(DrawingSurface& surface, const PenStyle& pen)
 }
 
 namespace {
-// Prints the text aligned at (x, y) in the given font; the surface's font is put back.
+// Prints the text aligned at (x, y) in the given font, as label `index` of
+// the row where one is given; the surface's font is put back.
 void PrintAlignedInFont(DrawingSurface& surface, const GraphFont& font, const QString& text, float x, float y,
-                        Qt::Alignment alignment, QPointF offsetPixels)
+                        Qt::Alignment alignment, QPointF offsetPixels,
+                        const std::shared_ptr<const LabelRow>& row = nullptr, int index = 0)
 {
     const GraphFont previous = surface.graphFont();
     surface.setGraphFont(font);
-    surface.printTextAligned(text, x, y, alignment, offsetPixels);
+    surface.printRowLabel(text, x, y, alignment, offsetPixels, row, index);
     surface.setGraphFont(previous);
 }
 } // namespace
@@ -67,6 +70,33 @@ void PrintPlaced(DrawingSurface& surface, const PlacedText& placed)
     PrintAlignedInFont(surface, placed.label.Font, placed.label.Text, placed.x, placed.y, placed.alignment,
                        placed.offsetPixels);
 }
+
+// A tick's number of steps from 0; the thousandth of a step taken up keeps
+// a tick at a whole number of steps in single precision on its number, and
+// one half a class past it (a midlength) on the number below.
+long long OrdinalOf(double tick, double step)
+{
+    return step > 0 ? static_cast<long long>(std::floor(tick / step + 1e-3)) : 0;
+}
+
+// The labels of an axis as one row: each label's width (its height along a
+// vertical axis) as drawn in its font, and its tick's number of steps.
+std::shared_ptr<const LabelRow> RowOfLabels(const AxisLabelLayout& layout, const AxisScale& scale, bool vertical)
+{
+    LabelRow row;
+    row.vertical = vertical;
+    const std::vector<PlacedText>& labels = layout.tickLabels;
+    row.step = scale.TickStep;
+    if (!(row.step > 0) && labels.size() >= 2)
+        row.step = std::abs(static_cast<double>(scale.Ticks(1)) - scale.Ticks(0));
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        const QSizeF size = TextSizePixels(labels[i].label.Font, labels[i].label.Text);
+        row.at.push_back(vertical ? labels[i].y : labels[i].x);
+        row.extent.push_back(vertical ? size.height() : size.width());
+        row.ordinal.push_back(OrdinalOf(scale.Ticks(static_cast<int>(i)), row.step));
+    }
+    return std::make_shared<const LabelRow>(std::move(row));
+}
 } // namespace
 
 void DrawTickLabels(DrawingSurface& surface, GraphFrame& frame, int axis, float gapPercent)
@@ -74,10 +104,16 @@ void DrawTickLabels(DrawingSurface& surface, GraphFrame& frame, int axis, float 
     if (axis != kHorizontalAxis && axis != kVerticalAxis)
         return;
     // Anchored on their ticks and axis, measured where they are drawn: a
-    // picture drawn again at another size keeps them in their places.
+    // picture drawn again at another size keeps them in their places, and
+    // shows as many of them as fit there side by side.
     const AxisLabelLayout layout = ComputeAxisLabelLayout(frame, axis, gapPercent);
-    for (const PlacedText& placed : layout.tickLabels)
-        PrintPlaced(surface, placed);
+    const AxisScale& scale = axis == kHorizontalAxis ? frame.XAxis : frame.YAxis;
+    const std::shared_ptr<const LabelRow> row = RowOfLabels(layout, scale, axis == kVerticalAxis);
+    for (std::size_t i = 0; i < layout.tickLabels.size(); ++i) {
+        const PlacedText& placed = layout.tickLabels[i];
+        PrintAlignedInFont(surface, placed.label.Font, placed.label.Text, placed.x, placed.y, placed.alignment,
+                           placed.offsetPixels, row, static_cast<int>(i));
+    }
     // The tick-label record keeps the text of the last label printed.
     AxisScale& a = axis == kHorizontalAxis ? frame.XAxis : frame.YAxis;
     if (!layout.tickLabels.empty())

@@ -38,21 +38,24 @@ Array1<float> ComputeHistogramExtents(const SampleLF& sample)
 float ComputeLengthTickStep(const SampleLF& sample)
 {
     const std::int32_t n = sample.NumClasses;
-    float classes = 10.0f;
+    int classes = 10;
     if (n < 10)
-        classes = 1.0f;
+        classes = 1;
     else if (n <= 20)
-        classes = 2.0f;
+        classes = 2;
     else if (n <= 45)
-        classes = 5.0f;
+        classes = 5;
     // The axis runs from 0 to the sample's upper limit: a few dozen ticks
     // over it, however far from 0 the sample lies and however many classes
-    // it holds.
+    // it holds. The step counts classes, a whole number of them, for the
+    // ticks stand on midlengths: every label then ends as the first does
+    // (10.5, 20.5), where 2.5 classes would put every other tick on a class
+    // limit (3.0, 5.5, 8.0).
     if (sample.ClassInterval > 0.0f) {
         const double span = static_cast<double>(sample.UpperLimit) / sample.ClassInterval;
-        classes = static_cast<float>(std::ceil(StepOfAtMostTicks(classes, span)));
+        classes = WholeStepOfAtMostTicks(classes, span);
     }
-    return classes * sample.ClassInterval;
+    return static_cast<float>(classes) * sample.ClassInterval;
 }
 
 FrequencyScale ComputeFrequencyScale(float top)

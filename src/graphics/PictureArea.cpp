@@ -421,6 +421,20 @@ void PictureArea::printText(const QString& text)
 
 void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels)
 {
+    recordAlignedText(text, x, y, alignment, offsetPixels, nullptr, 0);
+}
+
+void PictureArea::printRowLabel(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels,
+                                const std::shared_ptr<const LabelRow>& row, int index)
+{
+    recordAlignedText(text, x, y, alignment, offsetPixels, row, index);
+}
+
+void PictureArea::recordAlignedText(const QString& text, float x, float y, Qt::Alignment alignment,
+                                    QPointF offsetPixels, const std::shared_ptr<const LabelRow>& row, int index)
+{
+    // Recorded whole: which labels of the row show is decided each time the
+    // steps are drawn, at the size they are drawn at.
     syncImageSize();
     Step step;
     step.kind = Step::Kind::AlignedText;
@@ -429,6 +443,8 @@ void PictureArea::printTextAligned(const QString& text, float x, float y, Qt::Al
     auto extra = std::make_shared<StepExtra>();
     extra->text = text;
     extra->offset = offsetPixels;
+    extra->row = row;
+    extra->rowIndex = index;
     record(std::move(step), std::move(extra));
 }
 

@@ -109,6 +109,8 @@ public:
     void printText(const QString& text) override;
     void printTextAligned(const QString& text, float x, float y, Qt::Alignment alignment,
                           QPointF offsetPixels = {}) override;
+    void printRowLabel(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels,
+                       const std::shared_ptr<const LabelRow>& row, int index) override;
     void paintPicture(const QImage& image, float x, float y, float width, float height) override;
     void clear() override;
 
@@ -148,6 +150,9 @@ private:
     // Keeps the step (a step that covers the whole picture replaces the
     // steps before it), to be drawn when the image is next needed.
     void record(Step step, std::shared_ptr<const StepExtra> extra = nullptr);
+    // An aligned text as one step, a label of the row where one is given.
+    void recordAlignedText(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels,
+                           const std::shared_ptr<const LabelRow>& row, int index);
     // Forgets every step (a step that hides them all is recorded next).
     void forgetSteps();
     // Past the steps a picture keeps: the image of the steps so far becomes

@@ -55,7 +55,8 @@ bool StepPainter::drawStep(const PictureStep& step, const DrawingCancel* cancel)
         DrawingSurface::printText(step.extra->text);
         break;
     case Kind::AlignedText:
-        DrawingSurface::printTextAligned(step.extra->text, v[0], v[1], step.alignment, step.extra->offset);
+        DrawingSurface::printRowLabel(step.extra->text, v[0], v[1], step.alignment, step.extra->offset, step.extra->row,
+                                      step.extra->rowIndex);
         break;
     case Kind::Picture:
         DrawingSurface::paintPicture(*step.extra->image, v[0], v[1], v[2], v[3]);

@@ -31,6 +31,9 @@ struct PictureStepExtra {
     // image, drawn when first needed (instead of image).
     std::shared_ptr<HeldPicture> held;
     GraphColor backColor = kColorWhite;
+    // For a label of a row of tick labels: the row, and which label it is.
+    std::shared_ptr<const LabelRow> row;
+    int rowIndex = 0;
 };
 
 // One drawing operation with the drawing state it was given. Steps recorded

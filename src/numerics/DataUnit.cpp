@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <limits>
 #include <string>
 
 namespace {
@@ -155,7 +156,10 @@ LengthScale LengthScaleOfLengths(double smallest, double largest, UnitOfLength u
     return ScaleOf(someBelowOne ? std::nextafter(1.0, 0.0) : largest, 1.0, largest, unit);
 }
 
-double StepOfAtMostTicks(double step, double span)
+namespace {
+// The smallest of 1, 2, 2.5 and 5 times a power of ten above step that
+// gives at most kMostTicks over span; whole: only whole numbers of them.
+double RoundStepOfAtMostTicks(double step, double span, bool whole)
 {
     if (!Positive(step) || !Positive(span) || span / step <= kMostTicks)
         return step;
@@ -166,10 +170,28 @@ double StepOfAtMostTicks(double step, double span)
     for (int decades = 0; decades < 400; ++decades, power *= 10)
         for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
             const double candidate = multiple * power;
+            if (whole && candidate != std::floor(candidate))
+                continue;
             if (candidate >= least && candidate > step)
                 return candidate;
         }
     return least;
+}
+} // namespace
+
+double StepOfAtMostTicks(double step, double span)
+{
+    return RoundStepOfAtMostTicks(step, span, false);
+}
+
+int WholeStepOfAtMostTicks(int step, double span)
+{
+    if (step < 1)
+        return step;
+    // Whole multiples of powers of ten at or above 1 are exact in double.
+    const double chosen = RoundStepOfAtMostTicks(step, span, true);
+    return chosen >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
+                                                                          : static_cast<int>(std::ceil(chosen));
 }
 
 int WholeUnitTickStep(int top)
@@ -181,5 +203,5 @@ int WholeUnitTickStep(int top)
         step = 2;
     else if (top <= 80)
         step = 10;
-    return static_cast<int>(std::lround(StepOfAtMostTicks(step, top)));
+    return WholeStepOfAtMostTicks(step, top);
 }

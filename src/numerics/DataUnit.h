@@ -116,6 +116,13 @@ int WholeUnitTickStep(int top);
 // that gives at most so many. A step or span that is no positive finite
 // number is returned as it is.
 double StepOfAtMostTicks(double step, double span);
+// The same for ticks that count whole things (length classes, groups, whole
+// units): a whole number of them, 1, 2, 5, 10, 20, 25, 50, ... (2.5 is left
+// out below 10, never rounded to 3), so that every tick stands on one of
+// the things counted, as the first does. A step of 2.5 classes would put
+// every other tick on a class limit (0.5, 3.0, 5.5, 8.0 for classes of 1).
+// A step below 1, or a span that is no positive finite number, gives step.
+int WholeStepOfAtMostTicks(int step, double span);
 
 // A width that is no positive number: the file has no classes (LengthScaleOf
 // then scales by its largest length).

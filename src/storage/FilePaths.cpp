@@ -123,8 +123,13 @@ WriteTarget TargetOfWrite(const QString& path, const QString& verb)
     const QString absolute = absoluteAsTheSystemTakesIt(path);
     const QByteArray name = QFile::encodeName(absolute);
     struct stat st {};
-    if (::stat(name.constData(), &st) == 0)
+    if (::stat(name.constData(), &st) == 0) {
+        // A folder (or a pipe, a device) is no file to write into or to ask
+        // about replacing: named as what it is, before any question.
+        if (!S_ISREG(st.st_mode))
+            return {{}, NotAFileReason(absolute, verb)};
         return {FileBehindLinks(path), {}};
+    }
     const int err = errno;
     const QString file = native(absolute);
     if (err == ELOOP)

@@ -31,8 +31,10 @@ QString FileBehindLinks(const QString& path);
 
 // The file a name given for a write leads to (FileBehindLinks), or why it
 // leads to none: a name that leads round a circle of symbolic links, or a
-// link to where no file is, names no file a write could go into, and is
-// refused before anything is asked or written. Every write into a named file
+// link to where no file is, names no file a write could go into, and a
+// folder (or anything but a plain file) at the name is none to write into
+// ("there is a folder of that name", NotAFileReason); each is refused before
+// anything is asked or written. Every write into a named file
 // (a save, Save As, a copy, a tool's or an analysis's destination, a set,
 // an export, a change in place) takes its target from here.
 struct WriteTarget {

@@ -142,11 +142,12 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
         if (beside.mayBeOwn)
             return QStringLiteral("The file %1 cannot be %3: %2 beside it holds a write to it that was stopped "
                                   "half-way, and the file with that write undone would not be a sound file of its "
-                                  "type, so whose the journal is cannot be told from the files. If it is the file's "
-                                  "own (a program writing the file was stopped), the file is half written without it, "
-                                  "and it must stay beside the file. If the file was put here (restored or copied) "
-                                  "after the journal was left beside it, move the journal elsewhere, and the file can "
-                                  "be %3 as it is.")
+                                  "type, so the file and the journal were both left as they were. Nothing in the "
+                                  "files shows whether the journal was left by a write to this file. If a program was "
+                                  "stopped while it wrote this file, the file is half written without the journal, "
+                                  "which must stay beside it. If the file was put here (restored or copied) after "
+                                  "the journal was left beside it, move the journal elsewhere, and the file can be %3 "
+                                  "as it is.")
                 .arg(file, journal, verb);
         // Its header, or what it makes of the file, proves it another file's.
         return QStringLiteral("The file %1 cannot be %3 while %2, which does not belong to it, lies beside it. "
@@ -255,10 +256,10 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                     ? QStringLiteral(" The journal carried the mark of this program's write to this very file")
                     : QStringLiteral(" The file's first page was the one that write had made")) +
                QStringLiteral(": unless something else wrote the file since, it holds its last complete state.");
-    text += QStringLiteral(" Whose the journal was cannot be told from the files. If it was the file's own (a program "
-                           "writing the file was stopped), the file holds its last complete state. If instead the "
-                           "file was put here (restored or copied) after the journal was left beside it, the journal "
-                           "put another copy's old pages into it");
+    text += QStringLiteral(" Nothing in the files shows whether the journal was left by a write to this file. If a "
+                           "program was stopped while it wrote this file, the file now holds its last complete "
+                           "state. If the file was put here (restored or copied) after the journal was left beside "
+                           "it, the journal put another copy's old pages into it");
     if (settled.keptFile.isEmpty())
         return text + (settled.foundSound ? QStringLiteral(".")
                                           : QStringLiteral(". The file as it was found was not kept: the database "
@@ -270,7 +271,8 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
             ? QString()
             : QStringLiteral(", with %1 beside it under the log's name").arg(native(settled.keptLog));
     return text + QStringLiteral(": then close the file and put %1, the file as it was found, in its place%2. That "
-                                 "copy holds the stopped write's half-done changes if the journal was the file's own.")
+                                 "copy holds the half-done changes of the stopped write, if that write was to this "
+                                 "file.")
                       .arg(native(settled.keptFile), withLog);
 }
 

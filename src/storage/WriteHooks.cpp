@@ -5,8 +5,6 @@
 #include "core/WindowThread.h"
 #include "storage/StorageMessages.h"
 
-#include <QFileInfo>
-
 #include <utility>
 
 namespace {
@@ -92,7 +90,7 @@ bool MayReplaceDataFile(const QString& path, QString* error)
     // Taken whether or not a file is there, so that a consent given for a
     // new name does not outlive the write it was given for.
     const bool agreed = TakeReplaceConsent(path);
-    if (!QFileInfo::exists(path))
+    if (!FileToReplaceAt(path))
         return true;
     const DataFileWriteHooks& hooks = installed();
     if (hooks.holdsFile && hooks.holdsFile(path, currentWriter))

@@ -69,6 +69,12 @@ public:
         texts.push_back({text, x, y, graphFont(), true, alignment, offsetPixels});
         PictureArea::printTextAligned(text, x, y, alignment, offsetPixels);
     }
+    void printRowLabel(const QString& text, float x, float y, Qt::Alignment alignment, QPointF offsetPixels,
+                       const std::shared_ptr<const LabelRow>& row, int index) override
+    {
+        texts.push_back({text, x, y, graphFont(), true, alignment, offsetPixels});
+        PictureArea::printRowLabel(text, x, y, alignment, offsetPixels, row, index);
+    }
     void forget()
     {
         lines.clear();

@@ -1,10 +1,13 @@
+#include "DrawnTickLabels.h"
 #include "GraphTestSupport.h"
+#include "TickLabelInk.h"
 
 #include "common/SpreadGridModel.h"
 #include "core/MessageService.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/LFPlots.h"
+#include "graphics/LabelRow.h"
 #include "numerics/DataUnit.h"
 
 #include <QComboBox>
@@ -396,4 +399,60 @@ TEST(LFPlots, ComponentCurvesAndTheirSumOverTheHistogram)
     PlotComponents(picture, empty, frame, 21, true, layout);
     EXPECT_TRUE(picture.lines.empty());
     EXPECT_FALSE(FitHistogramToComponents(empty, frame, sample, 21, layout));
+}
+
+// The length axis of a histogram at the size of a window's picture, of a
+// small one and of a wide one: its ticks a whole number of classes apart,
+// 1, 2 or 5 times a power of ten of them (or 25), for a sample short and far
+// from 0 as for one of hundreds of classes; its labels, measured in the
+// pixels drawn, each a run of ink of its own centred on its tick, never
+// running into another, a round step apart; all of them where the picture
+// is wide enough.
+TEST(LFPlots, LengthAxisTicksAreRoundAndItsLabelsNeverOverlapAtAnySize)
+{
+    const struct {
+        const char* name;
+        int classes;
+        float width, lowerLimit;
+        int stepClasses; // the tick step in classes
+    } samples[] = {
+        {"5 classes of 1 cm from 85 cm", 5, 1.0f, 85.0f, 5},
+        {"8 classes of 1 cm from 52 cm", 8, 1.0f, 52.0f, 2},
+        {"240 classes of 0.1 cm from 2 cm", 240, 0.1f, 2.0f, 10},
+        {"240 classes of 1 mm from 900 mm", 240, 1.0f, 900.0f, 50},
+    };
+    // As the separation windows open, at their pictures' smallest, narrower
+    // still, and wide.
+    const QSize sizes[] = {{480, 300}, {360, 260}, {200, 260}, {2400, 300}};
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.name);
+        const SampleLF sample = MakeSample(s.classes, s.width, s.lowerLimit, 10.0);
+        for (const QSize size : sizes) {
+            SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+            PictureArea picture;
+            picture.resize(size);
+            GraphFrame frame;
+            ASSERT_TRUE(SetupFrequencyGraph(frame, sample));
+            DrawHistogram(picture, frame, sample);
+            const float classes = frame.XAxis.TickStep / s.width;
+            EXPECT_NEAR(classes, static_cast<float>(s.stepClasses), 1e-3f);
+            EXPECT_TRUE(IsRoundStep(std::nearbyint(classes)));
+
+            const AxisLabelLayout layout = ComputeAxisLabelLayout(frame, kHorizontalAxis, 5.0f);
+            ASSERT_FALSE(layout.tickLabels.empty());
+            const std::vector<DrawnTickLabel> shown = TickLabelsBelow(picture, layout.tickLabels.front().y);
+            ASSERT_GE(shown.size(), 1u);
+            if (size.width() >= 2400) {
+                EXPECT_EQ(shown.size(), layout.tickLabels.size());
+            }
+            // The labels' ink, their points included, lies within their
+            // first dozen rows, above the length title a line lower.
+            const int top = static_cast<int>(picture.toDevice(0, layout.tickLabels.front().y).y());
+            ExpectOneRunOfInkPerLabel(picture.image(), PixelColumnsOf(picture, shown), top, top + 11);
+            for (std::size_t i = 1; i < shown.size(); ++i) {
+                const double apart = QLocale::c().toDouble(shown[i].text) - QLocale::c().toDouble(shown[i - 1].text);
+                EXPECT_TRUE(IsRoundStep(apart / s.width)) << apart;
+            }
+        }
+    }
 }

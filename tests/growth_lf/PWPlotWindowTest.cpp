@@ -6,6 +6,7 @@
 #include "MetreClasses.h"
 #include "PdfText.h"
 #include "TestEnvironment.h"
+#include "TickLabelInk.h"
 #include "WindowWaits.h"
 
 #include "analyses/growth_lf/PowellWetherallPlot.h"
@@ -804,4 +805,27 @@ TEST_F(PWPlotWindowTest, PointsStayCircledSquaresInAWideWindow)
         }
     }
     EXPECT_EQ(w->fit().first, 3);
+}
+
+// The cut-off lengths under the plot's axis, at the window's size as opened
+// and at the picture's smallest: each label a run of ink of its own, centred
+// on its tick, none running into the next. They are the first and last
+// cut-off lengths and the one half-way, wherever those fall.
+TEST_F(PWPlotWindowTest, TheLengthLabelsNeverRunTogether)
+{
+    click(frmPWPlot::kPlot);
+    ASSERT_TRUE(w->HasPlot()) << messages->lastText().toStdString();
+    PictureArea& picture = *w->picPWPlot;
+    for (const QSize size : {picture.size(), picture.minimumSize()}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        picture.resize(size);
+        const std::vector<DrawnTickLabel> shown = TickLabelsBelow(picture, 85);
+        ASSERT_EQ(shown.size(), 3u);
+        // The labels hang 4 pixels under the axis, their digits' ink from
+        // 2 rows lower (clear of the lowest label of the other axis, which
+        // ends at the axis's height) to their points; the title is a line
+        // lower.
+        const int top = static_cast<int>(picture.toDevice(0, 85).y()) + 4;
+        ExpectOneRunOfInkPerLabel(picture.image(), PixelColumnsOf(picture, shown), top + 3, top + 11);
+    }
 }

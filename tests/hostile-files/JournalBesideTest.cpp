@@ -371,13 +371,13 @@ TEST_F(TempDirTest, JournalsBesideAFileAreAppliedOnlyWhenTheyAreItsOwn)
          true},
         // Its header fits the file too: whose it is cannot be told.
         {"hot journal of another database, same page size and count", ForeignHotJournalSamePageCount, "-journal", true,
-         nullptr, true, false, "the file is half written without it"},
+         nullptr, true, false, "the file is half written without the journal"},
         {"hot journal of an earlier version of the file, same page count", EarlierVersionsHotJournal, "-journal", true,
          nullptr, true},
         // Its header fits the file: whose it is cannot be told, and the
         // refusal says what becomes of the file without it.
         {"hot journal whose result lacks a table of the file's type", HotJournalOfAFileWithoutItsTables, "-journal",
-         true, nullptr, true, false, "the file is half written without it"},
+         true, nullptr, true, false, "the file is half written without the journal"},
         {"log of another database beside a rollback-mode file", ForeignLogBesideRollbackFile, "-wal", true, nullptr,
          true},
         {"log of another database beside a write-ahead-log file", ForeignLogBesideLogModeFile, "-wal", true, nullptr,

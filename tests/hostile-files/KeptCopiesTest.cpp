@@ -103,6 +103,11 @@ void KillAtWrite(const QString& file, const char* sql, int n, bool byThisProgram
 // What the message after a settle says of a journal judged the file's own,
 // whatever proves it so.
 const char* const kOwnJournalSaid = ": unless something else wrote the file since, it holds its last complete state.";
+// What it says of a journal that nothing shows to be the file's own: what
+// is known, and what follows from each write that may have left it.
+const char* const kWhichWriteSaid = "Nothing in the files shows whether the journal was left by a write to this "
+                                    "file. If a program was stopped while it wrote this file, the file now holds its "
+                                    "last complete state.";
 
 // How often the file at path is named in text: the path not followed by more
 // of a longer name ("F-journal", "F.before-recovery").
@@ -157,29 +162,29 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
          {"was undone with",
           "The file's first page was the one that write had made: unless something else wrote the file since, it "
           "holds its last complete state."},
-         {"cannot be told", "before-recovery", "in its place", "mark"}},
+         {kWhichWriteSaid, "before-recovery", "in its place", "mark"}},
         {"this program's own write, every record changed, killed at the second write into the file",
          [](const QString& file) { KillAtWrite(file, kChangeInPlace, 2, true); },
          false,
          {"was undone with",
           "The journal carried the mark of this program's write to this very file: unless something else wrote the "
           "file since, it holds its last complete state."},
-         {"cannot be told", "before-recovery", "in its place", "first page"}},
+         {kWhichWriteSaid, "before-recovery", "in its place", "first page"}},
         {"3000 records inserted, killed at the third write into the file",
          [](const QString& file) { KillAtWrite(file, kGrow, 3); },
          true,
-         {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
-         {kOwnJournalSaid, "before it changed"}},
+         {"was undone with", kWhichWriteSaid, "in its place", "half-done changes"},
+         {kOwnJournalSaid, "before it changed", "hose the journal"}},
         {"every record changed, killed at the fifth write into the file",
          [](const QString& file) { KillAtWrite(file, kChangeInPlace, 5); },
          true,
-         {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
-         {kOwnJournalSaid, "before it changed"}},
+         {"was undone with", kWhichWriteSaid, "in its place", "half-done changes"},
+         {kOwnJournalSaid, "before it changed", "hose the journal"}},
         {"a remark never committed and every record changed, killed at the fourth write",
          [&](const QString& file) { KillAtWrite(file, remarkAndChange, 4); },
          true,
-         {"was undone with", "cannot be told from the files", "in its place", "half-done changes"},
-         {kOwnJournalSaid, "before it changed"}},
+         {"was undone with", kWhichWriteSaid, "in its place", "half-done changes"},
+         {kOwnJournalSaid, "before it changed", "hose the journal"}},
         // The same, beside a file found damaged besides (a page the journal
         // puts back holds what no page of a database holds).
         {"a journal whose copy of the first page is the file's, beside a file found damaged",
@@ -193,8 +198,7 @@ TEST_F(KeptCopiesTest, TheMessageAfterASettleSaysWhatWasDoneAndWhichCopyToGoBack
              ASSERT_TRUE(WriteFileBytes(file, bytes));
          },
          false,
-         {"was undone with", "cannot be told from the files", "was not kept", "damaged",
-          "check what the file holds against a backup"},
+         {"was undone with", kWhichWriteSaid, "was not kept", "damaged", "check what the file holds against a backup"},
          {"in its place", "before-recovery", kOwnJournalSaid}},
     };
     int n = 0;

@@ -166,9 +166,11 @@ TEST_F(KilledWriteJournalsTest, AJournalIsPutBackOnlyWithWhatWasThereKeptAndSaid
             for (const QString& named : {journal, kept})
                 EXPECT_TRUE(said.contains(QDir::toNativeSeparators(named))) << said.toStdString();
             // None of these writes reached the file's first page (the engine
-            // spills every page but that one): whose the journal is cannot
-            // be told from the files, and the message says so.
-            EXPECT_TRUE(said.contains("cannot be told from the files")) << said.toStdString();
+            // spills every page but that one): nothing in the files shows
+            // whether the journal was this file's, and the message says so.
+            EXPECT_TRUE(said.contains("Nothing in the files shows whether the journal was left by a write to this "
+                                      "file."))
+                << said.toStdString();
         } else {
             EXPECT_TRUE(ReadError);
             EXPECT_TRUE(said.contains(QDir::toNativeSeparators(journal) + ", which does not belong to it"))

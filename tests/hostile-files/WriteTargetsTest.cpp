@@ -1,13 +1,17 @@
 // The names a write is given: a name that leads round a circle of symbolic
 // links, or a link to where no file is, names no file a write could go
-// into, and every way into a file (an editor's Save As, a copy, a tool's
-// destination, a set of files, an export, a change in place) refuses it at
-// once, saying so, with nothing asked, written or left beside it.
+// into, nor does a folder's name, and every way into a file (an editor's
+// Save As through the save dialog, a copy, a tool's destination, a set of
+// files, an export, a change in place) refuses it at once, saying so, with
+// nothing asked (no "replace?" first), written or left beside it.
 #include "EditorTestSupport.h"
 #include "FileContents.h"
 #include "HeldLatch.h"
 #include "HostileFilesFixture.h"
 
+#include "common/DestinationFile.h"
+#include "common/ExportFile.h"
+#include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "datafiles/PRBWriter.h"
 #include "editors/lf/frmLFQ.h"
@@ -16,10 +20,13 @@
 #include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
 #include "tools/manipulation/SampleTools.h"
+#include "tools/manipulation/frmSmooth.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
 
 #include <functional>
 #include <map>
@@ -48,14 +55,16 @@ PRBFileContents Probabilities()
 }
 } // namespace
 
-TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayIntoAFile)
+TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileOrIsAFolderIsRefusedAtOnceByEveryWayIntoAFile)
 {
-    ScopedScriptedResponder messages;
+    ScopedScriptedResponder messages; // a question would be answered Yes
+    ScopedScriptedFileDialog files;
     const struct Name {
         const char* name;
         std::map<QString, QString> links; // name -> what it points to
         QString given;                    // the name the write is given
         const char* refusal;              // %1 the verb, %2 the folder
+        bool folder = false;              // a folder (holding another) has the name
     } names[] = {
         {"a link to itself",
          {{"self.lfq", "self.lfq"}},
@@ -72,6 +81,7 @@ TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayI
          "gone.lfq",
          "The file %2/gone.lfq cannot be %1: it is a symbolic link to %2/nothing.lfq, where there is no file. "
          "Nothing was written."},
+        {"a folder", {}, "dir.lfq", "The file %2/dir.lfq cannot be %1: there is a folder of that name.", true},
     };
     const struct Entry {
         const char* name;
@@ -80,7 +90,7 @@ TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayI
         // reason, when refused.
         std::function<bool(const QString& data, const QString& name, QString* error)> write;
     } entries[] = {
-        {"an editor's Save As", "saved",
+        {"an editor's Save As, the dialog adding the extension", "saved",
          [&](const QString& data, const QString& name, QString* error) {
              frmLFQ editor;
              editor.SetCaption(data);
@@ -90,12 +100,17 @@ TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayI
                  return false;
              }
              messages->clear();
-             const bool saved = editor.SaveFileAs(name);
+             const QString filter = QStringLiteral("Length-frequency files (*.lfq)");
+             files->queuePath(name.chopped(4), filter);
+             const QString chosen = GetSaveFileName(QStringLiteral("Save As"), filter);
+             const bool saved = !chosen.isEmpty() && editor.SaveFileAs(chosen);
              *error = messages->messages().size() == 1 ? messages->lastText() : QStringLiteral("not one message");
              return saved;
          }},
         {"a copy", "written",
-         [](const QString& data, const QString& name, QString* error) { return CopyFileReplacing(data, name, error); }},
+         [](const QString& data, const QString& name, QString* error) {
+             return MayReplaceFile(name) && CopyFileReplacing(data, name, error);
+         }},
         {"a tool's destination", "written",
          [](const QString& data, const QString& name, QString* error) {
              const std::optional<LFQData> read = ReadToolSource(data);
@@ -103,7 +118,8 @@ TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayI
                  *error = QStringLiteral("not read");
                  return false;
              }
-             return WriteToolDestination(name, *read, ComputedFrom(StampForRead(data)), error);
+             return MayReplaceFileLosing(name, QString()) &&
+                    WriteToolDestination(name, *read, ComputedFrom(StampForRead(data)), error);
          }},
         {"the gillnet's set of three files", "written",
          [](const QString& data, const QString& name, QString* error) {
@@ -113,12 +129,12 @@ TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayI
              files[2].path = QFileInfo(data).dir().filePath(QStringLiteral("net.prb"));
              for (PRBFileToWrite& f : files)
                  f.contents = Probabilities();
-             return WritePRBFiles(files, ComputedFrom::NoFile(), error);
+             return MayReplaceFiles({files[0].path, files[1].path, files[2].path}) &&
+                    WritePRBFiles(files, ComputedFrom::NoFile(), error);
          }},
         {"an export", "written",
          [](const QString&, const QString& name, QString* error) {
-             return ReplaceFileWhole(
-                 name, [](const QString& building, QString*) { return WriteFileBytes(building, "exported"); }, error);
+             return WriteExportFile(name, ExportKind::Export, QByteArray("exported"), error);
          }},
         {"a change in place", "changed",
          [](const QString&, const QString& name, QString* error) {
@@ -136,19 +152,26 @@ TEST_F(TempDirTest, ANameThatLeadsRoundLinksOrToNoFileIsRefusedAtOnceByEveryWayI
             const QString data = WriteLfq(folder, QStringLiteral("data"));
             for (const auto& [link, to] : name.links)
                 ASSERT_TRUE(QFile::link(to, QDir(folder).filePath(link)));
+            const QString inside = QDir(folder).filePath(name.given + QStringLiteral("/inside"));
+            if (name.folder) {
+                ASSERT_TRUE(QDir().mkpath(inside));
+            }
             const auto before = Entries(folder);
             const QByteArray bytes = FileBytes(data);
             messages->clear();
             QString error;
             bool written = false;
             {
-                const HangGuard guard("a write onto a name that leads round links or to no file");
+                const HangGuard guard("a write onto a name that names no file");
                 written = entry.write(data, QDir(folder).filePath(name.given), &error);
             }
             EXPECT_FALSE(written);
             EXPECT_EQ(error.toStdString(),
                       QString::fromLatin1(name.refusal).arg(QString::fromLatin1(entry.verb), Native(folder)).toStdString());
+            for (const MessageRecord& m : messages->messages())
+                EXPECT_NE(m.icon, MsgIcon::Question) << m.text.toStdString();
             EXPECT_EQ(Entries(folder), before);
+            EXPECT_EQ(QFileInfo(inside).isDir(), name.folder);
             EXPECT_EQ(FileBytes(data), bytes);
         }
 }
@@ -230,4 +253,41 @@ TEST_F(TempDirTest, ASetOverADamagedFileAsksOfItAsASaveOfThatFileAlone)
                           QStringLiteral("New"))
                     << f.path.toStdString();
         }
+}
+
+// A sample tool's result refused at a name that leads round links, or to
+// no file, says what was left there: the links, not "any file of that
+// name", for the name names none.
+TEST_F(TempDirTest, AToolsRefusalAtANameOfLinksToNoFileSaysItsLinksWereLeft)
+{
+    ScopedScriptedResponder messages;
+    const struct {
+        const char* name;
+        const char* to;
+        const char* reason; // %1 the folder
+    } names[] = {
+        {"self.lfq", "self.lfq",
+         "its name leads round a circle of symbolic links (too many levels of links), so it names no file"},
+        {"gone.lfq", "nothing.lfq", "it is a symbolic link to %1/nothing.lfq, where there is no file"},
+    };
+    int n = 0;
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.name);
+        const QString folder = path(QStringLiteral("tool%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString data = WriteLfq(folder, QStringLiteral("data"));
+        const QString target = QDir(folder).filePath(QString::fromLatin1(name.name));
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(name.to), target));
+        messages->clear();
+        frmSmooth tool;
+        tool.Initialize(data, 0);
+        tool.txtSmooth[3]->setText(target);
+        tool.cmdSmooth[frmSmooth::kProceed]->click();
+        ASSERT_EQ(messages->messages().size(), 1u);
+        EXPECT_EQ(messages->lastText().toStdString(),
+                  QStringLiteral("The file %1 cannot be written: %2; the links that name leads through were left as "
+                                 "they were. Nothing was written.")
+                      .arg(Native(target), QString::fromLatin1(name.reason).arg(Native(folder)))
+                      .toStdString());
+    }
 }

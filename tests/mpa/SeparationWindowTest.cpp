@@ -2,6 +2,7 @@
 // the ln-difference plot, Continue, Save MSD and the next sample in
 // Bhattacharya's window; typed start means, Compute, Save MSD and Redo in the
 // NORMSEP window; stored groups, failed saves, unreadable files and printing.
+#include "DrawnTickLabels.h"
 #include "HeldLongTasks.h"
 #include "LargerWindows.h"
 #include "MetreClasses.h"
@@ -16,7 +17,6 @@
 #include "analyses/mpa/SeparationWindowParts.h"
 #include "analyses/mpa/frmBhattacJov.h"
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
-#include "numerics/NormalMixtureFit.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
 #include "common/SpreadGridModel.h"
@@ -28,8 +28,10 @@
 #include "datafiles/MSDWriter.h"
 #include "datafiles/SharedData.h"
 #include "editors/lf/frmMSD.h"
+#include "graphics/LabelRow.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
+#include "numerics/NormalMixtureFit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,6 +45,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -935,6 +938,41 @@ TEST_F(NormsepWindowTest, TheHistogramAndCurvesFollowALargerWindowWithTheirLabel
             ExpectSameGaps(ExpectHistogramAxesInPlace(larger), gaps);
             EXPECT_TRUE(redIn(larger, larger.width() / 2));
         });
+    }
+}
+
+// A sample of 240 classes of 0.25 cm: at the window's size as opened and at
+// the picture's smallest, the histogram's length labels shown each make a
+// run of ink of their own on their tick, none running into the next, on
+// midlengths a whole number of classes apart and a round length apart (1,
+// 2, 2.5 or 5 times a power of ten centimetres).
+TEST_F(NormsepWindowTest, TheLengthLabelsOfAHistogramOfHundredsOfClassesNeverRunTogether)
+{
+    const LFQHeader h = FileHeader(5, 0.25, 240, 1);
+    Array2<double> f(1, 1, 1, 240, 0.0);
+    for (int c = 1; c <= 240; ++c)
+        f(1, c) = std::min(c, 241 - c); // one hump over every class
+    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("long"));
+    QString error;
+    ASSERT_TRUE(WriteLFQFile(path, h, std::vector<SampleDate>{{1990, 3, 12}}, f, &error)) << error.toStdString();
+    SetActiveFilePath(path);
+    auto w = open();
+    ASSERT_TRUE(ActivateWindow(w.get()));
+    w->tabs->setCurrentWidget(w->picNORMSEP->parentWidget());
+    SettleWindows();
+    PictureArea& picture = *w->picNORMSEP;
+    for (const QSize size : {picture.size(), picture.minimumSize()}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        picture.resize(size);
+        const std::vector<DrawnTickLabel> shown = TickLabelsBelow(picture, 85);
+        ASSERT_GE(shown.size(), 2u);
+        const int top = static_cast<int>(picture.toDevice(0, 85).y());
+        ExpectOneRunOfInkPerLabel(picture.image(), PixelColumnsOf(picture, shown), top, top + 11);
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            const double apart = ConvertTextToDouble(shown[i].text) - ConvertTextToDouble(shown[i - 1].text);
+            EXPECT_NEAR(apart / 0.25, std::nearbyint(apart / 0.25), 1e-6) << apart;
+            EXPECT_TRUE(IsRoundStep(apart)) << apart;
+        }
     }
 }
 

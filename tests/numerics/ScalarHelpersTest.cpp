@@ -291,4 +291,20 @@ TEST(ScalarHelpers, AxesCarryAFewDozenTicksAtMost)
     EXPECT_EQ(StepOfAtMostTicks(0.5, 1e6), 25000.0);
     EXPECT_EQ(StepOfAtMostTicks(0, 1e6), 0.0);
     EXPECT_EQ(StepOfAtMostTicks(1, NAN), 1.0);
+    // Steps of whole things (classes, groups): a whole number of them, the
+    // 2.5 of a short sample far from 0 giving 5, never 3.
+    const struct {
+        int step;
+        double span;
+        int whole;
+    } wholeSteps[] = {{1, 40, 1},      {1, 60, 2},      {1, 90, 5},    {2, 90, 5},     {2, 100, 5},
+                      {1, 101, 5},     {5, 201, 10},    {10, 401, 20}, {10, 1000, 25}, {10, 1001, 50},
+                      {25, 9000, 250}, {1, 3e5, 10000}, {0, 1e6, 0},   {3, NAN, 3}};
+    for (const auto& c : wholeSteps) {
+        SCOPED_TRACE(testing::Message() << c.step << " over " << c.span);
+        EXPECT_EQ(WholeStepOfAtMostTicks(c.step, c.span), c.whole);
+        if (c.step > 0 && std::isfinite(c.span)) {
+            EXPECT_LE(c.span / c.whole, kMostTicks);
+        }
+    }
 }

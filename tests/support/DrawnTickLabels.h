@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -20,18 +21,41 @@ struct DrawnTickLabel {
     QString text;
 };
 
+// Whether a text step shows on the image of the picture: a label of a row
+// only where the row shows it at the image's size (LabelRow.h).
+inline bool StepShownOn(const PictureStep& step, const QImage& image)
+{
+    if (!step.extra || !step.extra->row || !step.state || step.state->twipsScale)
+        return true;
+    const LabelRow& row = *step.extra->row;
+    const double units = std::abs(row.vertical ? step.state->scaleHeight : step.state->scaleWidth);
+    const double pixels = row.vertical ? image.height() : image.width();
+    return row.shows(static_cast<std::size_t>(step.extra->rowIndex), units > 0 ? pixels / units : 0.0);
+}
+
 // The labels of the given alignment whose place across the axis (y of a
 // horizontal axis, along = 0; x of a vertical one, along = 1) is at axis, in
-// the order they were drawn.
+// the order they were drawn; those of a row only where it shows them at the
+// picture's size.
 inline std::vector<DrawnTickLabel> TickLabelsAligned(const PictureArea& picture, int along, float axis,
                                                      Qt::Alignment alignment)
 {
     std::vector<DrawnTickLabel> labels;
-    for (const PictureStep& step : picture.snapshot().steps)
+    const PictureArea::Snapshot drawn = picture.snapshot();
+    for (const PictureStep& step : drawn.steps)
         if (step.kind == PictureStep::Kind::AlignedText && step.extra && step.v[1 - along] == axis &&
-            step.alignment == alignment)
+            step.alignment == alignment && StepShownOn(step, drawn.image))
             labels.push_back({step.v[along], step.extra->text});
     return labels;
+}
+
+// Where the labels stand along a horizontal axis, in the picture's pixels.
+inline std::vector<double> PixelColumnsOf(const PictureArea& picture, const std::vector<DrawnTickLabel>& labels)
+{
+    std::vector<double> columns;
+    for (const DrawnTickLabel& label : labels)
+        columns.push_back(picture.toDevice(label.x, 0).x());
+    return columns;
 }
 
 // The labels hung centred below an axis at axisY (PrintTickLabelBelow).

@@ -124,3 +124,15 @@ inline QRect InkedBox(const QImage& image, const QRect& within)
                 box |= QRect(x, y, 1, 1);
     return box;
 }
+
+// The labels drawn under a horizontal axis, found in the band of rows from
+// top to bottom (pixels): one run of ink for each label at labelXs (pixels,
+// left to right), centred on it, none running into its neighbour (labels
+// that overlap, or come within a few pixels, make one run).
+inline void ExpectOneRunOfInkPerLabel(const QImage& image, const std::vector<double>& labelXs, int top, int bottom)
+{
+    const std::vector<InkRun> runs = InkedColumns(image, top, bottom);
+    ASSERT_EQ(runs.size(), labelXs.size()) << "labels running together, or ink where no label is";
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_NEAR(runs[i].centre(), labelXs[i], 2.0) << "label " << i;
+}

@@ -198,5 +198,5 @@ int ProbabilityLabelStep(int d)
     else if (d <= 20)
         step = 5;
     // A few dozen labels over the d + 1 classes, however many they are.
-    return static_cast<int>(std::lround(StepOfAtMostTicks(step, d + 1)));
+    return WholeStepOfAtMostTicks(step, d + 1);
 }

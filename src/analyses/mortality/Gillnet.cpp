@@ -169,5 +169,5 @@ int GillnetLabelStep(int classes)
     if (classes <= 20)
         return 4;
     // A few dozen labels, however many classes.
-    return static_cast<int>(std::lround(StepOfAtMostTicks(10, classes)));
+    return WholeStepOfAtMostTicks(10, classes);
 }

@@ -95,7 +95,7 @@ int VPAAgeLabelStep(int groups)
     if (groups <= 50)
         return 10;
     // A few dozen labels, however many groups.
-    return static_cast<int>(std::lround(StepOfAtMostTicks(25, groups)));
+    return WholeStepOfAtMostTicks(25, groups);
 }
 
 VPAAgeGraphScale VPAGraphScale(const std::vector<float>& N, const std::vector<float>& F, double nDivisorLimit)

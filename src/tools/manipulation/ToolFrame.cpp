@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -311,8 +312,13 @@ bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources
         written = WriteToolDestination(destination, data, sources, &error, precision);
     }
     if (!written) {
-        tellWriteFailure(destination, QStringLiteral("The file ") + QDir::toNativeSeparators(destination), error,
-                         QStringLiteral("any file of that name was left as it was"));
+        // A name that is a link leading round a circle or to nowhere names
+        // no file: what was left there is its links.
+        const QFileInfo named(destination);
+        const QString left = named.isSymLink() && !named.exists()
+                                 ? QStringLiteral("the links that name leads through were left as they were")
+                                 : QStringLiteral("any file of that name was left as it was");
+        tellWriteFailure(destination, QStringLiteral("The file ") + QDir::toNativeSeparators(destination), error, left);
         return false;
     }
     ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);
