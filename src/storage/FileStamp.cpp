@@ -110,20 +110,6 @@ bool readVersion(const QString& path, FileStamp::Version& out, int attempts,
     return false;
 }
 
-constexpr char kDatabaseMagic[] = "SQLite format 3"; // with its terminating zero: 16 bytes
-
-// Whether the database at path is in write-ahead-log mode (its header's
-// read and write versions, SQLite file format), or a log with content lies
-// beside it.
-bool inWriteAheadLogMode(const QString& path)
-{
-    const QByteArray header = FirstBytesOf(path, 20, Links::Followed);
-    if (header.size() == 20 && header.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic)) &&
-        (header[18] == 2 || header[19] == 2))
-        return true;
-    return IdentityOf(LogOf(path), Links::Followed).size > 0;
-}
-
 // The content of a file that is not there: no digest looks like it.
 const QByteArray kAbsent = QByteArrayLiteral("no file");
 
@@ -329,7 +315,7 @@ FileStamp::FileStamp(const QString& path, WithContent) : path_(path)
 {
     // Of a file whose bytes cannot be read (none there), what is there is
     // known by its content alone.
-    if (!confirm(path) || inWriteAheadLogMode(path))
+    if (!confirm(path))
         content_ = ContentDigestOf(path);
 }
 
@@ -444,13 +430,6 @@ FileStamp FileStamp::movedTo(const QString& path) const
     moved.path_ = path;
     moved.trusted_ = false;
     return moved;
-}
-
-void FileStamp::keepContent(sqlite3* db)
-{
-    int rc = SQLITE_OK;
-    if (InLogModeAfter(db, "PRAGMA journal_mode", &rc))
-        content_ = ContentDigest(db);
 }
 
 bool FileStamp::confirm(const QString& at)
