@@ -46,10 +46,11 @@
 // engine reads them already stay the same through whatever the engine does
 // to a file in write-ahead-log mode without a commit: a checkpoint, a log
 // cut to nothing or begun again from its start. Any commit of another
-// program moves them, whatever it did to the log first (the log's header
-// and last commit are compared, and where its run is another one the pages
-// are read again). A rewrite of the pages that changes no row (VACUUM) is
-// taken for a change, in either mode: the safe way round.
+// program that changes a stored value moves them, whatever it did to the
+// log first (the log's header and last commit are compared, and where its
+// run is another one the pages are read again). A rewrite of the pages that
+// changes no row (VACUUM) is taken for a change, in either mode: the safe
+// way round.
 //
 // The content as the engine reads it (ContentDigest: the schema and every
 // row of every table, in stored order) is kept of what the program wrote or
@@ -57,8 +58,8 @@
 // log holds commits), and of a file whose bytes cannot be read (none
 // there). Where the pages differ, that content decides.
 //
-// A stamp taken as a window reads a file reads its pages (the read costs as
-// much). A stamp of what the program has just written is taken from what it
+// The pages of a stamp taken as a window reads a file are read whole (the
+// read costs as much). A stamp of what the program has just written is taken from what it
 // wrote: of a new file built beside, its pages read whole; of a commit into
 // the file, the pages of the stamp the write rested on with those the
 // commit wrote read again (OwnCommitStamp.h). One stamp serves one thread
