@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include <dlfcn.h>
@@ -64,6 +65,39 @@ SystemCounts SystemCountsNow()
         std::fclose(io);
     }
     return counts;
+}
+
+namespace {
+// The figure of the line of /proc/self/status that starts with name, in
+// bytes (the file gives kB).
+std::uint64_t statusBytes(std::string_view name)
+{
+    std::uint64_t bytes = 0;
+    if (std::FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            const std::string_view text(line);
+            if (text.substr(0, name.size()) == name) {
+                bytes = std::strtoull(line + name.size(), nullptr, 10) * 1024;
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return bytes;
+}
+} // namespace
+
+std::uint64_t ResidentBytes() { return statusBytes("VmRSS:"); }
+
+std::uint64_t PeakResidentBytes() { return statusBytes("VmHWM:"); }
+
+void ResetPeakResident()
+{
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
 }
 
 int main(int argc, char** argv)

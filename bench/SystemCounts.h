@@ -52,3 +52,11 @@ private:
     SystemCounts from_;
     SystemCounts paused_;
 };
+
+// The memory the process holds resident now (/proc/self/status, VmRSS), and
+// the most it held since the last ResetPeakResident (VmHWM, which writing 5
+// to /proc/self/clear_refs sets back to what it holds now), in bytes; 0
+// where the system does not say.
+std::uint64_t ResidentBytes();
+std::uint64_t PeakResidentBytes();
+void ResetPeakResident();

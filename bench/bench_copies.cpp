@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -290,6 +291,59 @@ BENCHMARK(BM_CopyOverExistingFile)->Arg(72000)->Arg(720000)->Iterations(10)->Uni
 BENCHMARK(BM_CopyToNewName)->Arg(72000)->Arg(720000)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyOverExistingFile_LargeFile)->Arg(7100000)->Iterations(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyToNewName_LargeFile)->Arg(7100000)->Iterations(4)->Unit(benchmark::kMillisecond);
+
+namespace {
+// Copies over an existing data file of `records` records in the rollback
+// mode (second argument 0) or in write-ahead-log mode (1), of one of two
+// files in turn, and the memory they leave the process, beside their time:
+// the most it held resident during them (peak_MB) and what it holds
+// resident after them (kept_MB), each beyond what it held before the first,
+// once the files were built and the allocator's free memory given back.
+void copyMemory(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const int records = static_cast<int>(state.range(0));
+    const bool logMode = state.range(1) == 1;
+    const QString sources[2] = {largeFile(dir.path(), records, QStringLiteral("one.LFQ"), 0),
+                                largeFile(dir.path(), records, QStringLiteral("two.LFQ"), 1)};
+    const QString target = largeFile(dir.path(), records, QStringLiteral("target.LFQ"), 2);
+    if (logMode)
+        Database(target).scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    ::malloc_trim(0);
+    const double before = double(ResidentBytes());
+    ResetPeakResident();
+    int n = 0;
+    {
+        const CountedIo counted(state);
+        for (auto _ : state) {
+            RecordReplaceConsent(target);
+            QString error;
+            if (!CopyFileReplacing(sources[n++ % 2], target, &error)) {
+                state.SkipWithError("the copy failed");
+                return;
+            }
+        }
+    }
+    state.counters["peak_MB"] = (double(PeakResidentBytes()) - before) / 1e6;
+    state.counters["kept_MB"] = (double(ResidentBytes()) - before) / 1e6;
+    state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+}
+} // namespace
+
+// The memory of copies over an existing data file of about 1 and 10 MB,
+// and of 37 and 110 MB (..._LargeFile), in either journal mode.
+static void BM_CopyOverExistingFileMemory(benchmark::State& state) { copyMemory(state); }
+static void BM_CopyOverExistingFileMemory_LargeFile(benchmark::State& state) { copyMemory(state); }
+BENCHMARK(BM_CopyOverExistingFileMemory)
+    ->ArgNames({"records", "log"})
+    ->ArgsProduct({{72000, 720000}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyOverExistingFileMemory_LargeFile)
+    ->ArgNames({"records", "log"})
+    ->ArgsProduct({{2500000, 7100000}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // A save of three small files as one (the gillnet selection's probability
 // files, the simulated catches and population): to new names (a record of

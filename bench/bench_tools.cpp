@@ -142,8 +142,8 @@ BENCHMARK(BM_MergeProceedLargeFile)->UseRealTime()->Unit(benchmark::kMillisecond
 // What a tool reads of its source as it loads it, at the largest file it
 // takes (1,000,000 records: 500 samples by 2,000 classes): the source
 // itself (ReadToolSource), and the stamp that a write over the source rests
-// on: its bytes, and, in write-ahead-log mode (argument 1), its content as
-// the engine reads it. Counters: each in milliseconds.
+// on: its pages, in the rollback mode and in write-ahead-log mode (argument
+// 1) alike. Counters: each in milliseconds.
 static void BM_SourceStampLargeFile(benchmark::State& state)
 {
     const bool writeAheadLog = state.range(0) == 1;

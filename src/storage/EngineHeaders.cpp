@@ -203,13 +203,14 @@ LogRun ForEachFrameInLogAfter(const JournalBytes& bytesAt, qint64 logSize, const
                                                                                  : LogRun::Unreadable;
 }
 
-LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
+std::optional<LogCommit> LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader)
 {
     LogCommit last;
-    ForEachFrameInLog(bytesAt, logSize, logHeader, [&](qint64 frame, QByteArrayView header, QByteArrayView) {
-        if (FrameCommitSize(header) != 0)
-            last = {frame, header.toByteArray()};
-    });
+    if (!ForEachFrameInLog(bytesAt, logSize, logHeader, [&](qint64 frame, QByteArrayView header, QByteArrayView) {
+            if (FrameCommitSize(header) != 0)
+                last = {frame, header.toByteArray()};
+        }))
+        return std::nullopt;
     return last;
 }
 

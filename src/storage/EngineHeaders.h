@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 // The sizes of the headers: a database file's first bytes, a rollback
@@ -121,13 +122,16 @@ std::uint32_t FrameCommitSize(QByteArrayView frameHeader);
 // The last commit a write-ahead log holds, as the engine recovers it: the
 // frame of the log's present run (ForEachFrameInLog) that ends its last
 // commit (its number from 0, -1 when the run holds no commit) and its frame
-// header, whose checksums stand for every frame up to it.
+// header, whose checksums stand for every frame up to it. None where the
+// log could not be read as far as its size says (a read failed, or the log
+// was cut meanwhile): the frames beyond the failure may end commits, and
+// "no commit" would say more than was read.
 struct LogCommit {
     qint64 frame = -1;
     QByteArray frameHeader;
     bool operator==(const LogCommit&) const = default;
 };
-LogCommit LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader);
+std::optional<LogCommit> LastCommitInLog(const JournalBytes& bytesAt, qint64 logSize, const QByteArray& logHeader);
 
 // The frames of a log's present run that follow its commit after (as
 // LastCommitInLog, or this, found it earlier in a log whose header was

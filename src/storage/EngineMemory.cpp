@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include <malloc.h>
+
 namespace {
 // The most freed memory kept, and the smallest block kept (a page of the
 // engine's smallest usual size; smaller blocks come and go as the engine's own do).
@@ -67,19 +69,29 @@ int keptBlockSize(void* block) { return engines.xSize(block); }
 int keptRoundup(int n) { return roundedUp(n); }
 int keptInit(void*) { return engines.xInit(engines.pAppData); }
 
+// Every block kept, freed to the engine's own methods.
+void freeKept()
+{
+    const std::lock_guard<std::mutex> lock(keptMutex);
+    for (auto& [size, blocks] : kept())
+        for (void* block : blocks)
+            engines.xFree(block);
+    kept().clear();
+    keptBytes = 0;
+}
+
 void keptShutdown(void*)
 {
-    {
-        const std::lock_guard<std::mutex> lock(keptMutex);
-        for (auto& [size, blocks] : kept())
-            for (void* block : blocks)
-                engines.xFree(block);
-        kept().clear();
-        keptBytes = 0;
-    }
+    freeKept();
     engines.xShutdown(engines.pAppData);
 }
 } // namespace
+
+void GiveBackEngineMemory()
+{
+    freeKept();
+    ::malloc_trim(0);
+}
 
 bool KeepEnginePageMemory()
 {

@@ -17,3 +17,12 @@
 // Gives the engine those methods, once, before it starts (the engine takes
 // none once started). False where it could not.
 bool KeepEnginePageMemory();
+
+// Gives back to the system what the engine's memory holds freed: the blocks
+// of the store (to the allocator) and every page the allocator holds free in
+// its heaps (glibc's malloc_trim, which also frees whole pages in the middle
+// of a heap). For the end of an action whose cache took far more than the
+// store keeps (a copy of pages through a cache of tens of megabytes): the
+// store's blocks, taken from among that cache's pages, would keep the heap
+// around them resident for good.
+void GiveBackEngineMemory();

@@ -3,6 +3,7 @@
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
 #include "storage/FileLocks.h"
+#include "storage/FileTimes.h"
 
 #include <QCryptographicHash>
 #include <QHashFunctions>
@@ -54,15 +55,20 @@ qint64 sizeOf(const PlainFile& file)
     return file.isOpen() && ::fstat(file.fd(), &st) == 0 ? qint64(st.st_size) : -1;
 }
 
-// What the system says of the file held open: its identity, size and times.
+// What the system says of the file held open: its identity, size and times,
+// and whether those times lie a step before the file system's clock as read
+// just before (FileTimes.h), so that any write after them moves them.
 template <typename Seen>
 Seen seenOf(const PlainFile& file)
 {
+    const std::int64_t clock = CoarseClockNs();
     struct stat st {};
     if (!file.isOpen() || ::fstat(file.fd(), &st) != 0)
         return {};
     const auto ns = [](const struct timespec& t) { return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
-    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), qint64(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+    const qint64 modified = ns(st.st_mtim), statusChanged = ns(st.st_ctim);
+    return {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino), qint64(st.st_size), modified, statusChanged,
+            TimesLieBeforeClock({modified, statusChanged}, clock)};
 }
 
 qsizetype pagesIn(qint64 size, std::uint32_t pageSize) { return qsizetype((size + pageSize - 1) / pageSize); }
@@ -361,7 +367,9 @@ std::optional<bool> FilePages::heldSince(const QString& path) const
         return std::nullopt;
     // The commits after those these pages include, where the log runs on
     // from them; with none before, every commit of the log, where the file
-    // is as the system said it was then.
+    // is as the system said it was then, and its times then could be
+    // trusted (a write within the tick they were read in leaves them as they
+    // were: the file is read again).
     LogCommits commits;
     LogHolds inLog = LogHolds::OtherRun;
     const Seen now = seenOf<Seen>(file);
@@ -369,7 +377,7 @@ std::optional<bool> FilePages::heldSince(const QString& path) const
         // The same file under the log, whatever a checkpoint wrote into it.
         if (now.inode == seen_.inode && now.device == seen_.device && log.bytesAt(0, kLogHeaderBytes) == logHeader_)
             inLog = readLogCommits(log, logSize, pageSize_, commits, &lastCommit_);
-    } else if (now == seen_) {
+    } else if (seen_.trusted && now.sameFile(seen_)) {
         inLog = readLogCommits(log, logSize, pageSize_, commits);
     }
     switch (inLog) {

@@ -24,8 +24,11 @@
 // copies pages from the log into it, which leaves every page as the engine
 // reads it: while the run goes on, the file's own pages are not read again;
 // where there was no commit in the log, they stand while the file is as the
-// system said it was (the same file, size and times). A run that began
-// since, or a file that moved under a log of no commit, is read whole.
+// system said it was (the same file, size and times), where those times lay
+// a step before the file system's clock as the pages were read (FileTimes.h:
+// a write within that tick keeps them). A run that began since, or a file
+// that moved under a log of no commit, or whose times could not be trusted,
+// is read whole.
 //
 // Of a database's first page the bytes that only record that a write
 // happened (SQLite file format: the change counter, 24-27; the counter for
@@ -89,11 +92,19 @@ private:
     QByteArray logHeader_;
     LogCommit lastCommit_;
     std::vector<std::uint32_t> logPages_;
-    // The file as the system said it was when its pages were read.
+    // The file as the system said it was when its pages were read, and
+    // whether its times then lay a step before the file system's clock
+    // (FileTimes.h): only then is the same identity, size and times now
+    // the same bytes.
     struct Seen {
         std::uint64_t device = 0, inode = 0;
         qint64 size = -1, modifiedNs = 0, statusChangedNs = 0;
-        bool operator==(const Seen&) const = default;
+        bool trusted = false;
+        bool sameFile(const Seen& o) const
+        {
+            return device == o.device && inode == o.inode && size == o.size && modifiedNs == o.modifiedNs &&
+                   statusChangedNs == o.statusChangedNs;
+        }
     } seen_;
 };
 

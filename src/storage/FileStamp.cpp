@@ -1,6 +1,7 @@
 #include "storage/FileStamp.h"
 
 #include "storage/EngineConnections.h"
+#include "storage/FileTimes.h"
 
 #include <sqlite3.h>
 
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -18,8 +20,6 @@
 
 namespace {
 constexpr std::int64_t kNsPerSecond = 1'000'000'000;
-// Times kept in whole seconds may be of a file system of two-second times.
-constexpr std::int64_t kWholeSecondsStep = 2 * kNsPerSecond;
 // Times further ahead of the clock than this are of another clock (a
 // network file system's): not waited for.
 constexpr auto kLongestWait = std::chrono::milliseconds(200);
@@ -31,10 +31,8 @@ std::int64_t nowNs(clockid_t clock)
     return std::int64_t(now.tv_sec) * kNsPerSecond + now.tv_nsec;
 }
 
-// The clock the file system stamps writes with.
-std::int64_t coarseNowNs() { return nowNs(CLOCK_REALTIME_COARSE); }
-
-// How often that clock moves on (the kernel's tick: 1 to 10 ms).
+// How often the coarse clock the file system stamps writes with moves on
+// (the kernel's tick: 1 to 10 ms).
 std::int64_t coarseTickNs()
 {
     static const std::int64_t tick = [] {
@@ -48,19 +46,23 @@ std::int64_t coarseTickNs()
 // The last commit of the log held open, of size bytes with header: where
 // known (a version read before) has the same log header, only the frames
 // after its last commit are read (EngineHeaders.h), so that the check costs
-// the commits made since, not the log.
-LogCommit lastCommitOf(const PlainFile& log, qint64 size, const QByteArray& header,
-                       const FileStamp::Version* known)
+// the commits made since, not the log. None where the log could not be
+// read to its end.
+std::optional<LogCommit> lastCommitOf(const PlainFile& log, qint64 size, const QByteArray& header,
+                                      const FileStamp::Version* known)
 {
     const auto bytesAt = [&](qint64 offset, qint64 count) { return log.bytesAt(offset, count); };
     if (known && known->logHeader == header && known->lastCommit.frame >= 0) {
         LogCommit last = known->lastCommit;
-        if (ForEachFrameInLogAfter(bytesAt, size, header, known->lastCommit,
-                                   [&](qint64 frame, QByteArrayView frameHeader, QByteArrayView) {
-                                       if (FrameCommitSize(frameHeader) != 0)
-                                           last = {frame, frameHeader.toByteArray()};
-                                   }) == LogRun::Continued)
-            return last;
+        switch (ForEachFrameInLogAfter(bytesAt, size, header, known->lastCommit,
+                                       [&](qint64 frame, QByteArrayView frameHeader, QByteArrayView) {
+                                           if (FrameCommitSize(frameHeader) != 0)
+                                               last = {frame, frameHeader.toByteArray()};
+                                       })) {
+        case LogRun::Continued: return last;
+        case LogRun::Unreadable: return std::nullopt;
+        case LogRun::OtherRun: break;
+        }
     }
     return LastCommitInLog(bytesAt, size, header);
 }
@@ -89,7 +91,10 @@ bool readVersion(const QString& path, FileStamp::Version& out, const FileStamp::
             return false; // a log it may not read: what the file holds cannot be told
         out.log = log;
         out.logHeader = heldLog.bytesAt(0, kLogHeaderBytes);
-        out.lastCommit = lastCommitOf(heldLog, log.size, out.logHeader, known);
+        const std::optional<LogCommit> last = lastCommitOf(heldLog, log.size, out.logHeader, known);
+        if (!last)
+            return false; // read short, or cut meanwhile: what the log holds cannot be told
+        out.lastCommit = *last;
     }
     const FileIdentity after = IdentityOf(path, Links::Followed);
     const FileIdentity logAfter = IdentityOf(logPath, Links::Followed);
@@ -103,20 +108,6 @@ bool readVersion(const QString& path, FileStamp::Version& out, int attempts,
         if (readVersion(path, out, known))
             return true;
     return false;
-}
-
-constexpr char kDatabaseMagic[] = "SQLite format 3"; // with its terminating zero: 16 bytes
-
-// Whether the database at path is in write-ahead-log mode (its header's
-// read and write versions, SQLite file format), or a log with content lies
-// beside it.
-bool inWriteAheadLogMode(const QString& path)
-{
-    const QByteArray header = FirstBytesOf(path, 20, Links::Followed);
-    if (header.size() == 20 && header.startsWith(QByteArray(kDatabaseMagic, sizeof kDatabaseMagic)) &&
-        (header[18] == 2 || header[19] == 2))
-        return true;
-    return IdentityOf(LogOf(path), Links::Followed).size > 0;
 }
 
 // The content of a file that is not there: no digest looks like it.
@@ -200,33 +191,30 @@ Rows addRows(sqlite3* db, const QByteArray& sql, ContentHash& hash)
     return rc == SQLITE_DONE ? Rows::Added : Rows::Failed;
 }
 
-// The latest of the version's times.
-std::int64_t latestTime(const FileStamp::Version& v)
-{
-    return std::max({v.file.modifiedNs, v.file.statusChangedNs, v.log.modifiedNs, v.log.statusChangedNs});
-}
-
-// The step of the file system's times as the version's times show it: the
-// largest power of ten of nanoseconds that divides them all (the
-// status-change time is always the file system's own), two seconds for
-// whole seconds.
-std::int64_t timeStep(const FileStamp::Version& v)
+// The times of the file and of its log, where there is one.
+std::vector<std::int64_t> timesOf(const FileStamp::Version& v)
 {
     std::vector<std::int64_t> times = {v.file.modifiedNs, v.file.statusChangedNs};
     if (v.log.exists)
         times.insert(times.end(), {v.log.modifiedNs, v.log.statusChangedNs});
-    std::int64_t step = 1;
-    while (step < kNsPerSecond &&
-           std::all_of(times.begin(), times.end(), [&](std::int64_t t) { return t % (step * 10) == 0; }))
-        step *= 10;
-    return step >= kNsPerSecond ? kWholeSecondsStep : step;
+    return times;
 }
 
+// The latest of the version's times.
+std::int64_t latestTime(const FileStamp::Version& v)
+{
+    const std::vector<std::int64_t> times = timesOf(v);
+    return *std::max_element(times.begin(), times.end());
+}
+
+// The step of the file system's times as the version's times show it.
+std::int64_t timeStep(const FileStamp::Version& v) { return TimeStepOf(timesOf(v)); }
+
 // Whether the version's times lie a step of the file system's times before
-// the clock as read before the version: any write after that read moves them.
+// the clock as read before the version (FileTimes.h).
 bool trustedTimes(const FileStamp::Version& version, std::int64_t clockBeforeNs)
 {
-    return latestTime(version) + timeStep(version) <= clockBeforeNs;
+    return TimesLieBeforeClock(timesOf(version), clockBeforeNs);
 }
 
 // The versions the same but for the file's status-change time (which a
@@ -327,7 +315,7 @@ FileStamp::FileStamp(const QString& path, WithContent) : path_(path)
 {
     // Of a file whose bytes cannot be read (none there), what is there is
     // known by its content alone.
-    if (!confirm(path) || inWriteAheadLogMode(path))
+    if (!confirm(path))
         content_ = ContentDigestOf(path);
 }
 
@@ -370,7 +358,7 @@ FileStamp FileStamp::OfOwnCommit(const QString& path, const FileStamp* before,
 {
     FileStamp stamp;
     stamp.path_ = path;
-    const std::int64_t clock = coarseNowNs();
+    const std::int64_t clock = CoarseClockNs();
     Version version;
     const Version* known = before ? &before->version_ : nullptr;
     if (!readVersion(path, version, 3, known))
@@ -388,7 +376,7 @@ FileStamp FileStamp::OfOwnCommit(const QString& path, const FileStamp* before,
 FileStamp FileStamp::renamedIntoPlace() const
 {
     FileStamp placed = *this;
-    const std::int64_t clock = coarseNowNs();
+    const std::int64_t clock = CoarseClockNs();
     Version there;
     if (!version_.file.exists || !readVersion(path_, there, 3, &version_) || !sameButStatusChange(there, version_)) {
         placed.version_ = {};
@@ -408,10 +396,10 @@ void FileStamp::trustOnceTheClockPassed()
     // in ticks of a few milliseconds: the wait is one tick at most. Times
     // further ahead are of another clock, and a clock set back ends it.
     const std::int64_t until = latestTime(version_) + timeStep(version_);
-    const std::int64_t start = coarseNowNs();
+    const std::int64_t start = CoarseClockNs();
     if (until - start > std::chrono::nanoseconds(kLongestWait).count())
         return;
-    for (std::int64_t now = start; now < until; now = coarseNowNs()) {
+    for (std::int64_t now = start; now < until; now = CoarseClockNs()) {
         if (now < start)
             return;
         // Until the tick that brings the coarse clock to until, the fine
@@ -419,7 +407,7 @@ void FileStamp::trustOnceTheClockPassed()
         const std::int64_t left = std::max(until, now + coarseTickNs()) - nowNs(CLOCK_REALTIME);
         std::this_thread::sleep_for(std::chrono::nanoseconds(std::max<std::int64_t>(left, 50'000)));
     }
-    const std::int64_t clock = coarseNowNs();
+    const std::int64_t clock = CoarseClockNs();
     Version now;
     if (readVersion(path_, now, 3, &version_) && now == version_ && trustedTimes(now, clock))
         trusted_ = true;
@@ -444,16 +432,9 @@ FileStamp FileStamp::movedTo(const QString& path) const
     return moved;
 }
 
-void FileStamp::keepContent(sqlite3* db)
-{
-    int rc = SQLITE_OK;
-    if (InLogModeAfter(db, "PRAGMA journal_mode", &rc))
-        content_ = ContentDigest(db);
-}
-
 bool FileStamp::confirm(const QString& at)
 {
-    const std::int64_t clock = coarseNowNs();
+    const std::int64_t clock = CoarseClockNs();
     Version before;
     if (!readVersion(at, before, 3))
         return false;
@@ -487,7 +468,7 @@ bool FileStamp::holdsThrough(sqlite3* db, QByteArray* current) const
 
 bool FileStamp::contentCurrent() const
 {
-    const std::int64_t clock = coarseNowNs();
+    const std::int64_t clock = CoarseClockNs();
     Version before;
     FilePages pages;
     if (readVersion(path_, before, &version_))
@@ -511,7 +492,7 @@ bool FileStamp::bytesCurrent() const
     bytesHeld_ = false;
     if (!version_.file.exists)
         return false;
-    const std::int64_t clock = coarseNowNs();
+    const std::int64_t clock = CoarseClockNs();
     Version now;
     if (!readVersion(path_, now, 3, &version_))
         return false;

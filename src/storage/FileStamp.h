@@ -39,18 +39,27 @@
 // the same), and the pages are those the engine reads with the log's
 // commits (FilePages.h), which a checkpoint leaves as they were.
 //
-// Of a file in write-ahead-log mode the stamp may also keep the content as
-// the engine reads it (ContentDigest: the schema and every row of every
-// table, in stored order), taken inside the read transaction of the read
-// itself, or by the stamp just after its bytes. Where the pages differ, that
-// content decides: a rewrite of every page that changes no row (VACUUM)
-// must not be taken for another program's change by a write that rests on
-// what was read (ReadBasis.h). Of a file
-// in the rollback mode its bytes are its content (reading every row would
-// cost many times what the bytes cost), and none is kept.
+// A stamp taken as a window reads a file keeps the file's pages and
+// version, in either journal mode, not its rows: its bytes are its content.
+// Reading every row would cost many times what the pages cost (seconds for
+// a file of tens of megabytes, against milliseconds), and the pages as the
+// engine reads them already stay the same through whatever the engine does
+// to a file in write-ahead-log mode without a commit: a checkpoint, a log
+// cut to nothing or begun again from its start. Any commit of another
+// program that changes a stored value moves them, whatever it did to the
+// log first (the log's header and last commit are compared, and where its
+// run is another one the pages are read again). A rewrite of the pages that
+// changes no row (VACUUM) is taken for a change, in either mode: the safe
+// way round.
 //
-// A stamp taken as a window reads a file reads its pages (the read costs as
-// much). A stamp of what the program has just written is taken from what it
+// The content as the engine reads it (ContentDigest: the schema and every
+// row of every table, in stored order) is kept of what the program wrote or
+// built itself (OfWrittenContent, OfBuiltFile, and OfNewFile where its
+// log holds commits), and of a file whose bytes cannot be read (none
+// there). Where the pages differ, that content decides.
+//
+// The pages of a stamp taken as a window reads a file are read whole (the
+// read costs as much). A stamp of what the program has just written is taken from what it
 // wrote: of a new file built beside, its pages read whole; of a commit into
 // the file, the pages of the stamp the write rested on with those the
 // commit wrote read again (OwnCommitStamp.h). One stamp serves one thread
@@ -104,9 +113,8 @@ public:
     FileStamp() = default;
     // Taken now: the version and the digest of the bytes.
     explicit FileStamp(const QString& path);
-    // Taken now, and of a file in write-ahead-log mode, or one whose bytes
-    // cannot be read (none there), with the content as the engine reads it
-    // (ContentDigestOf) just after the bytes.
+    // Taken now, and of a file whose bytes cannot be read (none there), with
+    // the content as the engine reads it (ContentDigestOf).
     enum class WithContent { Kept };
     FileStamp(const QString& path, WithContent);
     // Of what a write put into the file at path: its content (ContentDigest)
@@ -155,11 +163,6 @@ public:
     // and version are then the file's as it was at that check.
     bool bytesHeldAtLastCheck() const { return bytesHeld_; }
 
-    // Keeps the content as read through db, a connection to the file inside
-    // the read transaction of the read that this stamp is of (begun after
-    // the stamp was taken, so that its bytes are no later than the read),
-    // when the file is in write-ahead-log mode.
-    void keepContent(sqlite3* db);
     // The content kept; empty when none was.
     const QByteArray& content() const { return content_; }
     // Under the engine's write lock on the file, db being the connection

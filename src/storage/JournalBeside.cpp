@@ -53,9 +53,9 @@ bool logHoldsACommit(const QString& log, const QByteArray& logHeader)
     const PlainFile read(log, O_RDONLY);
     if (!read.isOpen())
         return true;
-    return LastCommitInLog([&read](qint64 offset, qint64 count) { return read.bytesAt(offset, count); },
-                           IdentityOf(log).size, logHeader)
-               .frame >= 0;
+    const std::optional<LogCommit> last = LastCommitInLog(
+        [&read](qint64 offset, qint64 count) { return read.bytesAt(offset, count); }, IdentityOf(log).size, logHeader);
+    return !last || last->frame >= 0;
 }
 
 // Anything but a plain file under a journal's name (a folder, a link, a

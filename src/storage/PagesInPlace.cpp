@@ -2,6 +2,7 @@
 
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
+#include "storage/EngineMemory.h"
 #include "storage/OwnCommitStamp.h"
 #include "storage/OwnWrites.h"
 #include "storage/ReadBasis.h"
@@ -48,17 +49,32 @@ PagesInPlace::Lock PagesInPlace::lock(sqlite3* source)
 {
     release();
     SettledDatabase& db = db_;
-    // The copy goes through a cache of the engine of PageCopyCacheBytes(),
-    // which spills into the file (the journal synced first) as it fills: the
-    // memory a copy takes does not grow with the file. A kill then leaves
-    // the file partly written before its first page is, with a journal that
-    // carries the mark of the program's write into this file (OwnWrites.h),
-    // by which the next settle judges it the file's own, as it judges the
-    // journal of a commit killed after the first page.
+    // The copy goes through a cache of the engine which spills into the file
+    // (in the rollback mode the journal synced first) as it fills: the
+    // memory a copy takes does not grow with the file. In the rollback mode
+    // a cache of PageCopyCacheBytes(), which spares a sync at every spill; a
+    // kill then leaves the file partly written before its first page is,
+    // with a journal that carries the mark of the program's write into this
+    // file (OwnWrites.h), by which the next settle judges it the file's own,
+    // as it judges the journal of a commit killed after the first page. In
+    // write-ahead-log mode a spill appends frames to the log and syncs
+    // nothing, and a copy that fits the usual cache never spills: the usual
+    // cache, which a larger one would spare nothing.
+    const bool logMode = ParseDatabaseHeader(FirstBytesThrough(db.handle(), kDatabaseHeaderBytes), 0).writeAheadLog;
+    const DatabaseHeader copied = ParseDatabaseHeader(FirstBytesThrough(source, kDatabaseHeaderBytes), 0);
     try {
         db.execute(QStringLiteral("PRAGMA cache_spill = ON"));
-        db.execute(QStringLiteral("PRAGMA cache_size = %1").arg(-std::max<std::int64_t>(PageCopyCacheBytes() / 1024, 1)));
+        // The usual cache: in pages, or in KiB where negative.
+        const std::int64_t usual = db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong();
+        const std::int64_t usualBytes = usual < 0 ? -usual * 1024 : usual * std::int64_t(copied.pageSize);
+        if (!logMode && std::int64_t(copied.pageCount) * copied.pageSize > usualBytes) {
+            usualCacheSize_ = usual;
+            db.execute(QStringLiteral("PRAGMA cache_size = %1")
+                           .arg(-std::max<std::int64_t>(PageCopyCacheBytes() / 1024, 1)));
+            largeCache_ = true;
+        }
     } catch (const DatabaseError&) {
+        giveBackCache();
         return Lock::NotCopied;
     }
     if (WritesRestOnAnyRead())
@@ -104,6 +120,7 @@ InPlaceResult PagesInPlace::copy(QString* error)
     // meets what stopped it (a full disk, a failing one) and says so.
     if (copied != SQLITE_DONE || finished != SQLITE_OK) {
         stamp_.reset();
+        giveBackCache();
         const int refused = OwnWriteRefused(db.handle());
         FailWith(error, DatabaseError(copied != SQLITE_DONE ? copied : finished,
                                       refused != 0 ? refused : sqlite3_system_errno(db.handle()), target_, verb_)
@@ -122,6 +139,7 @@ InPlaceResult PagesInPlace::copy(QString* error)
     db.waitForLocks(true);
     if (const std::unique_ptr<OwnCommitStamp> stamp = std::move(stamp_))
         NoteWritten(stamp->afterCommit(db));
+    giveBackCache();
     return InPlaceResult::Done;
 }
 
@@ -130,6 +148,24 @@ void PagesInPlace::release()
     if (backup_)
         sqlite3_backup_finish(std::exchange(backup_, nullptr));
     stamp_.reset();
+    giveBackCache();
+}
+
+void PagesInPlace::giveBackCache()
+{
+    if (!std::exchange(largeCache_, false))
+        return;
+    // The connection back to its usual cache, its pages beyond it freed
+    // (the engine frees what a smaller cache size leaves over at once, and
+    // every page no transaction holds on a release); then those pages, and
+    // the blocks the engine's store kept of them, given back to the system.
+    // The store refills from the next connections' usual caches.
+    if (sqlite3* handle = db_.handle()) {
+        const QByteArray usual = "PRAGMA cache_size = " + QByteArray::number(usualCacheSize_);
+        sqlite3_exec(handle, usual.constData(), nullptr, nullptr, nullptr);
+        sqlite3_db_release_memory(handle);
+    }
+    GiveBackEngineMemory();
 }
 
 InPlaceResult PagesInPlace::copyFrom(sqlite3* source)

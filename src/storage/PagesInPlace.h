@@ -70,13 +70,23 @@ private:
     SettledDatabase db_;
     sqlite3_backup* backup_ = nullptr;
     std::unique_ptr<OwnCommitStamp> stamp_;
+    // The copy's large cache (rollback mode), and the cache size it replaced.
+    bool largeCache_ = false;
+    std::int64_t usualCacheSize_ = 0;
+    // Puts the connection back to its usual cache and gives the large one's
+    // memory back to the system (EngineMemory.h).
+    void giveBackCache();
 };
 
 // The most memory the engine's cache takes in a copy of pages into an
-// existing data file: 64 MiB. The cache spills into the file as it fills,
-// the engine syncing its journal each time before it writes a page the
-// journal keeps: a copy of a file up to this size syncs only for its
-// commit, and one of a larger file once more for every further 64 MiB,
-// where the engine's usual cache (2 MB) would sync some fifty times for
-// 100 MB. Tests of a copy larger than the cache make it smaller.
+// existing data file in the rollback mode: 64 MiB. The cache spills into the
+// file as it fills, the engine syncing its journal each time before it
+// writes a page the journal keeps: a copy of a file up to this size syncs
+// only for its commit, and one of a larger file once more for every further
+// 64 MiB, where the engine's usual cache (2 MB) would sync some fifty times
+// for 100 MB. Once the copy ends, that memory goes back to the system, and
+// the process keeps no more than the engine's store of page memory
+// (EngineMemory.h). In write-ahead-log mode a spill syncs nothing, and a
+// copy of no more than the usual cache never spills: those keep the usual
+// cache. Tests of a copy larger than the cache make it smaller.
 std::int64_t& PageCopyCacheBytes();

@@ -9,9 +9,11 @@
 // FileStamp.h), and the save routines check it in the one place where no
 // other program can commit any more: under the engine's write lock on the
 // file, inside the transaction of a change in place and before the rename
-// or removal of a replace. The stamp's bytes decide first; where they
-// differ, the content as the engine reads it (a log checked into the file
-// moves bytes and changes no row). A file that no longer holds it is
+// or removal of a replace. The stamp's bytes decide first (the pages as the
+// engine reads them, which a log checked into the file leaves as they were);
+// where they differ, the content as the engine reads it, where the stamp
+// keeps it (of what the program wrote or built itself: FileStamp.h). A file
+// that no longer holds it is
 //   - refused, nothing written: "The file F has changed since the results
 //     were computed: nothing was written. Compute again." (a tool, a
 //     computed write);

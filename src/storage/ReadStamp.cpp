@@ -5,11 +5,10 @@
 FileStamp StampForRead(const QString& path)
 {
     try {
-        Database db(path, Database::Mode::ReadOnly);
-        FileStamp stamp(path);
-        const ReadTransaction snapshot(db);
-        stamp.keepContent(db.handle());
-        return stamp;
+        // The open settles what lies beside the file; the stamp is taken
+        // while it holds the file open.
+        const Database settled(path, Database::Mode::ReadOnly);
+        return FileStamp(path);
     } catch (const DatabaseError&) {
         return FileStamp(path, FileStamp::WithContent::Kept);
     }

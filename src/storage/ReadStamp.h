@@ -9,9 +9,8 @@
 // take the settle for a change made since the read. The stamp is therefore
 // taken as the editors take theirs: once the file is opened, and so settled,
 // and before anything is read of it, so that a commit in between makes the
-// file differ from the stamp, never the other way round; of a file in
-// write-ahead-log mode with its content as the engine reads it
-// (FileStamp::keepContent).
+// file differ from the stamp, never the other way round. In either journal
+// mode the stamp keeps the file's pages, not its rows (FileStamp.h).
 #include "storage/FileStamp.h"
 
 #include <QString>

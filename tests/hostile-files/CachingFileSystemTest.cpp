@@ -7,7 +7,8 @@
 // then opens them by that name. A killed write's own hot journal is still
 // judged and settled as the file's own, and a save goes through. On such a
 // file system giving whole-second times, the program's own writes in turn
-// are never taken for another program's.
+// are never taken for another program's, and a change made within the
+// second of a stamp is found although the file's times did not move.
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "OwnWritesInTurn.h"
@@ -16,7 +17,11 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "storage/Database.h"
+#include "storage/FilePages.h"
+#include "storage/FileStamp.h"
 #include "storage/TemplateFileSave.h"
+
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +29,7 @@
 #include <QTextStream>
 
 #include <memory>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,4 +153,71 @@ TEST_F(CachingFileSystemTest, OnAFileSystemOfWholeSecondTimesOwnWritesInTurnAreN
         const WritesRestOnRead basis(stamp);
         EXPECT_TRUE(ChangeToRows(18000)(file, &error)) << error.toStdString();
     }
+}
+
+// On a file system that keeps whole-second times, a file in write-ahead-log
+// mode stamped beside a log of no commit (a log's header and no frame),
+// then changed in place within the same second, its size kept: what the
+// system says of the file (identity, size and times) is what it said at the
+// stamp, and times that lay within the clock's step of the stamp prove
+// nothing. The change is found, by the stamp and by its pages alone.
+TEST_F(CachingFileSystemTest, AFileChangedWithinTheSecondOfItsStampBesideALogOfNoCommitIsFoundOut)
+{
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("coarse-folder"))) && QDir().mkpath(path(QStringLiteral("coarse"))));
+    FailingWrites wholeSeconds;
+    wholeSeconds.wholeSecondTimes = true;
+    const PassThroughMount coarse(path(QStringLiteral("coarse-folder")), path(QStringLiteral("coarse")), wholeSeconds);
+    ASSERT_TRUE(coarse.mounted());
+    const QString file = WriteLfq(path(QStringLiteral("coarse")), QStringLiteral("tick"));
+    Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+    // The header of a log of such a file's pages: of a commit into a copy,
+    // whose connection leaves its log as it closes.
+    const QString copy = path(QStringLiteral("copy.lfq"));
+    ASSERT_TRUE(QFile::copy(file, copy));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(copy).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'logged'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    const QByteArray logHeader = FileBytes(copy + "-wal").left(32);
+    ASSERT_EQ(logHeader.size(), 32);
+    const auto writeInPlace = [&](const QString& at, const QByteArray& bytes) {
+        QFile f(at);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    writeInPlace(file + "-wal", logHeader);
+
+    const QByteArray original = FileBytes(file);
+    QByteArray changed = original;
+    const qsizetype at = changed.indexOf("Sardinella", 100);
+    ASSERT_GT(at, 0);
+    changed[at + 9] = 'b';
+    const auto times = [&] {
+        struct stat st {};
+        EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+        return std::pair{st.st_mtim.tv_sec, st.st_ctim.tv_sec};
+    };
+    // A few times over: whichever second each write falls in, the change is
+    // found; where both fell in one (nearly always), only the pages tell.
+    int sameTimes = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        SCOPED_TRACE(attempt);
+        writeInPlace(file, original);
+        const FileStamp stamp(file);
+        const FilePages pages = FilePages::Read(file);
+        ASSERT_TRUE(pages.isKnown());
+        ASSERT_TRUE(stamp.isCurrent());
+        const auto before = times();
+        writeInPlace(file, changed);
+        if (HasFatalFailure())
+            return;
+        sameTimes += times() == before ? 1 : 0;
+        EXPECT_FALSE(pages.heldBy(file));
+        EXPECT_FALSE(stamp.isCurrent());
+    }
+    RecordProperty("changes_within_the_stamps_second", sameTimes);
 }

@@ -29,6 +29,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <functional>
 #include <optional>
@@ -624,6 +625,68 @@ TEST_F(ChangeInPlaceTest, ARefusedReplaceOfAFileInWriteAheadLogModeLeavesItByteF
         EXPECT_FALSE(QFile::exists(file + "-wal"));
         EXPECT_FALSE(QFile::exists(file + "-journal"));
         EXPECT_EQ(HiddenFilesIn(dir).filter(QStringLiteral(".LFQ.tanvo")), QStringList());
+    }
+}
+
+// A window's read of a file in write-ahead-log mode is stamped by the file's
+// pages and its log's last commit, no row read, while another program keeps
+// the file open with a commit in its log. That program's next commit, made
+// while the window holds what it read, is found however it moved the log
+// first: after a checkpoint that cuts the log to nothing, after a restart
+// of the log from its start, and where the commit rewrote the log from its
+// start to the same size and number of frames. A change resting on the read
+// is then refused as a change since the read; where that program only
+// checked the log into the file, the read is current and the change goes
+// through.
+TEST_F(ChangeInPlaceTest, AnotherProgramsCommitAfterAWindowsReadInLogModeIsFoundHoweverTheLogMoved)
+{
+    const std::string ours = "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'ours';";
+    const std::string theirs = "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'them';"; // the same pages
+    const struct {
+        const char* name;
+        std::string sql;
+        const char* remarks; // the file's after the change resting on the read, or its refusal
+        bool sameLogSize = false;
+    } cases[] = {
+        {"nothing", "", "window"},
+        {"a checkpoint", "PRAGMA wal_checkpoint(PASSIVE);", "window"},
+        {"a checkpoint that cuts the log", "PRAGMA wal_checkpoint(TRUNCATE);", "window"},
+        {"a checkpoint that restarts the log", "PRAGMA wal_checkpoint(RESTART);", "window"},
+        {"a commit after a checkpoint that cuts the log", "PRAGMA wal_checkpoint(TRUNCATE);" + theirs, "them"},
+        {"a commit of another page after a restart of the log",
+         "PRAGMA wal_checkpoint(RESTART); UPDATE \"GLF_Measures\" SET \"Frequency\" = 7 WHERE rowid = 3;", "ours"},
+        {"the same frames rewritten from the log's start", "PRAGMA wal_checkpoint(RESTART);" + theirs, "them", true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = WriteLfq(folder(QStringLiteral("held%1").arg(++n)), QStringLiteral("catch"));
+        Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
+        OtherProgram other(file);
+        ASSERT_EQ(other.run(ours), SQLITE_OK);
+        const qint64 logSize = QFileInfo(file + "-wal").size();
+        ASSERT_GT(logSize, 0);
+        const FileStamp read = StampForRead(file);
+        EXPECT_TRUE(read.content().isEmpty()); // no row read
+        ASSERT_EQ(QFileInfo(file + "-wal").size(), logSize) << "the read moved the log";
+        if (!c.sql.empty()) {
+            ASSERT_EQ(other.run(c.sql), SQLITE_OK);
+        }
+        if (c.sameLogSize) {
+            ASSERT_EQ(QFileInfo(file + "-wal").size(), logSize);
+        }
+        const bool current = std::string(c.remarks) == "window";
+        EXPECT_EQ(read.isCurrent(), current);
+        QString error;
+        const WritesRestOnRead basis(read);
+        const bool changed = ChangeFileInPlace(
+            file, [](Database& db) { db.execute(QStringLiteral("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'window'")); },
+            &error);
+        EXPECT_EQ(changed, current) << error.toStdString();
+        if (!current) {
+            EXPECT_TRUE(IsChangedSinceRead(error)) << error.toStdString();
+        }
+        EXPECT_EQ(Value(file, "SELECT \"Remarks\" FROM \"Grouped_LF\""), c.remarks);
     }
 }
 

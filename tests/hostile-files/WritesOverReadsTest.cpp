@@ -666,9 +666,10 @@ TEST_F(WritesOverReadsTest, AWriteOverAReadThatSettledAKilledWriteGoesThrough)
     }
 }
 
-// A source in write-ahead-log mode whose pages moved since it was read (an
-// index made and dropped by another program, which leaves a free page, and
-// its log checked in; its content the same) is checked by its content
+// A source in write-ahead-log mode whose stamp keeps its content (as the
+// stamp of a file the program built keeps it) and whose pages moved since
+// (an index made and dropped by another program, which leaves a free page,
+// and its log checked in; its content the same) is checked by its content
 // under the target's write lock; while another program holds
 // it so that it cannot be read, the write lets go of the target's lock,
 // waits for the source (another program commits into the target meanwhile),
@@ -689,7 +690,8 @@ TEST_F(WritesOverReadsTest, ASourceHeldByAnotherProgramIsWaitedForWithTheTargetL
     // and checks the log in.
     OtherProgram keeper(source);
     ASSERT_EQ(keeper.run("UPDATE \"Grouped_LF\" SET \"Remarks\" = 'logged';"), SQLITE_OK);
-    const FileStamp read(source, FileStamp::WithContent::Kept);
+    const FileStamp read = FileStamp::OfBuiltFile(source, source);
+    ASSERT_FALSE(read.content().isEmpty());
     ASSERT_EQ(keeper.run("CREATE INDEX \"passing\" ON \"GLF_Measures\" (\"Frequency\"); DROP INDEX \"passing\"; "
                          "PRAGMA wal_checkpoint(TRUNCATE);"),
               SQLITE_OK);

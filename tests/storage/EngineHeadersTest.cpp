@@ -15,8 +15,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -383,7 +385,9 @@ TEST_F(EngineHeadersTest, ALogIsReadUpToItsFirstFrameWhoseChecksumFailsAsTheEngi
         QByteArray damaged = log;
         c.damage(damaged);
         const QByteArray header = damaged.left(kLogHeaderBytes);
-        const LogCommit last = LastCommitInLog(over(damaged), damaged.size(), header);
+        const std::optional<LogCommit> found = LastCommitInLog(over(damaged), damaged.size(), header);
+        ASSERT_TRUE(found.has_value());
+        const LogCommit last = *found;
         const std::vector<std::uint32_t> pages = PagesInLog(over(damaged), damaged.size(), header);
         if (c.lastCommit < 0) {
             EXPECT_EQ(last.frame, -1);
@@ -427,4 +431,26 @@ TEST_F(EngineHeadersTest, ALogIsReadUpToItsFirstFrameWhoseChecksumFailsAsTheEngi
         Engine engine(folder + "/data.db");
         EXPECT_EQ(engine.number("SELECT count(*) FROM t"), c.lastCommit < 0 ? -1 : 10 * c.lastCommit);
     }
+
+    // A log that cannot be read as far as its size says gives no last
+    // commit, neither "none" nor the last one read before the failure: the
+    // frames not read may end later commits.
+    const QByteArray header = log.left(kLogHeaderBytes);
+    const struct {
+        const char* name;
+        qint64 readable; // the bytes a read gets, from the start
+    } shortReads[] = {
+        {"within the first frame", frameAt(0) + 10},
+        {"within the frames of the second insert", frameAt(commitEnds[1] + 1) + 10},
+        {"the last byte", log.size() - 1},
+    };
+    for (const auto& r : shortReads) {
+        SCOPED_TRACE(r.name);
+        const JournalBytes failingBeyond = [&](qint64 offset, qint64 count) {
+            return log.mid(offset, std::clamp<qint64>(r.readable - offset, 0, count));
+        };
+        EXPECT_FALSE(LastCommitInLog(failingBeyond, log.size(), header).has_value());
+    }
+    // Cut meanwhile: the size taken before the read says a frame more.
+    EXPECT_FALSE(LastCommitInLog(over(log), log.size() + kFrame, header).has_value());
 }

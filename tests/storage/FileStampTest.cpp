@@ -314,12 +314,13 @@ TEST_F(FileStampTest, AFrameTornAtTheEndOfTheLogLeavesAStampCurrent)
     }
 }
 
-// Of a file in write-ahead-log mode a stamp keeps the content as the engine
-// reads it: it stays current where the bytes move and no row changes (the
-// log checked into the file, which leaves even a stamp of the pages alone
-// current, the pages rewritten), and goes stale at any
-// change of a row or its order; under the engine's write lock it reads the
-// content through the lock's own connection.
+// Of a file in write-ahead-log mode a stamp taken as a window reads keeps
+// the pages as the engine reads them and no row: current where the log is
+// checked into the file, stale at any change of a row. A stamp that keeps
+// the content as the engine reads it (of a file the program built) stays
+// current where the bytes move and no row changes (the pages rewritten),
+// and goes stale at any change of a row or its order; under the engine's
+// write lock it reads the content through the lock's own connection.
 TEST_F(FileStampTest, OfAFileInWriteAheadLogModeTheRowsDecideWhereTheBytesMoved)
 {
     const struct {
@@ -350,9 +351,10 @@ TEST_F(FileStampTest, OfAFileInWriteAheadLogModeTheRowsDecideWhereTheBytesMoved)
         runOwnConnection(file, "PRAGMA journal_mode = WAL");
         runOwnConnection(file, "UPDATE \"Grouped_LF\" SET \"Remarks\" = 'logged'", true);
         ASSERT_GT(QFileInfo(file + "-wal").size(), 0);
-        const FileStamp stamp(file, FileStamp::WithContent::Kept);
+        const FileStamp bytesOnly(file, FileStamp::WithContent::Kept);
+        EXPECT_TRUE(bytesOnly.content().isEmpty()); // no row read
+        const FileStamp stamp = FileStamp::OfBuiltFile(file, file);
         ASSERT_FALSE(stamp.content().isEmpty());
-        const FileStamp bytesOnly(file);
         const FileStamp underLock = stamp; // checked below as a save checks it
         runOwnConnection(file, c.sql);
         // The log is in the file now: the pages as the engine reads them

@@ -546,8 +546,7 @@ bool EditorFrame::OpenFile()
     bool fileAtFault = true; // the refusal blames the file's contents, not what keeps the program from it
     QString missing;
     // What the window's saves rest on: the bytes once the open has settled
-    // what lay beside the file and before the read, and (in write-ahead-log
-    // mode) the content in the read's own snapshot.
+    // what lay beside the file and before the read.
     FileStamp read;
     {
         WaitCursor wait;
@@ -555,7 +554,6 @@ bool EditorFrame::OpenFile()
             Database db(Caption(), Database::Mode::ReadOnly);
             read = FileStamp(Caption());
             ReadTransaction snapshot(db);
-            read.keepContent(db.handle());
             // A file lacking a table or field its type's readers read is
             // refused here for every editor, whatever the editor itself
             // reads: the window could only save it back as the analyses
