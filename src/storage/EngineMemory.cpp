@@ -12,7 +12,7 @@
 namespace {
 // The most freed memory kept, and the smallest block kept (a page of the
 // engine's smallest usual size; smaller blocks come and go as the engine's own do).
-constexpr std::size_t kKeptBytes = std::size_t(16) << 20;
+constexpr auto kKeptBytes = std::size_t(kEngineMemoryKeptBytes);
 constexpr int kSmallestKept = 4096;
 // Blocks kept are taken in sizes of this many bytes, so that the pages of
 // one size, whatever their headers, take blocks of one size.

@@ -14,6 +14,9 @@
 // but the engine allocates from them; the rest of the process keeps the
 // system's allocator as it is.
 
+// The most freed memory of the engine's pages the store keeps: 16 MiB.
+constexpr long long kEngineMemoryKeptBytes = 16LL << 20;
+
 // Gives the engine those methods, once, before it starts (the engine takes
 // none once started). False where it could not.
 bool KeepEnginePageMemory();

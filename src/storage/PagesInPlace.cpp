@@ -72,6 +72,7 @@ PagesInPlace::Lock PagesInPlace::lock(sqlite3* source)
             db.execute(QStringLiteral("PRAGMA cache_size = %1")
                            .arg(-std::max<std::int64_t>(PageCopyCacheBytes() / 1024, 1)));
             largeCache_ = true;
+            beyondKept_ = std::int64_t(copied.pageCount) * copied.pageSize > kEngineMemoryKeptBytes;
         }
     } catch (const DatabaseError&) {
         giveBackCache();
@@ -157,15 +158,20 @@ void PagesInPlace::giveBackCache()
         return;
     // The connection back to its usual cache, its pages beyond it freed
     // (the engine frees what a smaller cache size leaves over at once, and
-    // every page no transaction holds on a release); then those pages, and
-    // the blocks the engine's store kept of them, given back to the system.
-    // The store refills from the next connections' usual caches.
+    // every page no transaction holds on a release). Where the copy's pages
+    // may have outgrown what the engine's store keeps, those pages, and the
+    // blocks the store kept of them, are given back to the system, the store
+    // refilling from the next connections' usual caches; a smaller copy's
+    // pages go to the store, within what it keeps, as any connection's do,
+    // sparing the walk of the allocator's heaps and the faults of taking
+    // them from the system again at the next copy.
     if (sqlite3* handle = db_.handle()) {
         const QByteArray usual = "PRAGMA cache_size = " + QByteArray::number(usualCacheSize_);
         sqlite3_exec(handle, usual.constData(), nullptr, nullptr, nullptr);
         sqlite3_db_release_memory(handle);
     }
-    GiveBackEngineMemory();
+    if (std::exchange(beyondKept_, false))
+        GiveBackEngineMemory();
 }
 
 InPlaceResult PagesInPlace::copyFrom(sqlite3* source)

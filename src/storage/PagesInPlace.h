@@ -73,8 +73,11 @@ private:
     // The copy's large cache (rollback mode), and the cache size it replaced.
     bool largeCache_ = false;
     std::int64_t usualCacheSize_ = 0;
-    // Puts the connection back to its usual cache and gives the large one's
-    // memory back to the system (EngineMemory.h).
+    // The copy's pages may outgrow what the engine's store keeps.
+    bool beyondKept_ = false;
+    // Puts the connection back to its usual cache and, where the large one
+    // may have outgrown the engine's store, gives its memory back to the
+    // system (EngineMemory.h).
     void giveBackCache();
 };
 
