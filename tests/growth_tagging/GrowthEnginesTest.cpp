@@ -1085,3 +1085,37 @@ TEST(RelativeAgeAxes, RecordsAboveLooAndZeroKAreNotDrawn)
         EXPECT_EQ(d.aboveLoo, c.above) << c.what;
     }
 }
+
+// The digits of lengths without classes follow the file, not one fish: a cm
+// file of larvae shows what the same lengths in millimetres show, a decimal
+// more, also where one larva has grown past 1 cm; the same lengths in mm
+// keep their own digits.
+TEST(LengthDigits, OneFishPastOneUnitChangesNoOtherDigits)
+{
+    struct Case {
+        const char* unit;
+        std::vector<float> lengths;
+        int decimals; // of lengths, as the windows show them (two in whole units)
+    };
+    const std::vector<Case> cases = {
+        {"cm", {0.475f, 0.61f, 0.83f}, 3},
+        {"cm", {0.475f, 0.61f, 1.05f}, 3},
+        {"mm", {4.75f, 6.1f, 8.3f}, 2},
+        {"mm", {4.75f, 6.1f, 10.5f}, 2},
+        {"cm", {4.75f, 6.1f, 10.5f}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.unit) + " up to " + std::to_string(c.lengths.back()));
+        std::vector<GinRecord> recs;
+        LAAFile laa;
+        laa.lengthUnit = QString::fromLatin1(c.unit);
+        for (std::size_t i = 0; i + 1 < c.lengths.size(); ++i)
+            recs.push_back(Rec(c.lengths[i], c.lengths[i + 1], 30));
+        for (std::size_t i = 0; i < c.lengths.size(); ++i)
+            laa.rows.push_back({float(i + 1), c.lengths[i], 1});
+        GinData gin = Data(recs);
+        gin.unit = QString::fromLatin1(c.unit);
+        EXPECT_EQ(GinLengthDecimals(gin, 2), c.decimals);
+        EXPECT_EQ(LAALengthDecimals(laa), c.decimals);
+    }
+}

@@ -171,10 +171,16 @@ QString TruncatedLabel(double value, int decimals, int shown)
 
 LengthScale GinLengthScale(const GinData& data)
 {
-    float largest = 0;
+    // Of all its lengths, so that one fish grown past one unit does not
+    // change the digits of the others (LengthScaleOfLengths).
+    float largest = 0, smallest = 0;
     for (const GinRecord& r : data.records)
-        largest = std::max({largest, r.length1, r.length2});
-    return LengthScaleOf(kNoClasses, largest, UnitNamed(data.unit));
+        for (const float length : {r.length1, r.length2}) {
+            largest = std::max(largest, length);
+            if (length > 0 && (smallest <= 0 || length < smallest))
+                smallest = length;
+        }
+    return LengthScaleOfLengths(smallest, largest, UnitNamed(data.unit));
 }
 
 int GinLengthDecimals(const GinData& data, int decimals)

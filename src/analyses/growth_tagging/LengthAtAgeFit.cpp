@@ -191,10 +191,15 @@ float LAALengthAxisEnd(float largestLength, float loo, const DataUnit& unit)
 
 LengthScale LAALengthScale(const LAAFile& file)
 {
-    float largest = 0;
-    for (const LAAObservation& r : file.rows)
+    // Of all its lengths, so that one fish grown past one unit does not
+    // change the digits of the others (LengthScaleOfLengths).
+    float largest = 0, smallest = 0;
+    for (const LAAObservation& r : file.rows) {
         largest = std::max(largest, r.length);
-    return LengthScaleOf(kNoClasses, largest, UnitNamed(file.lengthUnit));
+        if (r.length > 0 && (smallest <= 0 || r.length < smallest))
+            smallest = r.length;
+    }
+    return LengthScaleOfLengths(smallest, largest, UnitNamed(file.lengthUnit));
 }
 
 int LAALengthDecimals(const LAAFile& file)
