@@ -1088,8 +1088,8 @@ TEST(RelativeAgeAxes, RecordsAboveLooAndZeroKAreNotDrawn)
 
 // The digits of lengths without classes follow the file, not one fish: a cm
 // file of larvae shows what the same lengths in millimetres show, a decimal
-// more, also where one larva has grown past 1 cm; the same lengths in mm
-// keep their own digits.
+// more (three more in metres), also where one larva has grown past 1 cm;
+// the same lengths in mm keep their own digits.
 TEST(LengthDigits, OneFishPastOneUnitChangesNoOtherDigits)
 {
     struct Case {
@@ -1103,6 +1103,8 @@ TEST(LengthDigits, OneFishPastOneUnitChangesNoOtherDigits)
         {"mm", {4.75f, 6.1f, 8.3f}, 2},
         {"mm", {4.75f, 6.1f, 10.5f}, 2},
         {"cm", {4.75f, 6.1f, 10.5f}, 2},
+        {"m", {0.00475f, 0.0061f, 0.0083f}, 5},
+        {"m", {0.00475f, 0.0061f, 0.0105f}, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.unit) + " up to " + std::to_string(c.lengths.back()));
