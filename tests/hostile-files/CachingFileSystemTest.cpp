@@ -50,6 +50,17 @@ QString Content(const QString& file)
 
 class CachingFileSystemTest : public TempDirTest {
 protected:
+    // A second mount, at coarse/, of coarse-folder/, that keeps times in
+    // whole seconds; null where the folders cannot be made.
+    std::unique_ptr<PassThroughMount> mountWholeSecondTimes()
+    {
+        if (!QDir().mkpath(path(QStringLiteral("coarse-folder"))) || !QDir().mkpath(path(QStringLiteral("coarse"))))
+            return nullptr;
+        FailingWrites wholeSeconds;
+        wholeSeconds.wholeSecondTimes = true;
+        return std::make_unique<PassThroughMount>(path(QStringLiteral("coarse-folder")), path(QStringLiteral("coarse")),
+                                                  wholeSeconds);
+    }
     void SetUp() override
     {
         if (const QString why = PassThroughMount::unavailable(); !why.isEmpty())
@@ -123,11 +134,8 @@ TEST_F(CachingFileSystemTest, ASaveAndAChangeInPlaceGoThrough)
 // through.
 TEST_F(CachingFileSystemTest, OnAFileSystemOfWholeSecondTimesOwnWritesInTurnAreNeverTakenForAnothers)
 {
-    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("coarse-folder"))) && QDir().mkpath(path(QStringLiteral("coarse"))));
-    FailingWrites wholeSeconds;
-    wholeSeconds.wholeSecondTimes = true;
-    const PassThroughMount coarse(path(QStringLiteral("coarse-folder")), path(QStringLiteral("coarse")), wholeSeconds);
-    ASSERT_TRUE(coarse.mounted());
+    const std::unique_ptr<PassThroughMount> coarse = mountWholeSecondTimes();
+    ASSERT_TRUE(coarse && coarse->mounted());
     const struct {
         const char* name;
         std::vector<OwnWrite> writes;
@@ -163,11 +171,8 @@ TEST_F(CachingFileSystemTest, OnAFileSystemOfWholeSecondTimesOwnWritesInTurnAreN
 // nothing. The change is found, by the stamp and by its pages alone.
 TEST_F(CachingFileSystemTest, AFileChangedWithinTheSecondOfItsStampBesideALogOfNoCommitIsFoundOut)
 {
-    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("coarse-folder"))) && QDir().mkpath(path(QStringLiteral("coarse"))));
-    FailingWrites wholeSeconds;
-    wholeSeconds.wholeSecondTimes = true;
-    const PassThroughMount coarse(path(QStringLiteral("coarse-folder")), path(QStringLiteral("coarse")), wholeSeconds);
-    ASSERT_TRUE(coarse.mounted());
+    const std::unique_ptr<PassThroughMount> coarse = mountWholeSecondTimes();
+    ASSERT_TRUE(coarse && coarse->mounted());
     const QString file = WriteLfq(path(QStringLiteral("coarse")), QStringLiteral("tick"));
     Alter(file, {QStringLiteral("PRAGMA journal_mode = WAL")});
     // The header of a log of such a file's pages: of a commit into a copy,
