@@ -2,6 +2,8 @@
 // editor reached through the main window's menus.
 #include "MsdEditorFixture.h"
 
+#include "FishWithoutClasses.h"
+
 #include "common/EditorRegistry.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
@@ -77,7 +79,9 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
 // 0.02; 0.24970 and 0.25010, not 0.250 for both; 0.941 cm as 9.41 mm), each
 // s.d. with its mean's, and saved as stored; larvae in centimetres keep
 // those digits with one mean grown to 1.053 cm (not 0.47 for 0.472 cm); a
-// mean typed into a new file takes the digits of the unit chosen.
+// file in millimetres, or naming no unit, shows two decimals from 1 mm on,
+// also where one mean lies below it (0.91, not 0.91000); a mean typed into
+// a new file takes the digits of the unit chosen.
 TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
 {
     const auto show = [&](const QString& name, const char* unit, double perMm, const std::vector<double>& meansMm) {
@@ -125,6 +129,30 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
         EXPECT_EQ(s.report, s.grid);
         EXPECT_EQ(s.reportSd, s.sd);
         EXPECT_EQ(s.exported, s.grid);
+    }
+
+    // The same fish in every unit, below one unit, across it and above it:
+    // the decimals of the table, and where the file is taken as the same
+    // means in millimetres, the resolution of the millimetre file.
+    int k = 0;
+    for (const FishWithoutClasses& fish : FishSetsWithoutClasses()) {
+        double mmShown = 0;
+        for (std::size_t u = 0; u < kFileUnits.size(); ++u) {
+            const FileUnit& unit = kFileUnits[u];
+            SCOPED_TRACE(FishTrace(fish, unit));
+            const Shown s = show(QStringLiteral("fish%1").arg(k++), unit.name, unit.perMm,
+                                 std::vector<double>(fish.lengthsMm.begin(), fish.lengthsMm.end()));
+            ASSERT_EQ(s.grid.size(), 4);
+            for (const QString& text : s.grid + s.sd)
+                EXPECT_EQ(text.section(p, 1).size(), fish.decimals[u]) << text.toStdString();
+            EXPECT_EQ(s.report, s.grid);
+            EXPECT_EQ(s.exported, s.grid);
+            EXPECT_EQ(s.exportedSd, s.sd);
+            if (u == 0)
+                mmShown = ShownMm(fish.decimals[0], unit);
+            else if (TakenAsMillimetres(fish, unit))
+                EXPECT_NEAR(ShownMm(s.grid[0].section(p, 1).size(), unit), mmShown, 1e-9 * mmShown);
+        }
     }
 
     // Typed into a new file: the digits of the unit chosen, re-shown when it changes.
