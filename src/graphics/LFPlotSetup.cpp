@@ -99,12 +99,28 @@ bool SetupFrequencyGraph(GraphFrame& frame, const SampleLF& sample)
     return true;
 }
 
+float FirstLengthTick(const SampleLF& sample, float step)
+{
+    const double width = sample.ClassInterval;
+    const float firstMidlength = sample.LowerLimit + sample.ClassInterval / 2.0f;
+    if (!(width > 0) || !std::isfinite(firstMidlength))
+        return sample.ClassInterval / 2.0f + step;
+    // The midlengths run on below the sample's first by whole classes; the
+    // lowest of them at 0 or above is within a class of 0. A midlength a
+    // hair below a multiple of the width, as a 32-bit lower limit leaves it
+    // (0.95 cm is 0.94999999), is the multiple's.
+    double lowest = firstMidlength - std::floor(firstMidlength / width) * width;
+    if (lowest > width * (1 - 1e-4))
+        lowest -= width;
+    return static_cast<float>(lowest + step);
+}
+
 void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
 {
     const GraphLabel tickLabel = ArialLabel(0.0f);
 
     const float lengthStep = ComputeLengthTickStep(sample);
-    const float firstLength = sample.ClassInterval / 2.0f + lengthStep;
+    const float firstLength = FirstLengthTick(sample, lengthStep);
     const GraphLabel lengthTitle = ArialLabel(0.0f, QStringLiteral("Length (") + sample.Unit + QLatin1Char(')'));
 
     const FrequencyScale scale = ComputeFrequencyScale(ComputeHistogramExtents(sample)(3));
@@ -112,10 +128,10 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
 
     // One decimal, or as many as tell the lengths of the ticks apart (0.0025,
     // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0):
-    // those of half a class and of the step, as written, not those of their
+    // those of a midlength and of the step, as written, not those of their
     // sum in single precision (0.0055000003, nine of them).
-    const QString lengthFormat =
-        StepLabelPattern(sample.ClassInterval / 2.0f, lengthStep, sample.ClassInterval, UnitNamed(sample.Unit), 1);
+    const QString lengthFormat = StepLabelPattern(sample.LowerLimit + sample.ClassInterval / 2.0f, lengthStep,
+                                                  sample.ClassInterval, UnitNamed(sample.Unit), 1);
     SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
                  lengthFormat, 0);
     SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,

@@ -21,6 +21,12 @@ Array1<float> ComputeHistogramExtents(const SampleLF& sample);
 // The step of the length axis by the number of classes n: one class interval
 // below 10 classes, two up to 20, five up to 45, ten beyond.
 float ComputeLengthTickStep(const SampleLF& sample);
+// The first tick of the length axis, ticked every `step` (whole classes) up
+// to the sample's upper limit: the lowest midlength of the sample's classes,
+// run on below its first class to 0, plus a step, so that every tick stands
+// on a midlength wherever the classes start (10.5, 20.5 for classes 10-11,
+// 11-12; 10, 20 for classes 9.5-10.5, 10.5-11.5).
+float FirstLengthTick(const SampleLF& sample, float step);
 
 // The frequency axis of a histogram whose top is given: the power of ten k of
 // the top, its leading figure m (rounded, halves up) and the step (half, one or

@@ -151,19 +151,25 @@ LengthScale LengthScaleOfLengths(double smallest, double largest, UnitOfLength u
     // Lengths some of which lie below one unit and some not (larvae below
     // 1 cm, one of them grown to 1.05 cm) are lengths below one unit, taken
     // as lengths just below one unit are: one length of 1 or more changes
-    // nothing of the others' digits.
-    const bool someBelowOne = Positive(smallest) && smallest < 1 && largest >= 1;
+    // nothing of the others' digits. That is a rule of a unit coarser than
+    // a millimetre, whose lengths below one unit are taken as the same
+    // lengths in millimetres: in millimetres those are the file's own
+    // lengths, which the rule takes by its largest (1.5 mm shows 0.01 mm, as
+    // 0.15 cm does, and 0.91 mm beside it the same), as it takes a file
+    // naming no unit it knows by the numbers alone.
+    const bool coarserThanMm = unit.known() && unit.millimetres > 1;
+    const bool someBelowOne = coarserThanMm && Positive(smallest) && smallest < 1 && largest >= 1;
     return ScaleOf(someBelowOne ? std::nextafter(1.0, 0.0) : largest, 1.0, largest, unit);
 }
 
 namespace {
 // The smallest of 1, 2, 2.5 and 5 times a power of ten above step that
-// gives at most kMostTicks over span; whole: only whole numbers of them.
-double RoundStepOfAtMostTicks(double step, double span, bool whole)
+// gives at most `most` steps over span; whole: only whole numbers of them.
+double RoundStepOfAtMostTicks(double step, double span, bool whole, int most = kMostTicks)
 {
-    if (!Positive(step) || !Positive(span) || span / step <= kMostTicks)
+    if (!Positive(step) || !Positive(span) || span / step <= most)
         return step;
-    const double least = span / kMostTicks;
+    const double least = span / most;
     double power = std::pow(10.0, std::floor(std::log10(least)));
     // The multiples grow by at least twice a decade: the loop ends within
     // two decades of `least`.
@@ -184,14 +190,22 @@ double StepOfAtMostTicks(double step, double span)
     return RoundStepOfAtMostTicks(step, span, false);
 }
 
-int WholeStepOfAtMostTicks(int step, double span)
+namespace {
+// WholeStepOfAtMostTicks with at most `most` steps over span.
+int WholeStepOfAtMost(int step, double span, int most)
 {
     if (step < 1)
         return step;
     // Whole multiples of powers of ten at or above 1 are exact in double.
-    const double chosen = RoundStepOfAtMostTicks(step, span, true);
+    const double chosen = RoundStepOfAtMostTicks(step, span, true, most);
     return chosen >= static_cast<double>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
                                                                           : static_cast<int>(std::ceil(chosen));
+}
+} // namespace
+
+int WholeStepOfAtMostTicks(int step, double span)
+{
+    return WholeStepOfAtMost(step, span, kMostTicks);
 }
 
 int WholeUnitTickStep(int top)
@@ -203,5 +217,9 @@ int WholeUnitTickStep(int top)
         step = 2;
     else if (top <= 80)
         step = 10;
-    return WholeStepOfAtMostTicks(step, top);
+    // The axis is ticked at 0, at every step and at the top: one tick more
+    // than its steps, and one more again where the top is no multiple of the
+    // step. At most kMostTicks - 1 steps keep them within kMostTicks (a top
+    // of 1000 by 25 would carry 41).
+    return WholeStepOfAtMost(step, top, kMostTicks - 1);
 }

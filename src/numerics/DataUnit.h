@@ -106,9 +106,10 @@ struct LengthScale {
 // The most ticks, or labels, an axis carries: a few dozen, whatever the file.
 inline constexpr int kMostTicks = 40;
 // The tick step of a length axis from 0 to `top` whole units: 1, 2, 10 or
-// 25 (below 10, to 30, to 80, beyond), and where 25 would give more than
+// 25 (below 10, to 30, to 80, beyond), and where that would give more than
 // kMostTicks ticks (fish of metres counted in millimetres), as few more as
-// StepOfAtMostTicks gives.
+// WholeStepOfAtMostTicks gives. The ticks counted are those at 0, at every
+// step and at the top itself (at most kMostTicks - 1 steps to the top).
 int WholeUnitTickStep(int top);
 // The step of ticks or labels `step` apart over `span` (both in the same
 // units: lengths, classes), or, where that would give more than kMostTicks
@@ -136,8 +137,11 @@ LengthScale LengthScaleOf(double classWidth, double size, UnitOfLength unit);
 // The rule for a file of lengths without classes (a means file) whose
 // lengths run from `smallest` to `largest`: that of its largest length
 // (LengthScaleOf with kNoClasses), but where some of its lengths lie below
-// one unit, as a file of lengths below one unit, whatever its largest (a
-// means file of larvae in centimetres with one mean of 1.05 cm is taken as
-// the same means in millimetres, as are those below 1 cm). A smallest length
-// that is no positive number counts as the largest.
+// one unit of a unit coarser than a millimetre, as a file of lengths below
+// one unit, whatever its largest (a means file of larvae in centimetres
+// with one mean of 1.05 cm is taken as the same means in millimetres, as
+// are those below 1 cm). A file in millimetres, or naming no unit the
+// program knows, is taken by its largest length alone: 0.91 to 2.31 mm show
+// two decimals, the 0.01 mm the same means show in centimetres and metres.
+// A smallest length that is no positive number counts as the largest.
 LengthScale LengthScaleOfLengths(double smallest, double largest, UnitOfLength unit);

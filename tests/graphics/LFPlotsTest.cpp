@@ -99,6 +99,50 @@ TEST(LFPlots, LengthAxisOfASampleFarFromZeroCarriesAFewDozenTicks)
     }
 }
 
+// Every tick of the length axis stands on a midlength of the sample's
+// classes (run on below the first class to 0), wherever the classes start:
+// classes of 9.5-10.5, 10.5-11.5 are ticked at 2, 4, ..., their midlengths,
+// not at their limits 2.5, 4.5; classes of 10-11 at 2.5, 4.5 as before; and
+// a few dozen ticks at most, each label naming its tick's length.
+TEST(LFPlots, LengthAxisTicksStandOnMidlengthsWhereverTheClassesStart)
+{
+    const struct {
+        int classes;
+        float width, lowerLimit;
+        float first; // the first tick, or 0 where not named
+    } cases[] = {
+        {20, 1.0f, 9.5f, 2.0f},   {20, 1.0f, 10.0f, 2.5f}, {60, 1.0f, 9.5f, 10.0f}, {30, 0.5f, 4.75f, 2.5f},
+        {30, 0.5f, 5.0f, 2.75f},  {25, 2.0f, 9.0f, 10.0f}, {25, 2.0f, 10.0f, 11.0f}, {40, 0.1f, 0.95f, 0},
+        {40, 0.1f, 1.0f, 0},      {500, 1.0f, 499.5f, 25}, {500, 1.0f, 500.0f, 25.5f}, {15, 1.0f, 0.3f, 2.8f},
+        {30, 0.001f, 0.0115f, 0}, {30, 0.001f, 0.012f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.classes << " classes of " << c.width << " from " << c.lowerLimit);
+        const SampleLF sample = MakeSample(c.classes, c.width, c.lowerLimit, 10.0);
+        GraphFrame frame;
+        ASSERT_TRUE(SetupFrequencyGraph(frame, sample));
+        const AxisScale& x = frame.XAxis;
+        if (c.first > 0) {
+            EXPECT_NEAR(x.FirstTick, c.first, 1e-4 * c.first);
+        }
+        ASSERT_GE(x.TickCount, 2);
+        EXPECT_LE(x.TickCount, kMostTicks);
+        const double firstMidlength = static_cast<double>(c.lowerLimit) + c.width / 2.0;
+        QStringList labels;
+        for (int i = 0; i < x.TickCount; ++i) {
+            const double classes = (x.Ticks(i) - firstMidlength) / c.width;
+            EXPECT_NEAR(classes, std::round(classes), 1e-3) << x.Ticks(i);
+            EXPECT_GT(x.Ticks(i), 0.0f);
+            EXPECT_LE(x.Ticks(i), frame.DataXMax);
+            const QString label = FormatTickLabel(x, x.Ticks(i));
+            EXPECT_NEAR(QLocale::c().toDouble(label), x.Ticks(i), c.width / 4) << label.toStdString();
+            labels << label;
+        }
+        labels.removeDuplicates();
+        EXPECT_EQ(labels.size(), x.TickCount);
+    }
+}
+
 // Every label of the length axis names the length of its tick, to within a
 // quarter of a class, so that no two read alike: classes of a millimetre kept
 // in metres and classes of half a centimetre, which one decimal would show

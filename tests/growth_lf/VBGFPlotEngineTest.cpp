@@ -8,6 +8,7 @@
 #include "analyses/growth_lf/ElefanRestructure.h"
 #include "common/NumericInput.h"
 #include "core/MessageService.h"
+#include "numerics/DataUnit.h"
 
 #include <QStringList>
 
@@ -35,12 +36,18 @@ TEST(VBGFPlotGeometry, LengthAxis)
     const struct {
         float ci, lml;
         int maxLen, step;
-    } cases[] = {{1, 50.5f, 52, 10},     {1, 48.5f, 50, 10},      {1, 28.0f, 30, 2},   {1, 78.5f, 80, 10},
-                 {1, 80.5f, 82, 25},     {0.5f, 7.0f, 8, 1},      {1, 8.2f, 10, 2},    {1, 996.5f, 998, 25},
-                 {1, 1000.5f, 1002, 50}, {1, 2499.5f, 2502, 100}, {5, 9990, 9996, 250}};
+    } cases[] = {{1, 50.5f, 52, 10},     {1, 48.5f, 50, 10},      {1, 28.0f, 30, 2},       {1, 78.5f, 80, 10},
+                 {1, 80.5f, 82, 25},     {0.5f, 7.0f, 8, 1},      {1, 8.2f, 10, 2},        {1, 972.5f, 974, 25},
+                 {1, 996.5f, 998, 50},   {1, 998.5f, 1000, 50},   {1, 1000.5f, 1002, 50},  {1, 1998.5f, 2000, 100},
+                 {1, 2499.5f, 2502, 100}, {1, 3998.5f, 4000, 200}, {1, 7998.5f, 8000, 250}, {5, 9990, 9996, 500}};
     for (const auto& c : cases) {
         EXPECT_EQ(VBGFMaxLen(c.ci, c.lml), c.maxLen) << c.lml;
         EXPECT_EQ(VBGFTickStep(c.maxLen), c.step) << c.lml;
+        // At most kMostTicks ticks from 0 to the top (1000 by 25 carried 41).
+        int ticks = 0;
+        for (int l = 0; l <= c.maxLen; l += c.step)
+            ++ticks;
+        EXPECT_LE(ticks, kMostTicks) << c.lml;
     }
     EXPECT_EQ(VBGFLengthLabel(5, DataUnit{}), " 5");
     EXPECT_EQ(VBGFLengthLabel(0, DataUnit{}), " 0");

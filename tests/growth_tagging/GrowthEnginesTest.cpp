@@ -9,6 +9,8 @@
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
 
+#include "FishWithoutClasses.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1087,37 +1089,34 @@ TEST(RelativeAgeAxes, RecordsAboveLooAndZeroKAreNotDrawn)
 }
 
 // The digits of lengths without classes follow the file, not one fish: a cm
-// file of larvae shows what the same lengths in millimetres show, a decimal
-// more (three more in metres), also where one larva has grown past 1 cm;
-// the same lengths in mm keep their own digits.
+// or m file with lengths below one unit shows what the same lengths in
+// millimetres show, a decimal more (three more in metres), also where one
+// fish has grown past one unit; a mm file, and one naming no unit, by its
+// largest length (0.91 to 2.31 mm: two decimals, the 0.01 mm of 0.091 cm).
 TEST(LengthDigits, OneFishPastOneUnitChangesNoOtherDigits)
 {
-    struct Case {
-        const char* unit;
-        std::vector<float> lengths;
-        int decimals; // of lengths, as the windows show them (two in whole units)
-    };
-    const std::vector<Case> cases = {
-        {"cm", {0.475f, 0.61f, 0.83f}, 3},
-        {"cm", {0.475f, 0.61f, 1.05f}, 3},
-        {"mm", {4.75f, 6.1f, 8.3f}, 2},
-        {"mm", {4.75f, 6.1f, 10.5f}, 2},
-        {"cm", {4.75f, 6.1f, 10.5f}, 2},
-        {"m", {0.00475f, 0.0061f, 0.0083f}, 5},
-        {"m", {0.00475f, 0.0061f, 0.0105f}, 5},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.unit) + " up to " + std::to_string(c.lengths.back()));
-        std::vector<GinRecord> recs;
-        LAAFile laa;
-        laa.lengthUnit = QString::fromLatin1(c.unit);
-        for (std::size_t i = 0; i + 1 < c.lengths.size(); ++i)
-            recs.push_back(Rec(c.lengths[i], c.lengths[i + 1], 30));
-        for (std::size_t i = 0; i < c.lengths.size(); ++i)
-            laa.rows.push_back({float(i + 1), c.lengths[i], 1});
-        GinData gin = Data(recs);
-        gin.unit = QString::fromLatin1(c.unit);
-        EXPECT_EQ(GinLengthDecimals(gin, 2), c.decimals);
-        EXPECT_EQ(LAALengthDecimals(laa), c.decimals);
+    for (const FishWithoutClasses& fish : FishSetsWithoutClasses()) {
+        double mmShown = 0;
+        for (std::size_t u = 0; u < kFileUnits.size(); ++u) {
+            const FileUnit& unit = kFileUnits[u];
+            SCOPED_TRACE(FishTrace(fish, unit));
+            const std::array<float, 4> lengths = LengthsIn(fish, unit);
+            std::vector<GinRecord> recs;
+            LAAFile laa;
+            laa.lengthUnit = QString::fromLatin1(unit.name);
+            for (std::size_t i = 0; i + 1 < lengths.size(); ++i)
+                recs.push_back(Rec(lengths[i], lengths[i + 1], 30));
+            for (std::size_t i = 0; i < lengths.size(); ++i)
+                laa.rows.push_back({float(i + 1), lengths[i], 1});
+            GinData gin = Data(recs);
+            gin.unit = QString::fromLatin1(unit.name);
+            const int decimals = GinLengthDecimals(gin, 2);
+            EXPECT_EQ(decimals, fish.decimals[u]);
+            EXPECT_EQ(LAALengthDecimals(laa), fish.decimals[u]);
+            if (u == 0)
+                mmShown = ShownMm(decimals, unit);
+            else if (TakenAsMillimetres(fish, unit))
+                EXPECT_NEAR(ShownMm(decimals, unit), mmShown, 1e-9 * mmShown);
+        }
     }
 }

@@ -190,7 +190,7 @@ TEST(SameDataInMillimetres, NoAxisCarriesMoreThanAFewDozenTicks)
             const Results r = Analyse({unit, perMm, classMm * perMm});
             const Results mm = Analyse({"mm", 1, classMm});
             EXPECT_GE(r.vbgfTicks, 4);
-            EXPECT_LE(r.vbgfTicks, kMostTicks + 1);
+            EXPECT_LE(r.vbgfTicks, kMostTicks);
             EXPECT_LE(r.lmaxTop, 4 * kMostTicks * r.vbgfStep); // the axis counts the unit of the ticks
             EXPECT_LE(r.curvePoints, mm.curvePoints);
             EXPECT_LE(r.pwLabels, 8u);

@@ -3,6 +3,13 @@
 #include "analyses/mpa/Linking.h"
 
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
+#include "numerics/DataUnit.h"
+
+#include "FishWithoutClasses.h"
+
+#include <QDate>
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +112,89 @@ TEST(LinkPlotTest, LengthAxisTopAndStepFollowTheLargestMean)
     EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 0.2497f, UnitNamed("m")), 250),
               FormatNumber(0.25, QStringLiteral("0.000")));
     EXPECT_EQ(LinkTickLabel(ComputeLinkPlot({}, 29, UnitNamed("cm")), 30), QStringLiteral("30"));
+}
+
+// One set of means in millimetres, centimetres, metres and in a file naming
+// no unit: the decimals of Loo as the report writes it and the length axis
+// (its unit, top and step) show the resolution of the same means in
+// millimetres wherever the file is taken as them (0.91 to 2.31 mm: Loo with
+// two decimals and an axis of 0 to 4 mm by 1, as 0.091 to 0.231 cm show,
+// not five decimals and 0 to 2.312 by 0.1); a mm file and one naming no
+// unit by their largest mean; no axis carries more than kMostTicks ticks.
+TEST(LinkPlotTest, MeansShowTheResolutionOfTheSameMeansInMillimetresInEveryUnit)
+{
+    const QChar point = QLocale().decimalPoint().front();
+    for (const FishWithoutClasses& fish : FishSetsWithoutClasses()) {
+        struct Shown {
+            double looMm, topMm, stepMm, resolutionMm;
+        } mm{};
+        for (std::size_t u = 0; u < kFileUnits.size(); ++u) {
+            const FileUnit& unit = kFileUnits[u];
+            SCOPED_TRACE(FishTrace(fish, unit));
+            const std::array<float, 4> lengths = LengthsIn(fish, unit);
+            // Means growing as dL/dt = K (Loo - L), Loo 1.5 times the largest
+            // and K 1 a year, linked one to the next (Gulland and Holt 1959).
+            const double looMm = 1.5 * fish.lengthsMm[3];
+            std::vector<LinkMean> means;
+            LinkTable links;
+            QDate date(2001, 1, 1);
+            for (std::size_t i = 0; i < lengths.size(); ++i) {
+                means.push_back(Mean(date.day(), date.month(), date.year(), lengths[i]));
+                if (i + 1 == lengths.size())
+                    break;
+                const double years = std::log((looMm - fish.lengthsMm[i]) / (looMm - fish.lengthsMm[i + 1]));
+                const QDate next = date.addDays(static_cast<int>(std::lround(365 * years)));
+                links.push_back(Link(date.day(), date.month(), date.year(), lengths[i], next.day(), next.month(),
+                                     next.year(), lengths[i + 1]));
+                date = next;
+            }
+            const UnitOfLength of = UnitNamed(unit.name);
+            const int decimals = LinkLengthDecimals(means, of);
+            EXPECT_EQ(decimals, fish.decimals[u]);
+            const GrowthFromLinks growth = ComputeGrowthFromLinks(links);
+            ASSERT_TRUE(growth.valid());
+            const QString loo = FormatDecimals(growth.Loo, decimals);
+            EXPECT_EQ(loo.section(point, 1).size(), fish.decimals[u]) << loo.toStdString();
+            const LinkPlot plot = ComputeLinkPlot(means, lengths[3], of);
+            const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
+            EXPECT_LE(ticks.size(), static_cast<std::size_t>(kMostTicks));
+            EXPECT_EQ(ticks.back().value, plot.top);
+            const Shown shown{ConvertTextToDouble(loo) / unit.perMm, plot.top * plot.unit.size() / unit.perMm,
+                              plot.step * plot.unit.size() / unit.perMm, ShownMm(decimals, unit)};
+            // The means span the axis: its top within two of its units above the largest.
+            EXPECT_GT(shown.topMm, fish.lengthsMm[3]);
+            EXPECT_LE(shown.topMm, fish.lengthsMm[3] + 2 * plot.unit.size() / unit.perMm);
+            if (u == 0) {
+                mm = shown;
+                continue;
+            }
+            if (!TakenAsMillimetres(fish, unit))
+                continue;
+            EXPECT_NEAR(shown.resolutionMm, mm.resolutionMm, 1e-9 * mm.resolutionMm);
+            EXPECT_NEAR(shown.looMm, mm.looMm, mm.resolutionMm);
+            EXPECT_NEAR(shown.topMm, mm.topMm, 1e-9 * mm.topMm);
+            EXPECT_NEAR(shown.stepMm, mm.stepMm, 1e-9 * mm.stepMm);
+        }
+    }
+}
+
+// Axes of a top in the thousands: ticked at 0, at every step and at the top
+// itself, at most kMostTicks ticks in all (a top of 1000 by 25 carried 41,
+// one of 998 by 25 the top as a 41st).
+TEST(LinkPlotTest, AxesOfTopsInTheThousandsCarryAtMostFortyTicks)
+{
+    for (const float largest : {971.5f, 973.0f, 997.0f, 999.0f, 1999.0f, 2501.0f, 3999.0f, 7999.0f, 9995.0f}) {
+        SCOPED_TRACE(largest);
+        const LinkPlot plot = ComputeLinkPlot({}, largest, UnitNamed("mm"));
+        const std::vector<LinkTick> ticks = LinkAxisTicks(plot);
+        EXPECT_LE(ticks.size(), static_cast<std::size_t>(kMostTicks));
+        EXPECT_GE(ticks.size(), 10u);
+        EXPECT_EQ(ticks.front().value, 0);
+        EXPECT_EQ(ticks.back().value, plot.top);
+        EXPECT_GT(plot.top, largest);
+        for (std::size_t i = 0; i + 1 < ticks.size(); ++i)
+            EXPECT_EQ(ticks[i].value % plot.step, 0) << ticks[i].value;
+    }
 }
 
 TEST(LinkPlotTest, TimeAxisSpansTheYearsAndPlacesMeansByNoLeapDays)

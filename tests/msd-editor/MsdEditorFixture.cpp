@@ -1,7 +1,10 @@
 #include "MsdEditorFixture.h"
 
 #include "common/SpreadGrid.h"
+#include "common/SpreadGridModel.h"
+#include "core/FileDialogService.h"
 #include "datafiles/SharedData.h"
+#include "storage/Database.h"
 
 void MsdEditorTest::TearDown()
 {
@@ -69,4 +72,38 @@ QStringList MsdEditorTest::rowTexts(frmMSD& w, int row)
     for (int c = 1; c <= 5; ++c)
         texts << w.grdData()->Text(c, row);
     return texts;
+}
+
+MsdEditorTest::Shown MsdEditorTest::shown(frmMSD& w, const QString& name)
+{
+    const int n = w.grdData()->MaxRows();
+    Shown s;
+    for (int r = 1; r <= n; ++r) {
+        s.grid << w.grdData()->model()->DisplayText(4, r);
+        s.sd << w.grdData()->model()->DisplayText(5, r);
+    }
+    w.GenerateOutput();
+    for (int r = 1; r <= n; ++r) {
+        s.report << w.grdOutput()->model()->DisplayText(6, r + 12);
+        s.reportSd << w.grdOutput()->model()->DisplayText(7, r + 12);
+    }
+    ScopedScriptedFileDialog dialog;
+    const QStringList lines = ExportReport(w, dialog, path(name + "_report"), path(name + "_report.tab"));
+    for (int r = 0; r < n && 12 + r < lines.size(); ++r) {
+        s.exported << lines[12 + r].section(QLatin1Char('\t'), 5, 5);
+        s.exportedSd << lines[12 + r].section(QLatin1Char('\t'), 6, 6);
+    }
+    return s;
+}
+
+QString MsdEditorTest::fileOfMeans(const QString& name, const char* unit, const std::vector<std::pair<double, double>>& rows)
+{
+    const QString file = CopyTemplateTo("MSD", dir_.path(), name);
+    Database db(file);
+    db.execute(QStringLiteral("INSERT INTO \"MSD\" VALUES ('Sardinella', 'Bay', '%1', NULL, '')").arg(unit));
+    for (const auto& [mean, sd] : rows)
+        db.execute(QStringLiteral("INSERT INTO \"MSD_Measures\" VALUES (15, 6, 1998, %1, %2, 100)")
+                       .arg(mean, 0, 'g', 17)
+                       .arg(sd, 0, 'g', 17));
+    return file;
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -42,6 +43,17 @@ protected:
     static void key(QWidget* target, int code) { PressKey(target, code); }
     // The five cells of a grid row.
     static QStringList rowTexts(frmMSD& w, int row);
+
+    // What the window shows of its means and s.d.s (grid columns 4 and 5, for
+    // every row): in the grid, the report and the export (written as
+    // name_report.tab beside the files).
+    struct Shown {
+        QStringList grid, sd, report, reportSd, exported, exportedSd;
+    };
+    Shown shown(frmMSD& w, const QString& name);
+    // A means file `name` in the test's folder naming the unit, with a
+    // component of 15/6/1998 and 100 fish for each (mean, s.d.), stored as given.
+    QString fileOfMeans(const QString& name, const char* unit, const std::vector<std::pair<double, double>>& rows);
 
     static QByteArray bytes(const QString& file) { return FileBytes(file); }
     static std::vector<QVariantList> rows(const QString& file, const QString& sql) { return FileRows(file, sql); }

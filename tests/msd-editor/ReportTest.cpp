@@ -2,6 +2,8 @@
 // editor reached through the main window's menus.
 #include "MsdEditorFixture.h"
 
+#include "FishWithoutClasses.h"
+
 #include "common/EditorRegistry.h"
 #include "common/NumericInput.h"
 #include "common/SpreadGrid.h"
@@ -77,42 +79,23 @@ TEST_F(MsdEditorTest, ReportListsTheHeaderAndEveryComponentWithItsObservationNum
 // 0.02; 0.24970 and 0.25010, not 0.250 for both; 0.941 cm as 9.41 mm), each
 // s.d. with its mean's, and saved as stored; larvae in centimetres keep
 // those digits with one mean grown to 1.053 cm (not 0.47 for 0.472 cm); a
-// mean typed into a new file takes the digits of the unit chosen.
+// file in millimetres, or naming no unit, shows two decimals from 1 mm on,
+// also where one mean lies below it (0.91, not 0.91000); a mean typed into
+// a new file takes the digits of the unit chosen.
 TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
 {
-    struct Shown {
-        QStringList grid, sd, report, reportSd, exported;
-    };
-    const auto show = [&](const QString& name, const char* unit, double perMm, const double(&meansMm)[3]) {
-        const QString file = CopyTemplateTo("MSD", dir_.path(), name);
-        {
-            Database db(file);
-            db.execute(QStringLiteral("INSERT INTO \"MSD\" VALUES ('Sardinella', 'Bay', '%1', NULL, '')").arg(unit));
-            for (const double mean : meansMm)
-                db.execute(QStringLiteral("INSERT INTO \"MSD_Measures\" VALUES (15, 6, 1998, %1, %2, 100)")
-                               .arg(mean * perMm, 0, 'g', 17)
-                               .arg(0.1 * mean * perMm, 0, 'g', 17));
-        }
+    const auto show = [&](const QString& name, const char* unit, double perMm, const std::vector<double>& meansMm) {
+        std::vector<std::pair<double, double>> rows;
+        for (const double mean : meansMm)
+            rows.emplace_back(mean * perMm, 0.1 * mean * perMm);
+        const QString file = fileOfMeans(name, unit, rows);
         const QString sql = QStringLiteral("SELECT \"Length\", \"SD\" FROM \"MSD_Measures\" ORDER BY rowid");
-        const std::vector<QVariantList> stored = rows(file, sql);
+        const std::vector<QVariantList> stored = this->rows(file, sql);
         frmMSD& w = openEditor(file);
-        Shown s;
-        for (int r = 1; r <= 3; ++r) {
-            s.grid << w.grdData()->model()->DisplayText(4, r);
-            s.sd << w.grdData()->model()->DisplayText(5, r);
-        }
-        w.GenerateOutput();
-        for (int r = 1; r <= 3; ++r) {
-            s.report << w.grdOutput()->model()->DisplayText(6, r + 12);
-            s.reportSd << w.grdOutput()->model()->DisplayText(7, r + 12);
-        }
-        ScopedScriptedFileDialog dialog;
-        const QStringList lines = ExportReport(w, dialog, path(name + "_report"), path(name + "_report.tab"));
-        for (int r = 0; r < 3 && 12 + r < lines.size(); ++r)
-            s.exported << lines[12 + r].section(QLatin1Char('\t'), 5, 5);
+        const Shown s = shown(w, name);
         // Saved unchanged, every mean and s.d. as it was stored.
         EXPECT_TRUE(w.SaveFile());
-        EXPECT_EQ(rows(file, sql), stored);
+        EXPECT_EQ(this->rows(file, sql), stored);
         return s;
     };
     const QString p = QLocale().decimalPoint();
@@ -122,11 +105,12 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
             t << QString::fromLatin1(n).replace(QLatin1Char('.'), p);
         return t;
     };
-    const double fishMm[3] = {17.22, 249.7, 250.1}, larvaeMm[3] = {1.72, 9.41, 9.93}, grownMm[3] = {4.72, 9.41, 10.53};
+    const std::vector<double> fishMm = {17.22, 249.7, 250.1}, larvaeMm = {1.72, 9.41, 9.93},
+                              grownMm = {4.72, 9.41, 10.53};
     const struct {
         const char* unit;
         double perMm;
-        const double (&meansMm)[3];
+        const std::vector<double>& meansMm;
         QStringList means, sds;
     } cases[] = {
         {"mm", 1, fishMm, texts({"17.22", "249.70", "250.10"}), texts({"1.72", "24.97", "25.01"})},
@@ -147,6 +131,30 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
         EXPECT_EQ(s.exported, s.grid);
     }
 
+    // The same fish in every unit, below one unit, across it and above it:
+    // the decimals of the table, and where the file is taken as the same
+    // means in millimetres, the resolution of the millimetre file.
+    int k = 0;
+    for (const FishWithoutClasses& fish : FishSetsWithoutClasses()) {
+        double mmShown = 0;
+        for (std::size_t u = 0; u < kFileUnits.size(); ++u) {
+            const FileUnit& unit = kFileUnits[u];
+            SCOPED_TRACE(FishTrace(fish, unit));
+            const Shown s = show(QStringLiteral("fish%1").arg(k++), unit.name, unit.perMm,
+                                 std::vector<double>(fish.lengthsMm.begin(), fish.lengthsMm.end()));
+            ASSERT_EQ(s.grid.size(), 4);
+            for (const QString& text : s.grid + s.sd)
+                EXPECT_EQ(text.section(p, 1).size(), fish.decimals[u]) << text.toStdString();
+            EXPECT_EQ(s.report, s.grid);
+            EXPECT_EQ(s.exported, s.grid);
+            EXPECT_EQ(s.exportedSd, s.sd);
+            if (u == 0)
+                mmShown = ShownMm(fish.decimals[0], unit);
+            else if (TakenAsMillimetres(fish, unit))
+                EXPECT_NEAR(ShownMm(s.grid[0].section(p, 1).size(), unit), mmShown, 1e-9 * mmShown);
+        }
+    }
+
     // Typed into a new file: the digits of the unit chosen, re-shown when it changes.
     frmMSD& typed = filledEditor({{"1", "1", "2000", "0" + p + "01722", "0" + p + "0021"}}, "typed");
     ASSERT_EQ(typed.cmbMSD[0]->currentText(), "cm");
@@ -155,6 +163,45 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
     typed.cmbMSD[0]->setCurrentText("mm");
     EXPECT_EQ(typed.grdData()->model()->DisplayText(4, 1), "0" + p + "01722");
     EXPECT_EQ(typed.grdData()->model()->DisplayText(5, 1), "0" + p + "00210");
+}
+
+// Means and s.d.s half-way between two texts of the digits shown (9.995 mm
+// with two decimals) are rounded in the report and the export as the grid
+// rounds them, from the number the file or the user wrote, not from its
+// 32-bit copy (9.9949999, which would print 9.99 beside the grid's 10.00).
+TEST_F(MsdEditorTest, TheReportAndTheExportShowTheGridsTextOfHalfWayNumbers)
+{
+    const QString p = QLocale().decimalPoint();
+    const auto text = [&p](const char* number) { return QString::fromLatin1(number).replace(QLatin1Char('.'), p); };
+    const struct {
+        const char* unit;
+        std::vector<std::pair<double, double>> rows; // mean, s.d.
+        QStringList means, sds;                      // as the grid shows them
+    } cases[] = {
+        {"mm", {{9.995, 0.475}, {12.345, 1.005}}, {text("10.00"), text("12.35")}, {text("0.48"), text("1.01")}},
+        {"cm", {{175.025, 0.475}, {30.125, 2.675}}, {text("175.03"), text("30.13")}, {text("0.48"), text("2.68")}},
+        {"m", {{0.012345, 0.001235}}, {text("0.01235")}, {text("0.00124")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        frmMSD& w = openEditor(fileOfMeans(QStringLiteral("halfway_") + c.unit, c.unit, c.rows));
+        const Shown s = shown(w, QStringLiteral("halfway_") + c.unit);
+        EXPECT_EQ(s.grid, c.means);
+        EXPECT_EQ(s.sd, c.sds);
+        EXPECT_EQ(s.report, c.means);
+        EXPECT_EQ(s.reportSd, c.sds);
+        EXPECT_EQ(s.exported, c.means);
+        EXPECT_EQ(s.exportedSd, c.sds);
+    }
+    // Typed, the same.
+    frmMSD& typed = filledEditor({{"1", "1", "2000", text("9.995"), text("0.475")}}, "typedHalfway");
+    typed.cmbMSD[0]->setCurrentText("mm");
+    const Shown s = shown(typed, QStringLiteral("typedHalfway"));
+    EXPECT_EQ(s.grid, QStringList{text("10.00")});
+    EXPECT_EQ(s.report, s.grid);
+    EXPECT_EQ(s.exported, s.grid);
+    EXPECT_EQ(s.reportSd, QStringList{text("0.48")});
+    EXPECT_EQ(s.exportedSd, s.reportSd);
 }
 
 TEST_F(MsdEditorTest, PrintingAGridWithRowsWithoutAMeanLeavesTheWindowsRowsAlone)

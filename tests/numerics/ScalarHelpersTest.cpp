@@ -239,8 +239,10 @@ TEST(ScalarHelpers, LengthScaleTakesAFileInTheUnitItNamesAsTheSameDataInMillimet
 
 // A file of lengths without classes (a means file) is taken by its largest
 // length, but as a file of lengths below one unit wherever some of them lie
-// below one unit: larvae in centimetres with one mean grown to 1.053 cm are
-// the same means in millimetres, a decimal more, as those up to 0.993 cm.
+// below one unit of a unit coarser than a millimetre: larvae in centimetres
+// with one mean grown to 1.053 cm are the same means in millimetres, a
+// decimal more, as those up to 0.993 cm. Millimetres, and a file naming no
+// unit, by the largest alone: 0.5 to 1.2 mm as 0.05 to 0.12 cm show them.
 TEST(ScalarHelpers, LengthsSomeOfThemBelowOneUnitAreTakenAsLengthsBelowOneUnit)
 {
     const UnitOfLength mm = UnitNamed("mm"), cm = UnitNamed("cm"), m = UnitNamed("m");
@@ -250,8 +252,9 @@ TEST(ScalarHelpers, LengthsSomeOfThemBelowOneUnitAreTakenAsLengthsBelowOneUnit)
         int finer, power;
     } cases[] = {
         {cm, 0.472, 1.053, 1, -1}, {cm, 0.172, 0.993, 1, -1}, {cm, 0.9, 45, 1, -1},          {cm, 1.5, 45, 0, 0},
-        {cm, 0, 1.053, 0, 0},      {mm, 4.72, 10.53, 0, 0},   {mm, 0.5, 1.2, 3, -3},         {m, 0.0172, 1.2, 3, -3},
-        {m, 0.0172, 0.25, 3, -3},  {m, 1.2, 2.5, 0, 0},       {kUnnamedUnit, 0.5, 2, 3, -3},
+        {cm, 0, 1.053, 0, 0},      {mm, 4.72, 10.53, 0, 0},   {mm, 0.5, 1.2, 0, 0},          {mm, 0.5, 0.93, 3, -3},
+        {m, 0.0172, 1.2, 3, -3},   {m, 0.0172, 0.25, 3, -3},  {m, 1.2, 2.5, 0, 0},           {kUnnamedUnit, 0.5, 2, 0, 0},
+        {kUnnamedUnit, 0.5, 0.93, 3, -3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.smallest << " to " << c.largest << " of " << c.unit.millimetres << " mm");
@@ -259,8 +262,9 @@ TEST(ScalarHelpers, LengthsSomeOfThemBelowOneUnitAreTakenAsLengthsBelowOneUnit)
         EXPECT_EQ(s.finer, c.finer);
         EXPECT_EQ(s.unit.power, c.power);
         EXPECT_DOUBLE_EQ(s.taken, std::pow(10.0, c.finer));
-        // Lengths all below one unit, or none: as by the largest alone.
-        if (!(c.smallest > 0 && c.smallest < 1 && c.largest >= 1)) {
+        // Lengths all below one unit, or none, and millimetres or no unit
+        // known: as by the largest alone.
+        if (!(c.smallest > 0 && c.smallest < 1 && c.largest >= 1) || c.unit.millimetres <= 1) {
             const LengthScale byLargest = LengthScaleOf(kNoClasses, c.largest, c.unit);
             EXPECT_EQ(s.finer, byLargest.finer);
             EXPECT_EQ(s.unit.power, byLargest.unit.power);
@@ -271,18 +275,24 @@ TEST(ScalarHelpers, LengthsSomeOfThemBelowOneUnitAreTakenAsLengthsBelowOneUnit)
 // The ticks of an axis: those the whole-unit rule sets (1, 2, 10 or 25 by
 // the top) while they are a few dozen, and steps of 1, 2, 2.5 or 5 times a
 // power of ten beyond, so that no axis carries more than kMostTicks, however
-// large its numbers.
+// large its numbers: a length axis from 0 to its top counts the ticks at 0,
+// at every step and at the top (1000 by 25 would carry 41).
 TEST(ScalarHelpers, AxesCarryAFewDozenTicksAtMost)
 {
-    const std::pair<int, int> whole[] = {{8, 1},      {10, 2},       {30, 2},         {32, 10},    {80, 10},
-                                         {82, 25},    {1000, 25},    {1002, 50},      {2502, 100}, {4000, 100},
-                                         {4002, 200}, {44552, 2000}, {1000000, 25000}};
+    const std::pair<int, int> whole[] = {{8, 1},       {10, 2},      {30, 2},          {32, 10},   {80, 10},
+                                         {82, 25},     {974, 25},    {975, 25},        {976, 50},  {1000, 50},
+                                         {1002, 50},   {2000, 100},  {2502, 100},      {4000, 200}, {4002, 200},
+                                         {8000, 250},  {44552, 2000}, {1000000, 50000}};
     for (const auto& [top, step] : whole)
         EXPECT_EQ(WholeUnitTickStep(top), step) << top;
-    for (int top = 1; top <= 2000000; top = top < 100 ? top + 1 : top * 21 / 20) {
+    for (int top = 1; top <= 2000000; top = top < 2000 ? top + 1 : top * 21 / 20) {
         const int step = WholeUnitTickStep(top);
         ASSERT_GT(step, 0) << top;
-        EXPECT_LE(top / step, kMostTicks) << top;
+        // 0, every step up to the top, and the top where it is no step's.
+        int ticks = 0;
+        for (long long v = 0; v < top; v += step)
+            ++ticks;
+        EXPECT_LE(ticks + 1, kMostTicks) << top;
     }
     // Steps counted in classes: the step as given while it gives a few dozen.
     EXPECT_EQ(StepOfAtMostTicks(10, 400), 10.0);

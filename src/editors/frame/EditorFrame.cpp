@@ -750,21 +750,31 @@ double EditorFrame::cellNumber(int col, int row, TypedPrecision precision, bool*
                                                : ConvertTextToDouble(text, ok);
 }
 
-bool EditorFrame::reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const
+QString EditorFrame::reportText(int col, int row, bool* ok) const
 {
     const SpreadGridModel& m = *grdData_->model();
-    values.assign(static_cast<std::size_t>(std::max(rows, 0)), std::vector<std::optional<float>>(cols));
+    *ok = true;
+    if (m.IsCellEmpty(col, row))
+        return QString();
+    // A number as the columns hold them, 32-bit (what a save would store),
+    // shown as typed or read.
+    const QString text = m.Text(col, row);
+    ConvertTextToSingle(text, ok);
+    return *ok ? text : QString();
+}
+
+bool EditorFrame::reportCells(int rows, int cols, std::vector<std::vector<QString>>& texts) const
+{
+    texts.assign(static_cast<std::size_t>(std::max(rows, 0)), std::vector<QString>(static_cast<std::size_t>(cols)));
     for (int r = 1; r <= rows; ++r)
         for (int c = 1; c <= cols; ++c) {
-            if (m.Text(c, r).isEmpty())
-                continue;
             bool ok = true;
-            const float value = ConvertTextToSingle(m.Text(c, r), &ok);
+            QString text = reportText(c, r, &ok);
             if (!ok) {
                 reportBadCell(r, c);
                 return false;
             }
-            values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = value;
+            texts[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)] = std::move(text);
         }
     return true;
 }

@@ -428,9 +428,16 @@ protected:
     // untouched, otherwise its text read in the column's precision (an empty
     // text is 0). ok, when given, is false for a text that is no number.
     double cellNumber(int col, int row, TypedPrecision precision, bool* ok = nullptr) const;
-    // The numbers of grid columns 1 .. cols, rows 1 .. rows, for a report: an
-    // empty cell gives none; false, after its message, for a cell that is no number.
-    bool reportCells(int rows, int cols, std::vector<std::vector<std::optional<float>>>& values) const;
+    // The text a report shows for a data cell: the cell's own text, which the
+    // report's number cells format as the grid formats it, from the number the
+    // text says (9.995 with two decimals is 10.00 in both), never from a
+    // 32-bit copy of it (9.9949999, printed 9.99). Empty for an empty cell;
+    // ok false for a text that is no 32-bit number.
+    QString reportText(int col, int row, bool* ok) const;
+    // The reportText of grid columns 1 .. cols, rows 1 .. rows, for a report:
+    // an empty cell gives an empty text; false, after its message, for a cell
+    // that is no number.
+    bool reportCells(int rows, int cols, std::vector<std::vector<QString>>& texts) const;
     // A stored record field that is Null, shown as an empty cell (grid row
     // and column): the open tells the user, once, after the file is shown.
     void noteEmptyCell(int row, int col) const;

@@ -59,11 +59,12 @@ bool frmMSD::fillReport(SpreadGridModel& out)
     const int last = lastRowWithMean();
     for (int r = 1; r <= last; ++r) {
         out.SetNumber(2, r + 12, r);
+        // As the grid shows it (reportText), a cell that is no number left blank.
         for (int c = 1; c <= 5; ++c) {
             bool ok = false;
-            const float value = ConvertTextToSingle(data.Text(c, r), &ok);
-            if (ok && !data.IsCellEmpty(c, r))
-                out.SetNumber(c + 2, r + 12, value);
+            const QString text = reportText(c, r, &ok);
+            if (ok)
+                out.SetText(c + 2, r + 12, text);
         }
     }
     return true;

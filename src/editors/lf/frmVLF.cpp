@@ -204,11 +204,11 @@ void frmVLF::fillReportData(SpreadGridModel& out, int rows)
     for (int i = 1; i <= rows; ++i) {
         out.SetNumber(2, 11 + i, i);
         for (int c = kFrom; c <= kFrequency; ++c) {
+            // As the grid shows it (reportText); an empty cell stays empty.
             bool ok = true;
-            const float value = GetCellSingle(*grdData_, c, i, 0.0f, &ok);
-            // An empty cell stays empty in the report.
-            if (ok && !grdData_->IsCellEmpty(c, i))
-                out.SetText(c + 2, 11 + i, SingleText(value));
+            const QString text = reportText(c, i, &ok);
+            if (ok)
+                out.SetText(c + 2, 11 + i, text);
         }
     }
 }

@@ -198,7 +198,7 @@ bool AgeTableEditor::fillReport(SpreadGridModel& out)
     // Empty rows after the data are no part of the report; an empty cell
     // inside it is reported blank.
     const int n = lastFilledRow();
-    std::vector<std::vector<std::optional<float>>> values;
+    std::vector<std::vector<QString>> values;
     if (!reportCells(n, 3, values))
         return false;
 
@@ -243,8 +243,7 @@ bool AgeTableEditor::fillReport(SpreadGridModel& out)
     for (int r = 1; r <= n; ++r) {
         out.SetNumber(2, 12 + r, r);
         for (int c = 1; c <= 3; ++c)
-            if (const auto& v = values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)])
-                out.SetNumber(2 + c, 12 + r, *v);
+            out.SetText(2 + c, 12 + r, values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
     }
     return true;
 }

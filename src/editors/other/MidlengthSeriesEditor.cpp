@@ -209,7 +209,7 @@ void MidlengthSeriesEditor::showMeasures(const StoredRecords& records)
 bool MidlengthSeriesEditor::fillSeriesReport(SpreadGridModel& out, const SeriesReport& report)
 {
     const int n = grdData_->MaxRows();
-    std::vector<std::vector<std::optional<float>>> values;
+    std::vector<std::vector<QString>> values;
     if (!reportCells(n, 2, values))
         return false;
     out.BeginUpdate();
@@ -242,12 +242,11 @@ bool MidlengthSeriesEditor::fillSeriesReport(SpreadGridModel& out, const SeriesR
     out.SetText(4, 12, Layout().columns[1].title);
     for (int r = 1; r <= n; ++r) {
         const auto& row = values[static_cast<std::size_t>(r - 1)];
-        if (report.onlyRowsWithValue && !row[1])
+        if (report.onlyRowsWithValue && row[1].isEmpty())
             continue;
         out.SetNumber(2, 12 + r, r);
         for (int c = 0; c < 2; ++c)
-            if (row[static_cast<std::size_t>(c)])
-                out.SetNumber(3 + c, 12 + r, *row[static_cast<std::size_t>(c)]);
+            out.SetText(3 + c, 12 + r, row[static_cast<std::size_t>(c)]);
     }
     return true;
 }

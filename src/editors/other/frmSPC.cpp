@@ -414,7 +414,7 @@ void frmSPC::writeRecords(Database& db)
 bool frmSPC::fillReport(SpreadGridModel& out)
 {
     const int n = grdData_->MaxRows();
-    std::vector<std::vector<std::optional<float>>> values;
+    std::vector<std::vector<QString>> values;
     if (!reportCells(n, 4, values))
         return false;
     out.BeginUpdate();
@@ -447,8 +447,7 @@ bool frmSPC::fillReport(SpreadGridModel& out)
     for (int r = 1; r <= n; ++r) {
         out.SetNumber(2, r + 14, r);
         for (int c = 1; c <= 4; ++c)
-            if (const auto& v = values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)])
-                out.SetNumber(2 + c, r + 14, *v);
+            out.SetText(2 + c, r + 14, values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]);
     }
     // The remarks share the last row with the last group's numbers.
     out.SetText(1, n + 14, QStringLiteral("Remarks: ") + rtxt->toPlainText());

@@ -87,12 +87,12 @@ bool frmXYF::fillReport(SpreadGridModel& out)
 {
     // Every point needs both values; empty rows after the data are left out.
     const int n = lastFilledRow();
-    std::vector<std::vector<std::optional<float>>> values;
+    std::vector<std::vector<QString>> values;
     if (!reportCells(n, 2, values))
         return false;
     for (int r = 1; r <= n; ++r)
         for (int c = 1; c <= 2; ++c)
-            if (!values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)]) {
+            if (values[static_cast<std::size_t>(r - 1)][static_cast<std::size_t>(c - 1)].isEmpty()) {
                 ShowMessage(QStringLiteral("The report cannot be made: the cell in %1 is empty. Please correct the "
                                            "input.")
                                 .arg(cellPlace(c, r)),
@@ -135,8 +135,8 @@ bool frmXYF::fillReport(SpreadGridModel& out)
     out.SetText(4, 10, QStringLiteral("Y"));
     for (int r = 1; r <= n; ++r) {
         out.SetNumber(2, 10 + r, r);
-        out.SetNumber(3, 10 + r, *values[static_cast<std::size_t>(r - 1)][0]);
-        out.SetNumber(4, 10 + r, *values[static_cast<std::size_t>(r - 1)][1]);
+        out.SetText(3, 10 + r, values[static_cast<std::size_t>(r - 1)][0]);
+        out.SetText(4, 10 + r, values[static_cast<std::size_t>(r - 1)][1]);
     }
     return true;
 }
