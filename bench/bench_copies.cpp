@@ -263,6 +263,8 @@ void copies(benchmark::State& state, bool overExisting)
     const QString target = QDir(dir.path()).filePath(QStringLiteral("target.LFQ"));
     if (overExisting)
         largeFile(dir.path(), records, QStringLiteral("target.LFQ"), 2);
+    // The program idle before the row: no copies' memory kept from another.
+    GiveBackCopyPageMemory();
     int n = 0;
     const CountedIo counted(state);
     for (auto _ : state) {
@@ -325,6 +327,7 @@ void copyMemory(benchmark::State& state)
     const QString target = largeFile(dir.path(), records, QStringLiteral("target.LFQ"), 2);
     if (logMode)
         Database(target).scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    GiveBackCopyPageMemory();
     ::malloc_trim(0);
     const double before = double(ResidentBytes());
     ResetPeakResident();
