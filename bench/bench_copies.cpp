@@ -11,6 +11,7 @@
 #include "SystemCounts.h"
 
 #include "core/ReplaceConsent.h"
+#include "storage/CopyPageMemory.h"
 #include "storage/Database.h"
 #include "storage/FileStamp.h"
 #include "storage/ReadBasis.h"
@@ -28,7 +29,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 
 #include <malloc.h>
@@ -260,6 +263,8 @@ void copies(benchmark::State& state, bool overExisting)
     const QString target = QDir(dir.path()).filePath(QStringLiteral("target.LFQ"));
     if (overExisting)
         largeFile(dir.path(), records, QStringLiteral("target.LFQ"), 2);
+    // The program idle before the row: no copies' memory kept from another.
+    GiveBackCopyPageMemory();
     int n = 0;
     const CountedIo counted(state);
     for (auto _ : state) {
@@ -293,12 +298,25 @@ BENCHMARK(BM_CopyOverExistingFile_LargeFile)->Arg(7100000)->Iterations(4)->Unit(
 BENCHMARK(BM_CopyToNewName_LargeFile)->Arg(7100000)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 namespace {
+// The process's CPU time so far (every thread's, user and system), in
+// milliseconds.
+double processCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 // Copies over an existing data file of `records` records in the rollback
 // mode (second argument 0) or in write-ahead-log mode (1), of one of two
 // files in turn, and the memory they leave the process, beside their time:
-// the most it held resident during them (peak_MB) and what it holds
-// resident after them (kept_MB), each beyond what it held before the first,
-// once the files were built and the allocator's free memory given back.
+// the most it held resident during them (peak_MB), what it holds resident
+// right after them (held_MB: the copies' memory kept for a next copy) and
+// once the program has gone idle after them (kept_MB), each beyond what it
+// held before the first, once the files were built and the allocator's free
+// memory given back. And the CPU and the minor faults of each copy but the
+// first of the row (later_cpu_ms, later_faults), which take their pages from
+// what the first took, where it is kept.
 void copyMemory(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -309,24 +327,39 @@ void copyMemory(benchmark::State& state)
     const QString target = largeFile(dir.path(), records, QStringLiteral("target.LFQ"), 2);
     if (logMode)
         Database(target).scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    GiveBackCopyPageMemory();
     ::malloc_trim(0);
     const double before = double(ResidentBytes());
     ResetPeakResident();
     int n = 0;
+    double laterCpuMs = 0, laterFaults = 0;
     {
         const CountedIo counted(state);
         for (auto _ : state) {
+            const double cpuFrom = processCpuMs();
+            const std::uint64_t faultsFrom = SystemCountsNow().faults;
             RecordReplaceConsent(target);
             QString error;
             if (!CopyFileReplacing(sources[n++ % 2], target, &error)) {
                 state.SkipWithError("the copy failed");
                 return;
             }
+            if (n > 1) {
+                laterCpuMs += processCpuMs() - cpuFrom;
+                laterFaults += double(SystemCountsNow().faults - faultsFrom);
+            }
         }
     }
     state.counters["peak_MB"] = (double(PeakResidentBytes()) - before) / 1e6;
+    state.counters["held_MB"] = (double(ResidentBytes()) - before) / 1e6;
+    // The program idle: what its timer does once no copy has run a while.
+    GiveBackCopyPageMemory();
     state.counters["kept_MB"] = (double(ResidentBytes()) - before) / 1e6;
     state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+    if (n > 1) {
+        state.counters["later_cpu_ms"] = laterCpuMs / (n - 1);
+        state.counters["later_faults"] = laterFaults / (n - 1);
+    }
 }
 } // namespace
 
@@ -343,6 +376,19 @@ BENCHMARK(BM_CopyOverExistingFileMemory_LargeFile)
     ->ArgNames({"records", "log"})
     ->ArgsProduct({{2500000, 7100000}, {0, 1}})
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// Five copies in a row over an existing data file of about 37 and 110 MB in
+// the rollback mode, as a user repeats a Save As over a file: each should
+// cost what the first costs at most, and once the program is idle after
+// them it should hold no more than before them but for the engine's store
+// of page memory (EngineMemory.h). CPU of the whole process.
+static void BM_CopyOverExistingFileFiveInARow_LargeFile(benchmark::State& state) { copyMemory(state); }
+BENCHMARK(BM_CopyOverExistingFileFiveInARow_LargeFile)
+    ->ArgNames({"records", "log"})
+    ->ArgsProduct({{2500000, 7100000}, {0}})
+    ->Iterations(5)
+    ->MeasureProcessCPUTime()
     ->Unit(benchmark::kMillisecond);
 
 // A save of three small files as one (the gillnet selection's probability

@@ -1,13 +1,15 @@
 #include "storage/EngineMemory.h"
 
+#include "storage/CopyPageMemory.h"
+
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
-
-#include <malloc.h>
 
 namespace {
 // The most freed memory kept, and the smallest block kept (a page of the
@@ -36,6 +38,8 @@ void* keptMalloc(int n)
 {
     const int size = roundedUp(n);
     if (keptSize(size)) {
+        if (void* block = TakeCopyPageBlock(size))
+            return block;
         const std::lock_guard<std::mutex> lock(keptMutex);
         const auto of = kept().find(size);
         if (of != kept().end() && !of->second.empty()) {
@@ -50,7 +54,7 @@ void* keptMalloc(int n)
 
 void keptFree(void* block)
 {
-    if (!block)
+    if (!block || ReturnCopyPageBlock(block))
         return;
     const int size = engines.xSize(block);
     if (keptSize(size)) {
@@ -64,8 +68,25 @@ void keptFree(void* block)
     engines.xFree(block);
 }
 
-void* keptRealloc(void* block, int n) { return engines.xRealloc(block, roundedUp(n)); }
-int keptBlockSize(void* block) { return engines.xSize(block); }
+int keptBlockSize(void* block)
+{
+    const int copies = CopyPageBlockSize(block);
+    return copies != 0 ? copies : engines.xSize(block);
+}
+
+void* keptRealloc(void* block, int n)
+{
+    const int copies = CopyPageBlockSize(block);
+    if (copies == 0)
+        return engines.xRealloc(block, roundedUp(n));
+    // A block of the copies' mapping moves to one of the right size.
+    void* moved = keptMalloc(n);
+    if (moved) {
+        std::memcpy(moved, block, std::size_t(std::min(copies, n)));
+        keptFree(block);
+    }
+    return moved;
+}
 int keptRoundup(int n) { return roundedUp(n); }
 int keptInit(void*) { return engines.xInit(engines.pAppData); }
 
@@ -86,12 +107,6 @@ void keptShutdown(void*)
     engines.xShutdown(engines.pAppData);
 }
 } // namespace
-
-void GiveBackEngineMemory()
-{
-    freeKept();
-    ::malloc_trim(0);
-}
 
 bool KeepEnginePageMemory()
 {

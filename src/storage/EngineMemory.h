@@ -12,7 +12,9 @@
 // 4 KB and more (its pages, with their headers), which it gives back to a
 // store of up to 16 MiB, by size, for its next connections to take. Nothing
 // but the engine allocates from them; the rest of the process keeps the
-// system's allocator as it is.
+// system's allocator as it is. The blocks of that size a thread takes while
+// it copies pages through a large cache come from the copies' own mapping
+// instead, and return there (CopyPageMemory.h): the store never keeps them.
 
 // The most freed memory of the engine's pages the store keeps: 16 MiB.
 constexpr long long kEngineMemoryKeptBytes = 16LL << 20;
@@ -20,12 +22,3 @@ constexpr long long kEngineMemoryKeptBytes = 16LL << 20;
 // Gives the engine those methods, once, before it starts (the engine takes
 // none once started). False where it could not.
 bool KeepEnginePageMemory();
-
-// Gives back to the system what the engine's memory holds freed: the blocks
-// of the store (to the allocator) and every page the allocator holds free in
-// its heaps (glibc's malloc_trim, which also frees whole pages in the middle
-// of a heap). For the end of an action whose cache took far more than the
-// store keeps (a copy of pages through a cache of tens of megabytes): the
-// store's blocks, taken from among that cache's pages, would keep the heap
-// around them resident for good.
-void GiveBackEngineMemory();

@@ -2,7 +2,6 @@
 
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
-#include "storage/EngineMemory.h"
 #include "storage/OwnCommitStamp.h"
 #include "storage/OwnWrites.h"
 #include "storage/ReadBasis.h"
@@ -48,6 +47,16 @@ PagesInPlace::~PagesInPlace() { release(); }
 PagesInPlace::Lock PagesInPlace::lock(sqlite3* source)
 {
     release();
+    const Lock locked = takeLocks(source);
+    // Where the copy cannot begin, nothing of it stays held: its stamp, and
+    // its large cache, given back now rather than when the caller lets go.
+    if (locked != Lock::Held)
+        release();
+    return locked;
+}
+
+PagesInPlace::Lock PagesInPlace::takeLocks(sqlite3* source)
+{
     SettledDatabase& db = db_;
     // The copy goes through a cache of the engine which spills into the file
     // (in the rollback mode the journal synced first) as it fills: the
@@ -69,13 +78,12 @@ PagesInPlace::Lock PagesInPlace::lock(sqlite3* source)
         const std::int64_t usualBytes = usual < 0 ? -usual * 1024 : usual * std::int64_t(copied.pageSize);
         if (!logMode && std::int64_t(copied.pageCount) * copied.pageSize > usualBytes) {
             usualCacheSize_ = usual;
+            largeCache_ = true;
+            cacheMemory_.emplace(PageCopyCacheBytes());
             db.execute(QStringLiteral("PRAGMA cache_size = %1")
                            .arg(-std::max<std::int64_t>(PageCopyCacheBytes() / 1024, 1)));
-            largeCache_ = true;
-            beyondKept_ = std::int64_t(copied.pageCount) * copied.pageSize > kEngineMemoryKeptBytes;
         }
     } catch (const DatabaseError&) {
-        giveBackCache();
         return Lock::NotCopied;
     }
     if (WritesRestOnAnyRead())
@@ -91,20 +99,16 @@ PagesInPlace::Lock PagesInPlace::lock(sqlite3* source)
     // read are those of the pages to be copied.
     db.waitForLocks(false);
     const int locked = sqlite3_backup_step(backup_, 0);
-    if (locked != SQLITE_OK) {
-        release(); // rolls back: nothing was written
+    if (locked != SQLITE_OK) // let go of by lock: nothing was written
         return (locked & 0xff) == SQLITE_BUSY || (locked & 0xff) == SQLITE_LOCKED ? Lock::Busy : Lock::NotCopied;
-    }
     // A commit of another program between the stamp's start and the lock
     // leaves the stamp unknown: the rows are written instead, their stamp
     // taken under their own lock.
     if (!IsFileAt(db.file(), target_) ||
         !copyKeepsTarget(FirstBytesThrough(db.handle(), kDatabaseHeaderBytes),
                          FirstBytesThrough(source, kDatabaseHeaderBytes)) ||
-        !ReadBasisHeldByBytes(target_) || (stamp_ && !stamp_->restOnCheck(db, false))) {
-        release();
+        !ReadBasisHeldByBytes(target_) || (stamp_ && !stamp_->restOnCheck(db, false)))
         return Lock::NotCopied;
-    }
     return Lock::Held;
 }
 
@@ -158,20 +162,17 @@ void PagesInPlace::giveBackCache()
         return;
     // The connection back to its usual cache, its pages beyond it freed
     // (the engine frees what a smaller cache size leaves over at once, and
-    // every page no transaction holds on a release). Where the copy's pages
-    // may have outgrown what the engine's store keeps, those pages, and the
-    // blocks the store kept of them, are given back to the system, the store
-    // refilling from the next connections' usual caches; a smaller copy's
-    // pages go to the store, within what it keeps, as any connection's do,
-    // sparing the walk of the allocator's heaps and the faults of taking
-    // them from the system again at the next copy.
+    // every page no transaction holds on a release): they return to the
+    // copies' mapping, which the next copy of a burst takes them from
+    // again, without a fault of the memory system or a walk of the
+    // allocator's heaps, and which goes back to the system in one call once
+    // no copy has run for a while.
     if (sqlite3* handle = db_.handle()) {
         const QByteArray usual = "PRAGMA cache_size = " + QByteArray::number(usualCacheSize_);
         sqlite3_exec(handle, usual.constData(), nullptr, nullptr, nullptr);
         sqlite3_db_release_memory(handle);
     }
-    if (std::exchange(beyondKept_, false))
-        GiveBackEngineMemory();
+    cacheMemory_.reset();
 }
 
 InPlaceResult PagesInPlace::copyFrom(sqlite3* source)

@@ -2,12 +2,14 @@
 // A copy of the pages of a database into an existing data file, in one
 // write transaction of the engine in the file itself (InPlaceWrite.h: every
 // write over an existing data file).
+#include "storage/CopyPageMemory.h"
 #include "storage/SettledDatabase.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class OwnCommitStamp;
 struct sqlite3;
@@ -48,7 +50,8 @@ public:
     // or not at all, and the source's read lock. Under them the file is
     // checked to be the one at the name and what the write rests on to hold
     // by its version or its bytes (ReadBasis.h). Held; Busy where another
-    // connection holds a lock in the way; NotCopied, nothing held, where
+    // connection holds a lock in the way; NotCopied, nothing held (the
+    // copy's large cache given back at once, as after Busy), where
     // anything does not fit: the page size, reserved bytes, text encoding or
     // journal mode of the two differ in a way the copy would carry over, the
     // check needs the file's content or finds a change: the caller then
@@ -70,14 +73,16 @@ private:
     SettledDatabase db_;
     sqlite3_backup* backup_ = nullptr;
     std::unique_ptr<OwnCommitStamp> stamp_;
-    // The copy's large cache (rollback mode), and the cache size it replaced.
+    // The copy's large cache (rollback mode), the cache size it replaced,
+    // and the memory its pages come from while it is set.
     bool largeCache_ = false;
     std::int64_t usualCacheSize_ = 0;
-    // The copy's pages may outgrow what the engine's store keeps.
-    bool beyondKept_ = false;
-    // Puts the connection back to its usual cache and, where the large one
-    // may have outgrown the engine's store, gives its memory back to the
-    // system (EngineMemory.h).
+    std::optional<CopyPageMemory> cacheMemory_;
+    // takeLocks is lock's work; lock lets go of all of it where it fails.
+    Lock takeLocks(sqlite3* source);
+    // Puts the connection back to its usual cache, the large one's pages
+    // returned to the copies' mapping, which goes back to the system once
+    // no copy has run for a while (CopyPageMemory.h).
     void giveBackCache();
 };
 
@@ -87,9 +92,10 @@ private:
 // writes a page the journal keeps: a copy of a file up to this size syncs
 // only for its commit, and one of a larger file once more for every further
 // 64 MiB, where the engine's usual cache (2 MB) would sync some fifty times
-// for 100 MB. Once the copy ends, that memory goes back to the system, and
-// the process keeps no more than the engine's store of page memory
-// (EngineMemory.h). In write-ahead-log mode a spill syncs nothing, and a
-// copy of no more than the usual cache never spills: those keep the usual
-// cache. Tests of a copy larger than the cache make it smaller.
+// for 100 MB. That memory is the copies' own mapping, kept for the next copy
+// of a burst and given back to the system in one call once the program has
+// been idle a while: the process then keeps no more than the engine's store
+// of page memory (EngineMemory.h). In write-ahead-log mode a spill syncs
+// nothing, and a copy of no more than the usual cache never spills: those
+// keep the usual cache. Tests of a copy larger than the cache make it smaller.
 std::int64_t& PageCopyCacheBytes();
