@@ -9,8 +9,8 @@
 // place and three files saved as one: no save is told done over a file the
 // engine cannot read, a save of one file is told done exactly when the file
 // holds its new content, and every file reads its old content or its new
-// one, whole (the engine's integrity check), at the next read on a working
-// disk. Both disks need root rights (skipped, with the reason, without them).
+// one, whole (the engine's integrity check), once the disk works again,
+// whatever a read made while it still refused. Both disks need root rights (skipped, with the reason, without them).
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "KilledSave.h"
@@ -73,7 +73,7 @@ QStringList Said(ScopedScriptedResponder& messages, const QString& error = {})
 // The new content: a grouped file of 3 samples by this many classes, many
 // times the old one's pages (the files grow: a full disk refuses what it
 // must find room for).
-constexpr int kNewClasses = 1000;
+constexpr int kNewClasses = 600;
 
 const QStringList kOne = {QStringLiteral("catch.LFQ")};
 const QStringList kThree = {QStringLiteral("a.LFQ"), QStringLiteral("b.LFQ"), QStringLiteral("c.LFQ")};
@@ -220,8 +220,14 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                         targets);
                     const Told told = kind.save(folder, source);
                     TickAtEveryEngineFileChange({});
-                    disk.work();
                     const bool refused = writes >= write;
+                    // A read while the disk still refuses may be refused; it
+                    // damages nothing.
+                    for (const QString& target : targets) {
+                        ScopedScriptedResponder messages;
+                        ReadLFQ(target);
+                    }
+                    disk.work();
 
                     // The next read, on a working disk, of each file as a
                     // window reads it (which finishes a set), then by the engine.
