@@ -97,6 +97,10 @@ struct Noted {
     // journal that the system refused, since the write transaction began
     // (MainFile); the database's own, of a journal.
     int refused = 0;
+    // The engine's result code of a gathered write that failed where the
+    // call that wrote it could not say so (a file control, whose result the
+    // engine may ignore), until a call whose result it uses returns it.
+    int owed = SQLITE_OK;
     Noted* database = nullptr;
     // The file's device and inode as the connection opened it (MainFile),
     // for the mark of its journals (WriteMark.h); identified is false when the
@@ -160,17 +164,35 @@ int noteRefused(sqlite3_file* file, int rc)
     return rc;
 }
 
-// What is gathered, written before any other call on the file; the
-// engine's result code of that write.
-int flushed(sqlite3_file* file)
+// What is gathered, written before any other call on the file. A failure
+// is owed to the engine until a call whose result it acts on returns it
+// (owedFailure): the engine takes no account of what a file control answers
+// (its end-of-checkpoint hint among them), and a write it never learns
+// failed is a page it takes for written. A checkpoint told its page writes
+// failed by the cut or the sync that follows them keeps the log, which
+// holds the commit; told nothing, it would take the log for copied and let
+// it go over a file that misses pages.
+void flush(sqlite3_file* file)
 {
-    return noteRefused(file, notedOf(file).gathered.flush(innerOf(file)));
+    Noted& noted = notedOf(file);
+    if (const int rc = noteRefused(file, noted.gathered.flush(innerOf(file)));
+        rc != SQLITE_OK && noted.owed == SQLITE_OK)
+        noted.owed = rc;
+}
+
+// What is gathered written, for a call whose result the engine acts on (a
+// write, a sync, a cut, a read, a lock or unlock): the failure of that
+// write, or of one before that no call has returned yet.
+int owedFailure(sqlite3_file* file)
+{
+    flush(file);
+    return std::exchange(notedOf(file).owed, SQLITE_OK);
 }
 
 int ownClose(sqlite3_file* file)
 {
     sqlite3_file* inner = innerOf(file);
-    const int written = flushed(file);
+    const int written = owedFailure(file);
     int rc = inner->pMethods->xClose(inner);
     if (rc == SQLITE_OK)
         rc = written;
@@ -183,6 +205,9 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
 {
     sqlite3_file* inner = innerOf(file);
     Noted& noted = notedOf(file);
+    // The failure of a write gathered before comes first: this one is not made.
+    if (const int rc = std::exchange(noted.owed, SQLITE_OK); rc != SQLITE_OK)
+        return rc;
     if (noted.kind == Kind::MainFile && amount > 0 && !noted.overflow) {
         if (!noted.ranges.empty() && noted.ranges.back().first + noted.ranges.back().second == offset)
             noted.ranges.back().second += amount;
@@ -210,7 +235,7 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
     if ((noted.kind == Kind::MainFile && noted.lock == SQLITE_LOCK_EXCLUSIVE) ||
         (noted.kind == Kind::Journal && offset > 0))
         return noteRefused(file, noted.gathered.write(inner, data, amount, offset));
-    if (const int rc = flushed(file); rc != SQLITE_OK)
+    if (const int rc = owedFailure(file); rc != SQLITE_OK)
         return rc;
     return noteRefused(file, inner->pMethods->xWrite(inner, data, amount, offset));
 }
@@ -222,7 +247,7 @@ int ownTruncate(sqlite3_file* file, sqlite3_int64 size)
         noted.smallestSize = std::min(noted.smallestSize, size);
         noted.ahead.cut(size);
     }
-    if (const int rc = flushed(file); rc != SQLITE_OK)
+    if (const int rc = owedFailure(file); rc != SQLITE_OK)
         return rc;
     sqlite3_file* inner = innerOf(file);
     return inner->pMethods->xTruncate(inner, size);
@@ -236,7 +261,7 @@ int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
     Noted& noted = notedOf(f);
     ReadAhead& ahead = noted.ahead;
     if (noted.kind != Kind::MainFile || ahead.never || noted.lock < SQLITE_LOCK_SHARED || n > ReadAhead::kLargestRead) {
-        if (const int rc = flushed(f); rc != SQLITE_OK)
+        if (const int rc = owedFailure(f); rc != SQLITE_OK)
             return rc;
         return inner->pMethods->xRead(inner, b, n, o);
     }
@@ -245,12 +270,12 @@ int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
     // would have made the file longer): the file holds the rest as the
     // engine wrote it.
     const auto read = [&](void* into, int amount) {
-        if (noted.gathered.overlaps(o, amount))
-            if (const int rc = flushed(f); rc != SQLITE_OK)
+        if (noted.owed != SQLITE_OK || noted.gathered.overlaps(o, amount))
+            if (const int rc = owedFailure(f); rc != SQLITE_OK)
                 return rc;
         int rc = inner->pMethods->xRead(inner, into, amount, o);
         if (rc == SQLITE_IOERR_SHORT_READ && !noted.gathered.empty()) {
-            if (const int written = flushed(f); written != SQLITE_OK)
+            if (const int written = owedFailure(f); written != SQLITE_OK)
                 return written;
             rc = inner->pMethods->xRead(inner, into, amount, o);
         }
@@ -277,17 +302,17 @@ int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
 int ownSync(sqlite3_file* f, int flags)
 {
     syncs.fetch_add(1, std::memory_order_relaxed);
-    const int rc = flushed(f);
+    const int rc = owedFailure(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xSync(innerOf(f), flags);
 }
 int ownFileSize(sqlite3_file* f, sqlite3_int64* size)
 {
-    const int rc = flushed(f);
+    const int rc = owedFailure(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xFileSize(innerOf(f), size);
 }
 int ownLock(sqlite3_file* f, int lock)
 {
-    int rc = flushed(f);
+    int rc = owedFailure(f);
     if (rc == SQLITE_OK && (rc = innerOf(f)->pMethods->xLock(innerOf(f), lock)) == SQLITE_OK) {
         Noted& noted = notedOf(f);
         if (lock == SQLITE_LOCK_RESERVED)
@@ -303,7 +328,7 @@ int ownLock(sqlite3_file* f, int lock)
 int ownUnlock(sqlite3_file* f, int lock)
 {
     Noted& noted = notedOf(f);
-    const int rc = flushed(f);
+    const int rc = owedFailure(f);
     if (lock < SQLITE_LOCK_EXCLUSIVE)
         noted.gathered.release();
     const int unlocked = innerOf(f)->pMethods->xUnlock(innerOf(f), lock);
@@ -316,13 +341,17 @@ int ownUnlock(sqlite3_file* f, int lock)
 }
 int ownCheckReservedLock(sqlite3_file* f, int* out)
 {
-    const int rc = flushed(f);
+    const int rc = owedFailure(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xCheckReservedLock(innerOf(f), out);
 }
+// A file control is passed on whatever the write before it met: the engine
+// ignores what most of them answer (its hints, among them the end of a
+// checkpoint's page writes), so the failure stays owed to the next call
+// whose result it uses.
 int ownFileControl(sqlite3_file* f, int op, void* arg)
 {
-    const int rc = flushed(f);
-    return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xFileControl(innerOf(f), op, arg);
+    flush(f);
+    return innerOf(f)->pMethods->xFileControl(innerOf(f), op, arg);
 }
 int ownSectorSize(sqlite3_file* f)
 {
@@ -336,28 +365,34 @@ int ownShmMap(sqlite3_file* f, int region, int size, int extend, void volatile**
 {
     notedOf(f).ahead.never = true;
     notedOf(f).ahead.forget();
-    const int rc = flushed(f);
+    const int rc = owedFailure(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xShmMap(innerOf(f), region, size, extend, out);
 }
+// The engine ignores what the release of a lock of the log's index answers
+// (and what its unmapping answers): a failure stays owed there. What it
+// takes a lock with decides its next step.
 int ownShmLock(sqlite3_file* f, int offset, int n, int flags)
 {
-    const int rc = flushed(f);
+    if ((flags & SQLITE_SHM_UNLOCK) != 0) {
+        flush(f);
+        return innerOf(f)->pMethods->xShmLock(innerOf(f), offset, n, flags);
+    }
+    const int rc = owedFailure(f);
     return rc != SQLITE_OK ? rc : innerOf(f)->pMethods->xShmLock(innerOf(f), offset, n, flags);
 }
 void ownShmBarrier(sqlite3_file* f)
 {
-    flushed(f);
+    flush(f);
     innerOf(f)->pMethods->xShmBarrier(innerOf(f));
 }
 int ownShmUnmap(sqlite3_file* f, int deleteFlag)
 {
-    const int rc = flushed(f);
-    const int unmapped = innerOf(f)->pMethods->xShmUnmap(innerOf(f), deleteFlag);
-    return rc != SQLITE_OK ? rc : unmapped;
+    flush(f);
+    return innerOf(f)->pMethods->xShmUnmap(innerOf(f), deleteFlag);
 }
 int ownFetch(sqlite3_file* f, sqlite3_int64 offset, int amount, void** out)
 {
-    const int rc = flushed(f);
+    const int rc = owedFailure(f);
     if (rc != SQLITE_OK) {
         *out = nullptr;
         return rc;

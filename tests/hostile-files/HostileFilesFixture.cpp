@@ -28,37 +28,59 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace {
+// The rows of the grouped file that WriteLfq makes, put into db.
+void PutLfqRows(Database& db)
+{
+    db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Sardinella', 'Manila Bay', 'cm', "
+                              "'Total length (TL)', 10, 2, '')"));
+    const int months[3] = {1, 2, 3};
+    const int days[3] = {15, 14, 16};
+    for (int s = 1; s <= 3; ++s) {
+        db.execute(QStringLiteral("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
+                                  "\"Sampling_Year\") VALUES (?1, ?2, ?3, 1990)"),
+                   {s, days[s - 1], months[s - 1]});
+        for (int c = 1; c <= 5; ++c)
+            db.execute(QStringLiteral("INSERT INTO \"GLF_Measures\" VALUES (?1, ?2, ?3)"),
+                       {s, 10.0 + 2.0 * (c - 1), 100.0 * s + c});
+    }
+}
+} // namespace
+
 QString WriteLfq(const QString& folder, const QString& name, const QStringList& damage)
 {
     const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, name);
     {
         Database db(path);
         Transaction t(db);
-        db.execute(QStringLiteral("INSERT INTO \"Grouped_LF\" VALUES ('Sardinella', 'Manila Bay', 'cm', "
-                                  "'Total length (TL)', 10, 2, '')"));
-        const int months[3] = {1, 2, 3};
-        const int days[3] = {15, 14, 16};
-        for (int s = 1; s <= 3; ++s) {
-            db.execute(QStringLiteral("INSERT INTO \"Sample_LF\" (\"SampleNo\", \"Sampling_Day\", \"Sampling_Month\", "
-                                      "\"Sampling_Year\") VALUES (?1, ?2, ?3, 1990)"),
-                       {s, days[s - 1], months[s - 1]});
-            for (int c = 1; c <= 5; ++c)
-                db.execute(QStringLiteral("INSERT INTO \"GLF_Measures\" VALUES (?1, ?2, ?3)"),
-                           {s, 10.0 + 2.0 * (c - 1), 100.0 * s + c});
-        }
+        PutLfqRows(db);
         t.commit();
     }
     Alter(path, damage);
     return path;
 }
 
+QStringList LargeLfqStatements(int classes)
+{
+    return {QStringLiteral("DELETE FROM \"GLF_Measures\""),
+            QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                           "INSERT INTO \"GLF_Measures\" SELECT s.\"SampleNo\", 10 + 2 * (i - 1), "
+                           "100 * s.\"SampleNo\" + i + 0.25 FROM \"Sample_LF\" s, c")
+                .arg(classes)};
+}
+
 QString WriteLargeLfq(const QString& folder, const QString& name)
 {
-    return WriteLfq(folder, name,
-                    {QStringLiteral("DELETE FROM \"GLF_Measures\""),
-                     QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 6000) "
-                                    "INSERT INTO \"GLF_Measures\" SELECT s.\"SampleNo\", 10 + 2 * (i - 1), "
-                                    "100 * s.\"SampleNo\" + i + 0.25 FROM \"Sample_LF\" s, c")});
+    return WriteLfq(folder, name, LargeLfqStatements(6000));
+}
+
+TemplateFileWriter LargeGroupedWriter(int classes)
+{
+    return WriterInOneTransaction([classes](Database& db) {
+        PutLfqRows(db);
+        for (const QString& sql : LargeLfqStatements(classes))
+            db.execute(sql);
+    });
 }
 
 QStringList HiddenFilesIn(const QString& folder)
@@ -293,6 +315,10 @@ PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPo
     if (failing.folderSyncs != 0) {
         arguments.push_back("--fail-folder-syncs");
         arguments.push_back(failing.folderSyncs == EINVAL ? "EINVAL" : "EIO");
+    }
+    if (!failing.onlyWhile.isEmpty()) {
+        arguments.push_back("--fail-while");
+        arguments.push_back(QFile::encodeName(failing.onlyWhile));
     }
     arguments.push_back("--fail-with");
     arguments.push_back(failing.error == ENOSPC ? "ENOSPC" : failing.error == EROFS ? "EROFS" : "EIO");

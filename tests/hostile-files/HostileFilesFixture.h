@@ -29,6 +29,11 @@ TemplateFileWriter GroupedWriter(const QString& remarks);
 // fraction (so that a change of one is made in place, the record keeping its
 // size), filling many pages.
 QString WriteLargeLfq(const QString& folder, const QString& name);
+// The statements that make the grouped file of WriteLfq one of 3 samples by
+// classes classes, every frequency with a fraction (WriteLargeLfq: 6,000).
+QStringList LargeLfqStatements(int classes);
+// What those statements leave, as a save of a template writes it.
+TemplateFileWriter LargeGroupedWriter(int classes);
 
 // The program's hidden files in a folder (every name with ".tanvo" in it).
 QStringList HiddenFilesIn(const QString& folder);
@@ -120,6 +125,10 @@ struct FailingWrites {
     // The error every sync of a folder fails with (EINVAL: a file system
     // that cannot sync one; EIO), its names kept as they are; 0: none fails.
     int folderSyncs = 0;
+    // With a path (outside the mount), the writes chosen by hidden and names
+    // fail only while a file is there: a test makes it at the call it
+    // chooses, as a disk fills up or starts failing in the middle of a save.
+    QString onlyWhile = {};
 };
 
 // The pass-through file system of the tests (tanvo_passthrough_fs, built

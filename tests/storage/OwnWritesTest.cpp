@@ -3,7 +3,8 @@
 // shows: every page that changed is among those noted, also a page taken
 // from the free list of an earlier transaction, a page of a file cut short
 // and grown again, and a page a checkpoint copies from the log. What the
-// layer reads, and how often a write through it syncs.
+// layer reads, how often a write through it syncs, and which call tells the
+// engine of a gathered write the system refused.
 #include "LogPages.h"
 #include "TestEnvironment.h"
 
@@ -21,11 +22,14 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 using OwnWritesTest = TempDirTest;
@@ -151,6 +155,37 @@ struct LayerFile {
     sqlite3_filename filename;
     std::vector<std::max_align_t> room;
     bool opened = false;
+};
+
+// Calls of the system of the engine's layer replaced while it lives (those
+// the layer was built with: the others are null), given back after.
+class ReplacedCalls {
+public:
+    struct Call {
+        const char* name;
+        sqlite3_syscall_ptr* real;
+        sqlite3_syscall_ptr replacement;
+    };
+    ReplacedCalls(sqlite3_vfs* vfs, std::vector<Call> calls) : vfs_(vfs), calls_(std::move(calls))
+    {
+        for (const Call& call : calls_)
+            if ((*call.real = vfs_->xGetSystemCall(vfs_, call.name)))
+                replaced_ = vfs_->xSetSystemCall(vfs_, call.name, call.replacement) == SQLITE_OK && replaced_;
+    }
+    ~ReplacedCalls()
+    {
+        for (const Call& call : calls_)
+            if (*call.real)
+                vfs_->xSetSystemCall(vfs_, call.name, *call.real);
+    }
+    ReplacedCalls(const ReplacedCalls&) = delete;
+    ReplacedCalls& operator=(const ReplacedCalls&) = delete;
+    bool replaced() const { return replaced_; }
+
+private:
+    sqlite3_vfs* vfs_;
+    std::vector<Call> calls_;
+    bool replaced_ = true;
 };
 
 // The calls of the system by which the engine's layer reads, counted.
@@ -292,28 +327,109 @@ TEST_F(OwnWritesTest, ReadsFindWhatTheFileHoldsWhateverIsReadAheadOrGathered)
     ASSERT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
     otherProgramWrites(0, std::string(200 * kPage, 'p'));
     ASSERT_EQ(layer.m().xLock(layer.file(), SQLITE_LOCK_SHARED), SQLITE_OK);
-    const struct {
-        const char* name;
-        sqlite3_syscall_ptr* real;
-        sqlite3_syscall_ptr counted;
-    } calls[] = {{"read", &realRead, reinterpret_cast<sqlite3_syscall_ptr>(countedRead)},
-                 {"pread", &realPread, reinterpret_cast<sqlite3_syscall_ptr>(countedPread)},
-                 {"pread64", &realPread64, reinterpret_cast<sqlite3_syscall_ptr>(countedPread64)}};
-    // The engine's layer is built with some of them (the others are null).
-    for (const auto& call : calls) {
-        if ((*call.real = layer.vfs->xGetSystemCall(layer.vfs, call.name))) {
-            ASSERT_EQ(layer.vfs->xSetSystemCall(layer.vfs, call.name, call.counted), SQLITE_OK);
-        }
+    int pageReads = 0;
+    {
+        const ReplacedCalls counted(layer.vfs, {{"read", &realRead, reinterpret_cast<sqlite3_syscall_ptr>(countedRead)},
+                                                {"pread", &realPread, reinterpret_cast<sqlite3_syscall_ptr>(countedPread)},
+                                                {"pread64", &realPread64,
+                                                 reinterpret_cast<sqlite3_syscall_ptr>(countedPread64)}});
+        ASSERT_TRUE(counted.replaced());
+        reads = 0;
+        readInOrder(0, 63);
+        pageReads = reads;
     }
-    reads = 0;
-    readInOrder(0, 63);
-    const int pageReads = reads;
-    for (const auto& call : calls)
-        if (*call.real)
-            layer.vfs->xSetSystemCall(layer.vfs, call.name, *call.real);
     EXPECT_GT(pageReads, 0);
     EXPECT_LE(pageReads, 8);
     EXPECT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
+}
+
+namespace {
+// The calls of the system by which the engine's layer writes, refused as a
+// full disk refuses them while refuseWrites is set.
+bool refuseWrites = false;
+sqlite3_syscall_ptr realWrite = nullptr, realPwrite = nullptr, realPwrite64 = nullptr;
+ssize_t refusedWrite(int fd, const void* data, size_t count)
+{
+    if (refuseWrites) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(realWrite)(fd, data, count);
+}
+ssize_t refusedPwrite(int fd, const void* data, size_t count, off_t offset)
+{
+    if (refuseWrites) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite)(fd, data, count, offset);
+}
+ssize_t refusedPwrite64(int fd, const void* data, size_t count, off64_t offset)
+{
+    if (refuseWrites) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(realPwrite64)(fd, data, count, offset);
+}
+} // namespace
+
+// Writes the layer gathered, refused by the system as it writes them before
+// a file control: the engine ignores what most file controls answer (its
+// end-of-checkpoint hint, after which a checkpoint cuts and syncs the file
+// and takes its log for copied), so the failure reaches it by the next call
+// whose result it acts on, and by that one only.
+TEST_F(OwnWritesTest, AGatheredWriteTheSystemRefusesIsToldByTheNextCallTheEngineHeeds)
+{
+    ASSERT_NE(OwnWritesLayer(), nullptr);
+    const std::string page(kPage, 'n');
+    sqlite3_int64 sizeHint = 12 * kPage;
+    const struct {
+        const char* name;
+        int control; // the file control after the gathered writes
+        void* argument;
+        std::function<int(LayerFile&)> next; // the call the failure must reach
+    } cases[] = {
+        {"a checkpoint's cut after its end", SQLITE_FCNTL_CKPT_DONE, nullptr,
+         [](LayerFile& l) { return l.m().xTruncate(l.file(), 5 * kPage); }},
+        {"a commit's sync after its announcement", SQLITE_FCNTL_SYNC, nullptr,
+         [](LayerFile& l) { return l.m().xSync(l.file(), SQLITE_SYNC_NORMAL); }},
+        {"a write after a size hint", SQLITE_FCNTL_SIZE_HINT, &sizeHint,
+         [&](LayerFile& l) { return l.m().xWrite(l.file(), page.data(), int(kPage), 9 * kPage); }},
+        {"the unlock after a commit's second phase", SQLITE_FCNTL_COMMIT_PHASETWO, nullptr,
+         [](LayerFile& l) { return l.m().xUnlock(l.file(), SQLITE_LOCK_SHARED); }},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir_.filePath(QStringLiteral("refused%1.db").arg(++n));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(2 * int(kPage), 'o'));
+        }
+        LayerFile layer(path);
+        ASSERT_TRUE(layer.opened);
+        for (const int lock : {SQLITE_LOCK_SHARED, SQLITE_LOCK_RESERVED, SQLITE_LOCK_EXCLUSIVE})
+            ASSERT_EQ(layer.m().xLock(layer.file(), lock), SQLITE_OK);
+        // Pages written under the exclusive lock: gathered, not yet written.
+        for (int p = 2; p < 5; ++p)
+            ASSERT_EQ(layer.m().xWrite(layer.file(), page.data(), int(kPage), p * sqlite3_int64(kPage)), SQLITE_OK);
+        {
+            const ReplacedCalls refused(
+                layer.vfs, {{"write", &realWrite, reinterpret_cast<sqlite3_syscall_ptr>(refusedWrite)},
+                            {"pwrite", &realPwrite, reinterpret_cast<sqlite3_syscall_ptr>(refusedPwrite)},
+                            {"pwrite64", &realPwrite64, reinterpret_cast<sqlite3_syscall_ptr>(refusedPwrite64)}});
+            ASSERT_TRUE(refused.replaced());
+            refuseWrites = true;
+            layer.m().xFileControl(layer.file(), c.control, c.argument);
+            refuseWrites = false;
+        }
+        EXPECT_EQ(QFileInfo(path).size(), 2 * qint64(kPage)); // the pages never reached the file
+        EXPECT_EQ(c.next(layer), SQLITE_FULL);
+        EXPECT_EQ(layer.m().xSync(layer.file(), SQLITE_SYNC_NORMAL), SQLITE_OK); // told once
+        EXPECT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
+    }
 }
 
 // A copy of a grouped file over another, each of about 8 MB (four times the

@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -59,9 +60,8 @@ namespace {
 // replaced by one that first calls the tick.
 struct FileChangesWatched {
     std::function<void()> tick;
-    bool onlyOne = false; // only the writes into one file
-    dev_t device = 0;
-    ino_t inode = 0;
+    // Only the writes into these files (device, inode); empty: every change.
+    std::vector<std::pair<dev_t, ino_t>> only;
     sqlite3_syscall_ptr open = nullptr;
     sqlite3_syscall_ptr write = nullptr;
     sqlite3_syscall_ptr pwrite = nullptr;
@@ -81,13 +81,15 @@ void TickAt(int fd)
     if (!watched.tick)
         return;
     struct stat st {};
-    if (!watched.onlyOne || (::fstat(fd, &st) == 0 && st.st_dev == watched.device && st.st_ino == watched.inode))
+    if (watched.only.empty() ||
+        (::fstat(fd, &st) == 0 && std::find(watched.only.begin(), watched.only.end(),
+                                            std::pair<dev_t, ino_t>(st.st_dev, st.st_ino)) != watched.only.end()))
         watched.tick();
 }
 
 void TickAtName()
 {
-    if (Watched().tick && !Watched().onlyOne)
+    if (Watched().tick && Watched().only.empty())
         Watched().tick();
 }
 
@@ -132,6 +134,11 @@ int WatchedUnlink(const char* path)
 
 void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only)
 {
+    TickAtEveryEngineFileChange(std::move(tick), only.isEmpty() ? QStringList() : QStringList{only});
+}
+
+void TickAtEveryEngineFileChange(std::function<void()> tick, const QStringList& only)
+{
     sqlite3_vfs* unix = sqlite3_vfs_find(nullptr);
     ASSERT_TRUE(unix && unix->iVersion >= 3 && unix->xSetSystemCall);
     FileChangesWatched& watched = Watched();
@@ -155,12 +162,11 @@ void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only
                 unix->xSetSystemCall(unix, call.name, nullptr);
         return;
     }
-    watched.onlyOne = !only.isEmpty();
-    if (watched.onlyOne) {
+    watched.only.clear();
+    for (const QString& file : only) {
         struct stat st {};
-        ASSERT_EQ(::stat(QFile::encodeName(only).constData(), &st), 0);
-        watched.device = st.st_dev;
-        watched.inode = st.st_ino;
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+        watched.only.emplace_back(st.st_dev, st.st_ino);
     }
     watched.tick = std::move(tick);
     // Those the engine was built to use (pwrite or pwrite64, and the others).

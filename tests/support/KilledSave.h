@@ -21,6 +21,8 @@ ChildEnd RunDyingAtTick(int n, const std::function<void(const std::function<void
 // A tick that ends the process stops the engine at that call, as a kill
 // would. An empty tick stops the watch and gives the engine its calls back.
 void TickAtEveryEngineFileChange(std::function<void()> tick, const QString& only = {});
+// The same of the writes into any of the files at only (none: every change).
+void TickAtEveryEngineFileChange(std::function<void()> tick, const QStringList& only);
 
 // Whether name is a super-journal's as the engine names one beside the first
 // database D of its transaction ("D-mjXXXXXX9XX", hexadecimal digits): the

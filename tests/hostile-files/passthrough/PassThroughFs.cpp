@@ -2,7 +2,8 @@
 //   tanvo_passthrough_fs FOLDER MOUNTPOINT [--fail-hidden-writes]
 //                        [--fail-writes-of NAME]... [--fail-with EIO|ENOSPC|EROFS]
 //                        [--fail-reads-of NAME]... [--whole-second-times]
-//                        [--fail-folder-syncs EINVAL|EIO] [fuse options ...]
+//                        [--fail-folder-syncs EINVAL|EIO] [--fail-while PATH]
+//                        [fuse options ...]
 // With --fail-hidden-writes, every write and sync of a file whose name
 // begins with a dot fails with an input/output error, as a failing disk
 // fails the new files written on it while the old ones still read. With
@@ -20,6 +21,9 @@
 // given, its names as they are: EINVAL, as the file systems that cannot sync
 // a folder answer (some network and user-space ones), or EIO, as a failing
 // disk. Without it a folder's sync is passed through to the folder.
+// With --fail-while, the writes chosen above fail only while a file is at
+// PATH (outside the mount): a test makes it at the call it chooses, as a disk
+// fills up or starts failing in the middle of a save.
 // It runs in the foreground on one thread until it is unmounted. Its names
 // are the folder's, hard links included, and the kernel keeps their
 // attributes (sizes among them) for the library's default time, as the
@@ -53,6 +57,10 @@ int failure = EIO;                     // what they fail with
 bool wholeSecondTimes = false;
 std::vector<std::string> unreadableNames; // the last parts of the names whose reads fail
 int folderSyncFailure = 0;                // what every sync of a folder fails with, or 0
+std::string failWhile;                    // with it, writes fail only while a file is there
+
+// Whether the chosen writes fail now.
+bool failing() { return failWhile.empty() || ::access(failWhile.c_str(), F_OK) == 0; }
 
 // Whether a write to the file at path (a path of the mount) fails.
 bool failsWrites(const char* path)
@@ -80,10 +88,10 @@ bool failsReads(const char* path)
 }
 
 // The error of a failing write of path; 0 when it goes through.
-int writeFailure(const char* path) { return failsWrites(path) ? failure : 0; }
+int writeFailure(const char* path) { return failing() && failsWrites(path) ? failure : 0; }
 int writeFailure(const char* path, const fuse_file_info* fi)
 {
-    return fi && failingHandles.count(fi->fh) != 0 ? failure : writeFailure(path);
+    return fi && failingHandles.count(fi->fh) != 0 && failing() ? failure : writeFailure(path);
 }
 
 // A read-only file system refuses an open for writing, and a removal or a
@@ -91,9 +99,9 @@ int writeFailure(const char* path, const fuse_file_info* fi)
 int openFailure(const char* path, int flags)
 {
     const bool writes = (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC)) != 0;
-    return writes && failure == EROFS && failsWrites(path) ? EROFS : 0;
+    return writes && failure == EROFS && failing() && failsWrites(path) ? EROFS : 0;
 }
-int nameFailure(const char* path) { return failure == EROFS && failsWrites(path) ? EROFS : 0; }
+int nameFailure(const char* path) { return failure == EROFS && failing() && failsWrites(path) ? EROFS : 0; }
 
 // The name inside the folder of a path of the mount ("/a/b" -> "a/b", "/" -> ".").
 std::string inside(const char* path)
@@ -345,6 +353,8 @@ int main(int argc, char* argv[])
             unreadableNames.push_back(argv[++first]);
         } else if (option == "--fail-folder-syncs" && first + 1 < argc) {
             folderSyncFailure = std::string(argv[++first]) == "EINVAL" ? EINVAL : EIO;
+        } else if (option == "--fail-while" && first + 1 < argc) {
+            failWhile = argv[++first];
         } else if (option == "--fail-with" && first + 1 < argc) {
             const std::string error = argv[++first];
             failure = error == "ENOSPC" ? ENOSPC : error == "EROFS" ? EROFS : EIO;

@@ -1,0 +1,268 @@
+// A disk that refuses a data file's own writes from one of them on, in the
+// middle of a save: a small file system that fills up (no room left), or a
+// disk that starts failing (an input/output error of every write and sync
+// of the data file, its journal and log still written). In the
+// write-ahead-log mode the data file is written only by the checkpoints
+// that copy the log into it, after the commit; in the rollback mode by the
+// commit itself, once its journal is synced. At each of those writes in
+// turn, for an editor's Save As over a file, a copy over a file, a change in
+// place and three files saved as one: no save is told done over a file the
+// engine cannot read, a save of one file is told done exactly when the file
+// holds its new content, and every file reads its old content or its new
+// one, whole (the engine's integrity check), once the disk works again,
+// whatever a read made while it still refused. Both disks need root rights (skipped, with the reason, without them).
+#include "FileContents.h"
+#include "HostileFilesFixture.h"
+#include "KilledSave.h"
+
+#include "core/MessageService.h"
+#include "core/ReplaceConsent.h"
+#include "datafiles/DataReaders.h"
+#include "datafiles/SharedData.h"
+#include "editors/lf/frmLFQ.h"
+#include "storage/TemplateFileSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using RefusedDataWritesTest = TempDirTest;
+
+// Every block of a file system taken by the file at filler: written until
+// the system refuses (no room left), in ever smaller pieces.
+void FillDisk(const QString& filler)
+{
+    const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::vector<char> zeros(std::size_t(1) << 20);
+    for (std::size_t piece = zeros.size(); piece > 0; piece /= 16)
+        while (::write(fd, zeros.data(), piece) > 0) {
+        }
+    ::close(fd);
+}
+
+// What a save was told: done or not, and the messages' words.
+struct Told {
+    bool done = false;
+    QString said;
+};
+
+// The messages shown (the replace questions left out), and the error given.
+QStringList Said(ScopedScriptedResponder& messages, const QString& error = {})
+{
+    QStringList said;
+    for (const MessageRecord& m : messages->messages())
+        if (m.icon != MsgIcon::Question)
+            said << m.title + QStringLiteral(": ") + m.text;
+    if (!error.isEmpty())
+        said << error;
+    return said;
+}
+
+// The new content: a grouped file of 3 samples by this many classes, many
+// times the old one's pages (the files grow: a full disk refuses what it
+// must find room for).
+constexpr int kNewClasses = 600;
+
+const QStringList kOne = {QStringLiteral("catch.LFQ")};
+const QStringList kThree = {QStringLiteral("a.LFQ"), QStringLiteral("b.LFQ"), QStringLiteral("c.LFQ")};
+
+// A kind of save over the targets, existing files of folder, with the new
+// content (source: the grouped file of that content, for the editor's Save As
+// and the copy).
+struct Kind {
+    const char* name;
+    QStringList targets;
+    std::function<Told(const QString& folder, const QString& source)> save;
+};
+
+const Kind kKinds[] = {
+    {"an editor's Save As over a file", kOne,
+     [](const QString& folder, const QString& source) {
+         ScopedScriptedResponder messages; // the replace question answered Yes
+         frmLFQ editor;
+         editor.SetCaption(source);
+         editor.show();
+         if (!editor.OpenFile())
+             return Told{false, QStringLiteral("<not opened> ") + messages->lastText()};
+         messages->clear();
+         const bool done = editor.SaveFileAs(folder + QStringLiteral("/catch.LFQ"));
+         return Told{done, Said(messages).join(QLatin1Char('\n'))};
+     }},
+    {"a copy over a file", kOne,
+     [](const QString& folder, const QString& source) {
+         ScopedScriptedResponder messages;
+         QString error;
+         const bool done = CopyFileReplacing(source, folder + QStringLiteral("/catch.LFQ"), &error);
+         return Told{done, Said(messages, error).join(QLatin1Char('\n'))};
+     }},
+    {"a change in place", kOne,
+     [](const QString& folder, const QString&) {
+         ScopedScriptedResponder messages;
+         QString error;
+         const bool done = ChangeFileInPlace(
+             folder + QStringLiteral("/catch.LFQ"),
+             [](Database& db) {
+                 for (const QString& sql : LargeLfqStatements(kNewClasses))
+                     db.execute(sql);
+             },
+             &error);
+         return Told{done, Said(messages, error).join(QLatin1Char('\n'))};
+     }},
+    {"three files saved as one", kThree,
+     [](const QString& folder, const QString&) {
+         ScopedScriptedResponder messages;
+         std::vector<TemplateFilePart> parts;
+         for (const QString& name : kThree)
+             parts.emplace_back(folder + "/" + name, QStringLiteral("LFQ"), LargeGroupedWriter(kNewClasses));
+         QString error;
+         const bool done = SaveFilesFromTemplate(parts, WhenOneIsKept::WriteNone, &error);
+         return Told{done, Said(messages, error).join(QLatin1Char('\n'))};
+     }},
+};
+
+// The disk under the saves: where the files lie as the program sees them,
+// where the test makes the old ones, and how it refuses from the chosen
+// write on (and works again).
+struct Disk {
+    const char* name;
+    QString seen;  // the folder the saves write in
+    QString under; // the same folder, as the test makes its files
+    std::function<void()> refuse;
+    std::function<void()> work;
+};
+
+} // namespace
+
+TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheDiskRefusesAnyOfItsWrites)
+{
+    if (const QString why = PassThroughMount::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    // A full disk: a small file system of its own, filled at the write.
+    const QString small = path(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(small));
+    ScopedTmpfs tmpfs(small, QStringLiteral("size=24m"));
+    ASSERT_TRUE(tmpfs.mounted()) << "a tmpfs could not be mounted";
+    const QString filler = small + QStringLiteral("/filler");
+    // A failing disk: the pass-through file system, failing the data files'
+    // writes while the switch is there.
+    const QString under = path(QStringLiteral("under")), mounted = path(QStringLiteral("mounted"));
+    const QString failSwitch = path(QStringLiteral("failing-now"));
+    ASSERT_TRUE(QDir().mkpath(under) && QDir().mkpath(mounted));
+    const QStringList dataFiles = kOne + kThree;
+    PassThroughMount failing(under, mounted, FailingWrites{false, dataFiles, EIO, {}, false, 0, failSwitch});
+    ASSERT_TRUE(failing.mounted()) << "the system did not allow the file system in user space to be mounted";
+    const Disk disks[] = {
+        {"a full disk", small, small, [&] { FillDisk(filler); }, [&] { QFile::remove(filler); }},
+        {"a failing disk", mounted, under, [&] { ASSERT_TRUE(WriteFileBytes(failSwitch, "on")); },
+         [&] { QFile::remove(failSwitch); }},
+    };
+
+    const QString sources = path(QStringLiteral("sources"));
+    ASSERT_TRUE(QDir().mkpath(sources));
+    const QString source = WriteLfq(sources, QStringLiteral("large"), LargeLfqStatements(kNewClasses));
+    const QString oldContent = EngineContentInPlace(WriteLfq(sources, QStringLiteral("small")));
+    ASSERT_FALSE(oldContent.isEmpty());
+    // A fill point beyond any save's writes ends a loop that never ends.
+    constexpr int kMostWrites = 200;
+    int round = 0;
+    for (const Kind& kind : kKinds)
+        for (const bool logMode : {false, true}) {
+            // What the save writes where nothing refuses it.
+            const QString reference = path(QStringLiteral("reference%1").arg(++round));
+            ASSERT_TRUE(QDir().mkpath(reference));
+            for (const QString& name : kind.targets) {
+                const QString file = WriteLfq(reference, QFileInfo(name).completeBaseName());
+                if (logMode)
+                    UseLog(file);
+                RecordReplaceConsent(file);
+            }
+            ASSERT_TRUE(kind.save(reference, source).done);
+            std::vector<QString> newContent;
+            for (const QString& name : kind.targets) {
+                newContent.push_back(EngineContentInPlace(reference + "/" + name));
+                ASSERT_NE(newContent.back(), oldContent);
+                ASSERT_FALSE(newContent.back().isEmpty());
+            }
+            for (const Disk& disk : disks) {
+                int refusedAt = 0;
+                for (int write = 1; write <= kMostWrites; ++write) {
+                    SCOPED_TRACE(std::string(kind.name) + (logMode ? ", write-ahead-log mode, " : ", rollback mode, ") +
+                                 disk.name + " from the data files' write " + std::to_string(write));
+                    const QString caseName = QStringLiteral("case%1-%2").arg(round).arg(write);
+                    const QString folder = disk.seen + "/" + caseName;
+                    ASSERT_TRUE(QDir().mkpath(disk.under + "/" + caseName));
+                    QStringList targets;
+                    for (const QString& name : kind.targets) {
+                        const QString file = WriteLfq(disk.under + "/" + caseName, QFileInfo(name).completeBaseName());
+                        if (logMode)
+                            UseLog(file);
+                        targets << folder + "/" + name;
+                        RecordReplaceConsent(targets.back());
+                    }
+                    int writes = 0;
+                    TickAtEveryEngineFileChange(
+                        [&] {
+                            if (++writes == write)
+                                disk.refuse();
+                        },
+                        targets);
+                    const Told told = kind.save(folder, source);
+                    TickAtEveryEngineFileChange({});
+                    const bool refused = writes >= write;
+                    // A read while the disk still refuses may be refused; it
+                    // damages nothing.
+                    for (const QString& target : targets) {
+                        ScopedScriptedResponder messages;
+                        ReadLFQ(target);
+                    }
+                    disk.work();
+
+                    // The next read, on a working disk, of each file as a
+                    // window reads it (which finishes a set), then by the engine.
+                    bool allNew = true;
+                    for (int t = 0; t < targets.size(); ++t) {
+                        ScopedScriptedResponder messages;
+                        ReadLFQ(targets[t]);
+                        const QString content = EngineContentInPlace(targets[t]);
+                        EXPECT_TRUE(content == oldContent || content == newContent[std::size_t(t)])
+                            << targets[t].toStdString() << " holds neither its old content nor its new one"
+                            << (content.isEmpty() ? " (the engine cannot read it)" : "") << "; the save said "
+                            << (told.done ? "done" : "not done") << ": " << told.said.toStdString()
+                            << "; the read said: " << Said(messages).join(QLatin1Char('\n')).toStdString();
+                        allNew = allNew && content == newContent[std::size_t(t)];
+                    }
+                    if (told.done) {
+                        EXPECT_TRUE(allNew) << "told done: " << told.said.toStdString();
+                    } else if (targets.size() == 1) {
+                        EXPECT_FALSE(allNew) << "told not done, and saved: " << told.said.toStdString();
+                    }
+                    QDir(disk.under + "/" + caseName).removeRecursively();
+                    if (HasFatalFailure())
+                        return;
+                    if (!refused) {
+                        EXPECT_TRUE(told.done) << told.said.toStdString();
+                        break;
+                    }
+                    ++refusedAt;
+                }
+                // The save wrote its data files at least once, and each
+                // write was refused in turn.
+                EXPECT_GT(refusedAt, 0) << kind.name << (logMode ? ", write-ahead-log mode, " : ", rollback mode, ")
+                                        << disk.name;
+                std::printf("%s, %s, %s: refused at each of %d writes\n", kind.name,
+                            logMode ? "write-ahead-log mode" : "rollback mode", disk.name, refusedAt);
+            }
+        }
+}
