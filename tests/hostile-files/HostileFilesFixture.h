@@ -120,6 +120,19 @@ struct FailingWrites {
     // The error every sync of a folder fails with (EINVAL: a file system
     // that cannot sync one; EIO), its names kept as they are; 0: none fails.
     int folderSyncs = 0;
+    // One call refused with error, as a disk refuses it: the nth write (or
+    // sync, with sync) of the file named as name, counted from the mount;
+    // with onward, every one after it too, until a file named mended is put
+    // in the folder under the mount (the disk mended; a mount anew would
+    // give every file another identity). Empty name: none.
+    struct OneCall {
+        QString name;
+        bool sync = false;
+        int nth = 1;
+        bool onward = false;
+        QString mended = {};
+    };
+    OneCall call = {};
 };
 
 // The pass-through file system of the tests (tanvo_passthrough_fs, built
