@@ -104,7 +104,8 @@ bool ContentStateHolds(const QString& path, const QByteArray& state, StateTime t
     if (!decoded(state, was) || !readFile(path, now) || now.header != was.header || now.size != was.size ||
         now.writeAheadLog != was.writeAheadLog || now.device != was.device || now.inode != was.inode)
         return false;
-    if (now.modifiedNs != was.modifiedNs && time != StateTime::OwnWriteUndone)
+    // Only the rollback mode's undo writes a file back to its state.
+    if (now.modifiedNs != was.modifiedNs && (time != StateTime::OwnWriteUndone || was.writeAheadLog))
         return false;
     if (!was.writeAheadLog)
         return true;

@@ -31,10 +31,13 @@ QByteArray ContentStateOf(const QString& path);
 
 // Whether the file at path holds the content it held when state was taken;
 // false where that cannot be told. With OwnWriteUndone, the file's time may
-// differ from the state's: the caller found the journal of this program's own
-// write into that very file beside it, hot, before that journal was undone
-// (OwnWriteStoppedIn), and the write and its undo are what wrote the file
-// since; its header and size must still be the state's.
+// differ from the state's, in the rollback mode: the caller found the
+// journal of this program's own write into that very file beside it, hot,
+// before that journal was undone (OwnWriteStoppedIn), or knows that its own
+// write into it began (the record of a set: HiddenFiles.h) and that no hot
+// journal lies beside it now, and the write and its undo are what wrote
+// the file since; its identity, header and size must still be the state's
+// (every commit of the rollback mode raises the header's change counter).
 enum class StateTime { Same, OwnWriteUndone };
 bool ContentStateHolds(const QString& path, const QByteArray& state, StateTime time = StateTime::Same);
 

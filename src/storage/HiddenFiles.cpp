@@ -41,8 +41,14 @@ constexpr qint64 kMaxRecordBytes = 64 * 1024;
 // names the original's, and is never acted on).
 // Records of the fourth version say how each file is put in place, with
 // the digests of a target whose content is written into it; those of the
-// fifth say of each such target whether they keep its state or digests.
-const QString kSetHeader = QStringLiteral("tanvo-set 5");
+// fifth say of each such target whether they keep its state or digests;
+// those of the sixth end with a line that says whether the set's write into
+// the record's own target has begun ("began\t0", its digit made 1 in place
+// as that write begins: NoteSetWriteBegins), all else alike in every
+// record of the set in a folder.
+const QString kSetHeader = QStringLiteral("tanvo-set 6");
+const QString kStatesSetHeader = QStringLiteral("tanvo-set 5");
+const QString kBeganLine = QStringLiteral("began\t");
 const QString kDigestsSetHeader = QStringLiteral("tanvo-set 4");
 const QString kEncodedNamesSetHeader = QStringLiteral("tanvo-set 3");
 const QString kPlainNamesSetHeader = QStringLiteral("tanvo-set 2");
@@ -581,6 +587,25 @@ std::optional<QByteArray> digestOfField(const QString& field)
     return QByteArray::fromHex(field.toLatin1());
 }
 
+// Whether bytes, a record of the sixth version, end with its note.
+bool isBeganNote(const QByteArray& bytes)
+{
+    const QByteArray line = bytes.right(kBeganLine.size() + 2);
+    return line.startsWith(kBeganLine.toUtf8()) && (line.at(line.size() - 2) == '0' || line.at(line.size() - 2) == '1') &&
+           line.endsWith('\n');
+}
+
+// Whether the record at path (a record of the same set as bytes, all else
+// alike) notes that the write into its target has begun.
+bool writeBeganIn(const QString& path, const QByteArray& bytes)
+{
+    const PlainFile opened(path, O_RDONLY);
+    const QByteArray there = opened.isOpen() ? opened.bytesAt(0, kMaxRecordBytes + 1) : QByteArray();
+    const qsizetype note = bytes.size() - 2;
+    return there.size() == bytes.size() && isBeganNote(there) && there.left(note) == bytes.left(note) &&
+           there.at(note) == '1';
+}
+
 // The records of the files of one folder; see WriteSetRecords.
 QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::function<void(const QString&)>& written,
                                  QString* failedTarget, int* err)
@@ -625,6 +650,7 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
                 QString::fromLatin1(f.before.toHex()) + QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) +
                 QLatin1Char('\t') + (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) +
                 QLatin1Char('\n');
+    text += kBeganLine + QStringLiteral("0\n");
     const QByteArray bytes = text.toUtf8();
     QStringList paths;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -673,6 +699,26 @@ QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::functi
     return records;
 }
 
+int NoteSetWriteBegins(const QStringList& records, const QString& target)
+{
+    for (const QString& record : records) {
+        if (folderOf(record) != folderOf(target) || !NamesOf(target)(Kind::Record, nameOf(record)))
+            continue;
+        const int fd = ::open(encoded(record).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            return errno;
+        struct stat st {};
+        int err = ::fstat(fd, &st) != 0 ? errno : 0;
+        if (err == 0 && st.st_size < 2)
+            err = EINVAL;
+        if (err == 0 && ::pwrite(fd, "1", 1, st.st_size - 2) != 1)
+            err = errno != 0 ? errno : EIO;
+        ::close(fd);
+        return err;
+    }
+    return ENOENT;
+}
+
 std::optional<OwnSet> ReadOwnSet(const QString& record)
 {
     const QFileInfo info(record);
@@ -684,11 +730,14 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     if (bytes.size() > kMaxRecordBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kDigestsSetHeader &&
-                            lines.front() != kEncodedNamesSetHeader && lines.front() != kPlainNamesSetHeader &&
-                            lines.front() != kFirstSetHeader))
+    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kStatesSetHeader &&
+                            lines.front() != kDigestsSetHeader && lines.front() != kEncodedNamesSetHeader &&
+                            lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
         return std::nullopt;
-    const bool withStates = lines.front() == kSetHeader;
+    const bool withBegan = lines.front() == kSetHeader;
+    if (withBegan && (lines.size() < 2 || !isBeganNote(bytes)))
+        return std::nullopt;
+    const bool withStates = withBegan || lines.front() == kStatesSetHeader;
     const bool withPuts = withStates || lines.front() == kDigestsSetHeader;
     const bool encodedNames = withPuts || lines.front() == kEncodedNamesSetHeader;
     const bool byPath = lines.front() == kFirstSetHeader;
@@ -716,7 +765,7 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     QStringList recordNames;
     std::vector<std::pair<QString, QString>> fileNames; // building, target
     std::vector<SetFile> ways;                          // how each is put in place
-    for (const QString& line : lines.mid(1)) {
+    for (const QString& line : lines.mid(1, lines.size() - (withBegan ? 2 : 1))) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() == 2 && fields[0] == QLatin1String("record") && !nameIn(fields[1]).isEmpty()) {
             recordNames << nameIn(fields[1]);
@@ -770,6 +819,12 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     for (std::size_t i = 0; i < fileNames.size(); ++i) {
         const auto& [buildingName, targetName] = fileNames[i];
         SetFile f = ways[i];
+        // The note of the record of this target, which holds all the rest
+        // as this record does.
+        if (withBegan)
+            for (const QString& name : recordNames)
+                if (NamesOf(folder.filePath(targetName))(Kind::Record, name))
+                    f.writeBegan = writeBeganIn(folder.filePath(name), bytes);
         f.building = folder.filePath(buildingName);
         f.target = folder.filePath(targetName);
         const FileIdentity building = IdentityOf(f.building);

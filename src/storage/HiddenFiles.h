@@ -115,6 +115,11 @@ struct SetFile {
     // held no data file when the save began, and one found there now is
     // another program's (the sets of earlier versions renamed over any file).
     bool overNoDataFileOnly = false;
+    // Put::Content: the record of the target notes that the set's write into
+    // it began (NoteSetWriteBegins): its undo (the engine's own, of a write
+    // the disk refused, or of its journal by any program after a kill) may
+    // have written the target since the state was taken.
+    bool writeBegan = false;
 };
 
 // Writes the record of a set beside each of its targets: every record
@@ -130,6 +135,15 @@ struct SetFile {
 // system's error number in err.
 QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::function<void(const QString& target)>& written,
                             QString* failedTarget, int* err);
+
+// Notes in the record of target (one of records, of the set's own) that the
+// set's write into target begins, before the engine writes anything of it:
+// the next read may then take the time of the target changed by the undo of
+// that write, its state otherwise held. In place and without a sync: a kill
+// loses nothing written, and after a power cut the write's journal, synced
+// before the target is written, shows the write as it does without the
+// note. 0, or the system's error number.
+int NoteSetWriteBegins(const QStringList& records, const QString& target);
 
 // A record of a set that the program wrote for this folder and these
 // targets: its name, every name in it, the building files' names and the

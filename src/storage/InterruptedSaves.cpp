@@ -27,6 +27,7 @@
 
 #include <cerrno>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -50,19 +51,30 @@ Finished newOrLeft(const SetFile& f)
     return !now.isEmpty() && now == ContentDigestOf(f.building) ? Finished::AlreadyNew : Finished::LeftAsFound;
 }
 
+// How the target of a file of a killed set is found once what lay beside
+// it is settled (finishSet).
+enum class Found {
+    AsSettled,  // as the settle left it: written only while it holds what it held before the save
+    OwnUndone,  // the same, but its time may be that of the undo of the set's own write into it
+    PutAside,   // another program's file that was under the name, into which the settle undid the set's
+                // own journal, was kept aside (or was damaged): what is there is that undo's, written whatever
+                // it holds
+};
+
 // The new content of a file of a killed set put into its target, a
 // database, in one write transaction of the engine, while the target still
 // holds what it held before that save: by its state, ContentState.h (the
-// very file, of the same time, header and size; with ownWriteUndone, the
-// time may be that of the undo of the set's own write into it, stopped by
-// the kill: finishSet), or by the digest of its content. One that holds the
-// new content already, or that another program changed since, is left as
-// it is. Its pages where they can be copied as they are, as a save of that
-// file alone puts them, else its rows.
-Finished finishContent(const SetFile& f, bool ownWriteUndone)
+// very file, of the same time, header and size; found OwnUndone, the time
+// may be that of the undo of the set's own write into it: finishSet), or by
+// the digest of its content. One that holds the new content already, or
+// that another program changed since, is left as it is. Its pages where
+// they can be copied as they are, as a save of that file alone puts them,
+// else its rows. NotNow, with why, where it could not be written now.
+Finished finishContent(const SetFile& f, Found found, QString* why)
 {
     const QString verb = QStringLiteral("replaced");
-    const StateTime time = ownWriteUndone ? StateTime::OwnWriteUndone : StateTime::Same;
+    const StateTime time = found == Found::OwnUndone ? StateTime::OwnWriteUndone : StateTime::Same;
+    const auto holds = [&] { return found == Found::PutAside || ContentStateHolds(f.target, f.before, time); };
     if (f.beforeIsState) {
         EngineConnection from; // outlives the copy
         PagesInPlace into;
@@ -71,18 +83,19 @@ Finished finishContent(const SetFile& f, bool ownWriteUndone)
             SettledDatabase db;
             db.open(f.target, SettledDatabase::Mode::ReadWrite, verb);
             into.take(std::move(db), f.target, verb);
-        } catch (const DatabaseError&) {
+        } catch (const DatabaseError& e) {
+            *why = e.message();
             return Finished::NotNow;
         }
         if (from.open(f.building, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX) != SQLITE_OK)
             return Finished::NotNow;
         switch (into.lock(from.handle())) {
         case PagesInPlace::Lock::Held:
-            if (!ContentStateHolds(f.target, f.before, time)) {
+            if (!holds()) {
                 into.release();
                 return newOrLeft(f);
             }
-            return into.copy() == InPlaceResult::Done ? Finished::Written : Finished::NotNow;
+            return into.copy(why) == InPlaceResult::Done ? Finished::Written : Finished::NotNow;
         case PagesInPlace::Lock::Busy: return Finished::NotNow;
         case PagesInPlace::Lock::NotCopied: break;
         }
@@ -96,7 +109,7 @@ Finished finishContent(const SetFile& f, bool ownWriteUndone)
         // is looked at.
         db.begin();
         if (f.beforeIsState) {
-            if (!ContentStateHolds(f.target, f.before, time)) {
+            if (!holds()) {
                 db.rollback();
                 return newOrLeft(f);
             }
@@ -106,7 +119,7 @@ Finished finishContent(const SetFile& f, bool ownWriteUndone)
                 db.rollback();
                 return Finished::NotNow;
             }
-            if (now == f.after || (!f.before.isEmpty() && now != f.before)) {
+            if (now == f.after || (found != Found::PutAside && !f.before.isEmpty() && now != f.before)) {
                 db.rollback();
                 return now == f.after ? Finished::AlreadyNew : Finished::LeftAsFound;
             }
@@ -115,7 +128,8 @@ Finished finishContent(const SetFile& f, bool ownWriteUndone)
         NoteSaveStep(SaveStep::Committing, f.target);
         db.commit();
         return Finished::Written;
-    } catch (const DatabaseError&) {
+    } catch (const DatabaseError& e) {
+        *why = e.message();
         return Finished::NotNow;
     }
 }
@@ -157,10 +171,12 @@ Finished placeByName(const SetFile& f)
 // program wrote some of its files since (or made a file at a new name of
 // it), those are left as that program left them, and the user is told at
 // this read which files hold the new content and which were left so (a set
-// that ends all new, or with none new, says nothing). A set whose record
-// was not complete is undone (nothing of it was put in place). False when
-// the set is left as it is (its save still runs, or a target may not be
-// written now). The editors are asked, and the windows told, on the window
+// that ends all new, or with none new, says nothing), and where a file that
+// another program put in the place of one went. A set whose record was not
+// complete is undone (nothing of it was put in place). False when the set
+// is left as it is (its save still runs, or a target may not be written
+// now: a target that the disk refuses is told, with the files that still
+// hold what they held). The editors are asked, and the windows told, on the window
 // thread only: a read on another thread leaves the set for the next read
 // there.
 bool finishSet(const OwnSet& set)
@@ -177,64 +193,90 @@ bool finishSet(const OwnSet& set)
         if (IdentityOf(f.building).exists)
             waiting.push_back(f);
         else
-            newFiles << QDir::toNativeSeparators(f.target); // put in place by its name
+            newFiles << f.target; // put in place by its name
     }
     if (!waiting.empty() && !OnWindowThread())
         return false;
     for (const SetFile& f : waiting)
         if (!MayWriteIntoDataFile(f.target))
             return false;
-    // The one write that may have changed a target's time while it still
-    // holds what it held: the set's own write into it, stopped by the kill
-    // with its journal hot (this program's mark for that very file in it),
-    // whose undo by the settle below writes the file again. Noted before
-    // the settle, which removes the journal. What this cannot tell apart:
+    // The writes that may have changed a target's time while it still holds
+    // what it held: the set's own write into it, and that write's undo. One
+    // stopped by the kill with its journal hot (this program's mark for that
+    // very file in it) is undone by the settle below, which writes the file
+    // again; one whose undo is done already (the engine's own, of a write the
+    // disk refused, or any program's of the journal after the kill) is known
+    // by the note in its record that the write began. Noted before the
+    // settle, which removes the journal. What this cannot tell apart:
     // another program that wrote over that file in place (a copy of a
-    // look-alike into it) while the journal lay there; the engine's undo
-    // writes the journal's pages into that program's file in any case.
-    std::vector<bool> ownWriteUndone;
+    // look-alike into it) after that write began; the engine's undo writes
+    // the journal's pages into that program's file in any case.
+    std::vector<Found> found;
     for (const SetFile& f : waiting)
-        ownWriteUndone.push_back(f.put == SetFile::Put::Content && f.beforeIsState &&
-                                 OwnWriteStoppedIn(f.target, f.before));
+        found.push_back(f.put == SetFile::Put::Content && f.beforeIsState &&
+                                (f.writeBegan || OwnWriteStoppedIn(f.target, f.before))
+                            ? Found::OwnUndone
+                            : Found::AsSettled);
     // Such a target's journal is undone last, once nothing beside the others
-    // leaves the set for later, and its new content written first: the next
-    // read, finding the journal gone, could no longer tell its time changed
-    // by that undo from another program's write (only a failure of its own
-    // write in between leaves it so, and that read then says so).
+    // leaves the set for later, and its new content written first.
     std::vector<std::size_t> order;
-    for (const bool own : {true, false})
+    for (const Found first : {Found::OwnUndone, Found::AsSettled})
         for (std::size_t k = 0; k < waiting.size(); ++k)
-            if (ownWriteUndone[k] == own)
+            if (found[k] == first)
                 order.push_back(k);
     // What lies beside a target is settled first: as a read settles it for a
     // database whose content is written (the log of a file that another
     // program keeps open is that program's), wholly for one renamed over.
     // The journal of a target's write that the kill stopped is undone
-    // without a word: the target's new content is written next.
-    const OwnSettlesUntold untold;
-    for (auto k = order.rbegin(); k != order.rend(); ++k) {
-        const SetFile& f = waiting[*k];
-        if (!IdentityOf(f.target, Links::Followed).exists)
-            continue;
-        if (f.put == SetFile::Put::Content ? !ReadableAsItLies(SettleJournalWaiting(f.target, true))
-                                           : !JournalAllows(f.target, QStringLiteral("replaced"), nullptr))
-            return false;
+    // without a word: the target's new content is written next. Where the
+    // set's own journal lay beside a file that another program put under the
+    // name since, the file as found is kept before the journal is undone
+    // into it (SettleJournal); what the undo leaves there is this program's,
+    // and the new content is written into it, the user told where the file
+    // found went (the settle says nothing of it here: one account).
+    std::map<QString, QString> keptAs; // of the targets found put aside: where the file found went (or empty)
+    bool finished = true;
+    QString why; // what the disk refused, that keeps a target from being written now
+    {
+        const OwnSettlesUntold untold;
+        for (auto k = order.rbegin(); finished && k != order.rend(); ++k) {
+            const SetFile& f = waiting[*k];
+            if (!IdentityOf(f.target, Links::Followed).exists)
+                continue;
+            if (f.put != SetFile::Put::Content) {
+                if (!JournalAllows(f.target, QStringLiteral("replaced"), nullptr))
+                    return false;
+                continue;
+            }
+            const JournalBeside settled = SettleJournalWaiting(f.target, true);
+            if (settled.undidOtherFilesJournal) {
+                found[*k] = Found::PutAside;
+                keptAs[f.target] = settled.keptAs;
+            }
+            if (ReadableAsItLies(settled))
+                continue;
+            // A journal the disk keeps from being undone: the set waits, told.
+            if (settled.state != JournalBeside::State::Unsettled && settled.state != JournalBeside::State::Protected)
+                return false;
+            why = JournalBesideMessage(f.target, settled, QStringLiteral("replaced"));
+            finished = false;
+        }
     }
     std::vector<QString> written;
-    bool finished = true;
-    for (const std::size_t k : order) {
+    for (std::size_t at = 0; finished && at < order.size(); ++at) {
+        const std::size_t k = order[at];
         const SetFile& f = waiting[k];
         if (!SetFileMayBePlaced(f)) {
             finished = false;
             break;
         }
         // Its content written into the target, or the file put in place by its name.
-        const Finished done = f.put == SetFile::Put::Content ? finishContent(f, ownWriteUndone[k]) : placeByName(f);
+        const Finished done = f.put == SetFile::Put::Content ? finishContent(f, found[k], &why) : placeByName(f);
         if (done == Finished::NotNow) {
             finished = false;
             break;
         }
-        (done == Finished::LeftAsFound ? leftFiles : newFiles) << QDir::toNativeSeparators(f.target);
+        (done == Finished::LeftAsFound ? leftFiles : newFiles) << f.target;
         if (done != Finished::Written)
             continue;
         written.push_back(f.target);
@@ -244,17 +286,23 @@ bool finishSet(const OwnSet& set)
         RemoveSet(set, false, true);
     for (const QString& target : written)
         DataFileWritten(target);
-    // Named in the set's order.
-    const auto inSetOrder = [&set](const QStringList& names) {
-        QStringList ordered;
-        for (const SetFile& f : set.files)
-            if (names.contains(QDir::toNativeSeparators(f.target)))
-                ordered << QDir::toNativeSeparators(f.target);
-        return ordered;
-    };
-    if (finished && !newFiles.isEmpty() && !leftFiles.isEmpty())
-        ShowMessage(SetFinishedInPartMessage(inSetOrder(newFiles), inSetOrder(leftFiles)), MsgButtons::OK,
-                    MsgIcon::Exclamation, SettledMessageTitle());
+    // One account of every file, in the set's order.
+    QStringList all, notYet;
+    std::vector<SetFileEnd> ends;
+    for (const SetFile& f : set.files) {
+        const QString name = QDir::toNativeSeparators(f.target);
+        all << name;
+        if (!newFiles.contains(f.target) && !leftFiles.contains(f.target))
+            notYet << name;
+        const auto aside = keptAs.find(f.target);
+        ends.push_back({name, newFiles.contains(f.target), aside != keptAs.end(),
+                        aside != keptAs.end() ? QDir::toNativeSeparators(aside->second) : QString()});
+    }
+    if (!finished && !why.isEmpty())
+        ShowMessage(SetNotFinishedMessage(all, notYet, why), MsgButtons::OK, MsgIcon::Exclamation,
+                    SetNotFinishedTitle());
+    else if (const QString text = finished ? SetFinishedMessage(ends) : QString(); !text.isEmpty())
+        ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle());
     return finished;
 }
 } // namespace

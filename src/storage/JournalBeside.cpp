@@ -192,8 +192,12 @@ JournalBeside InspectJournalBeside(const QString& path)
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
             const FileIdentity at = IdentityOf(file, Links::Followed);
-            const bool marked = HoldsWriteMark(FirstBytesOf(journal, kWriteMarkEnd), at.device, at.inode);
-            pending.ownJournal = fit == JournalFit::FirstPageWritten || marked;
+            const QByteArray first = FirstBytesOf(journal, kWriteMarkEnd);
+            const bool marked = HoldsWriteMark(first, at.device, at.inode);
+            // This program's journal of a write into another file: whatever
+            // the file's first page, the file as found is not that write's.
+            pending.otherFilesJournal = HoldsWriteMarkOfAnotherFile(first, at.device, at.inode);
+            pending.ownJournal = !pending.otherFilesJournal && (fit == JournalFit::FirstPageWritten || marked);
             pending.ownByMark = fit != JournalFit::FirstPageWritten && marked;
         }
     }

@@ -73,6 +73,18 @@ struct JournalBeside {
     // ownJournal proven by the mark alone: the file's first page is not the
     // one the write made.
     bool ownByMark = false;
+    // State::Pending: a hot journal carrying the mark of this program's write
+    // into another file (WriteMark.h: another device or inode) than the one
+    // beside which it lies: a file put under the name since that write was
+    // stopped (renamed over it), or the file copied with its journal. Never
+    // judged the file's own, whatever the file's first page: the file as
+    // found is kept before it is undone (SettleJournal).
+    bool otherFilesJournal = false;
+    // Of the outcome of a settle (SettleJournal) that undid such a journal
+    // into the file, changing it: the file as found was kept under this name
+    // (empty: it was not, the engine finding it damaged).
+    bool undidOtherFilesJournal = false;
+    QString keptAs;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
     bool readersOnly = false;

@@ -331,9 +331,13 @@ int keepAsFound(const QString& file, bool logApplied, const Found& found, Kept* 
 
 thread_local bool ownSettlesUntold = false;
 
-// Whether the user is told of what a settle did (OwnSettlesUntold).
+// Whether the user is told of what a settle did (OwnSettlesUntold): of the
+// program's journal of another file, the finish of the set tells what
+// became of the file found.
 bool toBeTold(const SettleReport& settled)
 {
+    if (ownSettlesUntold && settled.otherFilesJournal)
+        return false;
     return !ownSettlesUntold || !settled.keptFile.isEmpty() || settled.committed || settled.logChanged ||
            (settled.journalChanged && !settled.ownJournal);
 }
@@ -492,6 +496,7 @@ private:
         report_.log = logApplied_ ? log_ : QString();
         report_.ownJournal = beside_.ownJournal;
         report_.ownByMark = beside_.ownByMark;
+        report_.otherFilesJournal = beside_.otherFilesJournal;
         report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
@@ -673,7 +678,12 @@ private:
         // one of its files, rather than with the next read or save.
         if (!super.isEmpty())
             RemoveColdSuperJournals(QFileInfo(super).absolutePath(), {QFileInfo(super).fileName()});
-        return StepEnd::end(InspectJournalBeside(file_));
+        JournalBeside after = InspectJournalBeside(file_);
+        if (journalApplied_ && report_.otherFilesJournal && report_.journalChanged) {
+            after.undidOtherFilesJournal = true;
+            after.keptAs = report_.keptFile;
+        }
+        return StepEnd::end(after);
     }
 
     const QString file_;

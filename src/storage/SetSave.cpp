@@ -48,6 +48,7 @@ struct Placement {
     QByteArray before;
     QByteArray after;
     bool beforeIsState = false;
+    bool writeBegan = false; // its record notes that its write began (NoteSetWriteBegins)
 };
 
 bool refuse(Placement& p, const QString& reason, QString* error)
@@ -104,12 +105,20 @@ bool classify(Placement& p, QString* error)
 // so only a database whose recorded state still holds (ContentState.h; of a
 // record by content, the digest of its content) is taken as not written,
 // and a file put in place by its name while its new file still has its own.
+// The engine undoes a write the disk refused in the rollback mode, which
+// writes the file again: once that undo is done (no journal left beside
+// it), its time alone may differ, as the next read takes it too (its
+// record notes that its write began). A journal left there (the undo
+// refused too) is undone by the next read.
 bool stillAsRecorded(const Placement& p)
 {
     if (p.put != SetFile::Put::Content)
         return IdentityOf(p.part->built->path()).exists;
-    return p.beforeIsState ? ContentStateHolds(p.part->target, p.before)
-                           : ContentDigestOf(p.part->target) == p.before;
+    if (!p.beforeIsState)
+        return ContentDigestOf(p.part->target) == p.before;
+    if (p.writeBegan && IdentityOf(JournalOf(p.part->target)).size > 0)
+        return false;
+    return ContentStateHolds(p.part->target, p.before, p.writeBegan ? StateTime::OwnWriteUndone : StateTime::Same);
 }
 
 // What the user is told of a set put in place in part: why, which files
@@ -402,6 +411,11 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
     for (Placement& p : places) {
         if (p.put != SetFile::Put::Content)
             continue;
+        if (p.beforeIsState) {
+            if (const int err = NoteSetWriteBegins(set.records, p.part->target); err != 0)
+                return inPart(p, WriteFailureReason(err, p.part->target, kReplaced));
+            p.writeBegan = true;
+        }
         QString reason;
         if (!writeContent(p, &reason))
             return inPart(p, reason);

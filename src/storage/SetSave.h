@@ -33,7 +33,10 @@
 // sync) leaves every file old, the records gone, only where no target was
 // written and the failed one provably holds what it held (a commit may be on
 // the disk before its failure is told); else the records stay, and the next
-// read puts the others in place.
+// read puts the others in place. Each target's record notes that the
+// set's write into it begins (HiddenFiles.h), so that the engine's own undo
+// of a write the disk refused, which writes the file again, is known as the
+// set's own by this save and by the next read alike.
 #include <QString>
 
 #include <vector>

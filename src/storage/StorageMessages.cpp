@@ -256,20 +256,31 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                     ? QStringLiteral(" The journal carried the mark of this program's write to this very file")
                     : QStringLiteral(" The file's first page was the one that write had made")) +
                QStringLiteral(": unless something else wrote the file since, it holds its last complete state.");
+    const QString withLog =
+        settled.keptLog.isEmpty()
+            ? QString()
+            : QStringLiteral(", with %1 beside it under the log's name").arg(native(settled.keptLog));
+    const QString notKept = QStringLiteral(". The file as it was found was not kept: the database engine finds it "
+                                           "damaged, so it is no file to go back to.");
+    // This program's journal of the file that was under the name before
+    // another was put there.
+    if (settled.otherFilesJournal) {
+        text += QStringLiteral(" The journal carried the mark of this program's write to another file, the one under "
+                               "this name when that write was stopped: this file was put here since, and the journal "
+                               "put that file's old pages into it");
+        if (settled.keptFile.isEmpty())
+            return text + (settled.foundSound ? QStringLiteral(".") : notKept);
+        return text + QStringLiteral(". To go back to the file as it was found, close it and put %1 in its place%2.")
+                          .arg(native(settled.keptFile), withLog);
+    }
     text += QStringLiteral(" Nothing in the files shows whether the journal was left by a write to this file. If a "
                            "program was stopped while it wrote this file, the file now holds its last complete "
                            "state. If the file was put here (restored or copied) after the journal was left beside "
                            "it, the journal put another copy's old pages into it");
     if (settled.keptFile.isEmpty())
         return text + (settled.foundSound ? QStringLiteral(".")
-                                          : QStringLiteral(". The file as it was found was not kept: the database "
-                                                           "engine finds it damaged, so it is no file to go back to. "
-                                                           "In that case, please check what the file holds against a "
-                                                           "backup."));
-    const QString withLog =
-        settled.keptLog.isEmpty()
-            ? QString()
-            : QStringLiteral(", with %1 beside it under the log's name").arg(native(settled.keptLog));
+                                          : notKept + QStringLiteral(" In that case, please check what the file "
+                                                                     "holds against a backup."));
     return text + QStringLiteral(": then close the file and put %1, the file as it was found, in its place%2. That "
                                  "copy holds the half-done changes of the stopped write, if that write was to this "
                                  "file.")
@@ -283,17 +294,50 @@ QString ListedNames(const QStringList& names)
     return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
 }
 
-QString SetFinishedInPartMessage(const QStringList& newFiles, const QStringList& leftFiles)
+QString SetFinishedMessage(const std::vector<SetFileEnd>& files)
 {
-    const bool oneNew = newFiles.size() == 1, oneLeft = leftFiles.size() == 1;
+    QStringList all, holding, left;
+    QString aside;
+    for (const SetFileEnd& f : files) {
+        all << f.file;
+        (f.holdsNew ? holding : left) << f.file;
+        if (f.holdsNew && f.foundPutAside)
+            aside += QStringLiteral(" The file that another program put in the place of %1 after the save was "
+                                    "interrupted %2.")
+                         .arg(f.file, f.keptAs.isEmpty()
+                                          ? QStringLiteral("was not kept: the database engine finds it damaged")
+                                          : QStringLiteral("is kept as %1").arg(f.keptAs));
+    }
+    if (holding.isEmpty() || (left.isEmpty() && aside.isEmpty()))
+        return {};
+    const auto holds = [](const QStringList& names) {
+        return names.size() == 1 ? QStringLiteral("holds") : QStringLiteral("hold");
+    };
+    if (left.isEmpty())
+        return QStringLiteral("The save of %1 that was interrupted was finished: %2 %3 the new content.")
+                   .arg(ListedNames(all), ListedNames(holding), holds(holding)) +
+               aside;
+    const bool oneLeft = left.size() == 1;
     return QStringLiteral("The save of %1 that was interrupted was finished in part: %2 %3 the new content, and %4, "
                           "which another program wrote after the save was interrupted, %5 left as that program left "
                           "%6.")
-        .arg(ListedNames(newFiles + leftFiles), ListedNames(newFiles),
-             oneNew ? QStringLiteral("holds") : QStringLiteral("hold"), ListedNames(leftFiles),
-             oneLeft ? QStringLiteral("was") : QStringLiteral("were"),
-             oneLeft ? QStringLiteral("it") : QStringLiteral("them"));
+               .arg(ListedNames(all), ListedNames(holding), holds(holding), ListedNames(left),
+                    oneLeft ? QStringLiteral("was") : QStringLiteral("were"),
+                    oneLeft ? QStringLiteral("it") : QStringLiteral("them")) +
+           aside;
 }
+
+QString SetNotFinishedMessage(const QStringList& files, const QStringList& notYet, const QString& reason)
+{
+    const bool one = notYet.size() == 1;
+    return QStringLiteral("The save of %1 that was interrupted could not be finished now. %2 %3 still %4 what %5 "
+                          "held before that save, and %6 put in place the next time any of the files is read.")
+        .arg(ListedNames(files), WithFinalPeriod(reason), ListedNames(notYet),
+             one ? QStringLiteral("holds") : QStringLiteral("hold"), one ? QStringLiteral("it") : QStringLiteral("they"),
+             one ? QStringLiteral("is") : QStringLiteral("are"));
+}
+
+QString SetNotFinishedTitle() { return QStringLiteral("Interrupted Write Not Finished"); }
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 // What the user is told when the file at path cannot be <verb> ("read",
 // "replaced", ...) because of what lies beside it; names the journal and
 // says what to do. For a foreign journal: "The file F cannot be <verb> while
@@ -29,6 +31,7 @@ struct SettleReport {
     bool committed = false;        // the journal names a super-journal that is gone: its write had committed
     bool ownJournal = false;       // the journal judged the file's own (JournalBeside)
     bool ownByMark = false;        // by the mark of this program's write alone, not by the file's first page
+    bool otherFilesJournal = false; // the journal carried the mark of this program's write into another file
     QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptLog;               // the log as it was found, kept beside keptFile
     bool foundSound = true;        // the engine's integrity check passes on the file as found
@@ -90,12 +93,31 @@ QString NoDescriptorLeftReason(const QString& file, int err);
 // Names as a list in a sentence: "A", "A and B", "A, B and C".
 QString ListedNames(const QStringList& names);
 
-// What the user is told at the read that finished a save of several files
-// that was interrupted, where another program wrote some of its files
-// meanwhile: which files hold the new content (newFiles) and which were
-// left as that program left them (leftFiles); native paths, both lists
-// non-empty. One sentence, under SettledMessageTitle().
-QString SetFinishedInPartMessage(const QStringList& newFiles, const QStringList& leftFiles);
+// How one file of a save of several files that was interrupted ended at
+// the read that finished it.
+struct SetFileEnd {
+    QString file;          // native path
+    bool holdsNew = false; // else left as another program left it (it wrote the file, or made one at its name)
+    // holdsNew: another program had put a file in its place, beside which
+    // the save's own journal lay, and that journal was undone into it (the
+    // file as found kept first: keptAs; empty, not kept, the engine finding
+    // it damaged) before the new content was written.
+    bool foundPutAside = false;
+    QString keptAs;
+};
+// What the user is told at that read, of every file of the set in the
+// set's order: where another program wrote some of its files meanwhile,
+// which files hold the new content and which were left as that program
+// left them; and of each file that another program had put in the place of
+// one, where it went. Empty where there is nothing to tell (every file new
+// and none put aside, or none new). Under SettledMessageTitle().
+QString SetFinishedMessage(const std::vector<SetFileEnd>& files);
+// What the user is told at a read that could not finish such a save (a
+// target could not be written now: reason), of the files of the set in its
+// order (native paths): which still hold what they held before it (notYet),
+// and that it is finished at the next read. Under SetNotFinishedTitle().
+QString SetNotFinishedMessage(const QStringList& files, const QStringList& notYet, const QString& reason);
+QString SetNotFinishedTitle();
 
 // Hands reason back in error (when the caller asked for it) and says false:
 // how a routine that refuses returns.

@@ -56,3 +56,14 @@ bool HoldsWriteMark(const QByteArray& firstBytes, std::uint64_t device, std::uin
            IsHotJournal(firstBytes) &&
            firstBytes.mid(kWriteMarkAt, kWriteMarkEnd - kWriteMarkAt) == markOf(firstBytes, device, inode);
 }
+
+bool HoldsWriteMarkOfAnotherFile(const QByteArray& firstBytes, std::uint64_t device, std::uint64_t inode)
+{
+    if (firstBytes.size() < kWriteMarkEnd || firstBytes.mid(kWriteMarkAt, kMagicBytes) != kMagic)
+        return false;
+    const char* named = firstBytes.constData() + kWriteMarkAt + kMagicBytes;
+    const auto markedDevice = qFromBigEndian<std::uint64_t>(named);
+    const auto markedInode = qFromBigEndian<std::uint64_t>(named + 8);
+    return (markedDevice != device || markedInode != inode) &&
+           HoldsWriteMark(firstBytes, markedDevice, markedInode);
+}

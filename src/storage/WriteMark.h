@@ -28,3 +28,10 @@ bool PutWriteMark(char* header, int amount, std::uint64_t device, std::uint64_t 
 // is hot and carries the mark of a write into the file of that device and
 // inode, written in this header.
 bool HoldsWriteMark(const QByteArray& firstBytes, std::uint64_t device, std::uint64_t inode);
+
+// Whether a journal whose first bytes are firstBytes is hot and carries the
+// mark of a write of this program into a file of another device or inode
+// than the one given: the journal of a file that was under the name when
+// the write was stopped, beside which another file has been put since (or
+// the file and its journal copied: nothing tells the two apart).
+bool HoldsWriteMarkOfAnotherFile(const QByteArray& firstBytes, std::uint64_t device, std::uint64_t inode);

@@ -320,6 +320,18 @@ PassThroughMount::PassThroughMount(const QString& folder, const QString& mountPo
         arguments.push_back("--fail-while");
         arguments.push_back(QFile::encodeName(failing.onlyWhile));
     }
+    if (!failing.call.name.isEmpty()) {
+        arguments.push_back("--fail-call");
+        arguments.push_back(failing.call.sync ? "sync" : "write");
+        arguments.push_back(QFile::encodeName(failing.call.name));
+        arguments.push_back(QByteArray::number(failing.call.nth));
+        if (failing.call.onward)
+            arguments.push_back("--fail-onward");
+        if (!failing.call.mended.isEmpty()) {
+            arguments.push_back("--fail-until");
+            arguments.push_back(QFile::encodeName(failing.call.mended));
+        }
+    }
     arguments.push_back("--fail-with");
     arguments.push_back(failing.error == ENOSPC ? "ENOSPC" : failing.error == EROFS ? "EROFS" : "EIO");
     std::vector<char*> argv;

@@ -129,6 +129,19 @@ struct FailingWrites {
     // fail only while a file is there: a test makes it at the call it
     // chooses, as a disk fills up or starts failing in the middle of a save.
     QString onlyWhile = {};
+    // One call refused with error, as a disk refuses it: the nth write (or
+    // sync, with sync) of the file named as name, counted from the mount;
+    // with onward, every one after it too, until a file named mended is put
+    // in the folder under the mount (the disk mended; a mount anew would
+    // give every file another identity). Empty name: none.
+    struct OneCall {
+        QString name;
+        bool sync = false;
+        int nth = 1;
+        bool onward = false;
+        QString mended = {};
+    };
+    OneCall call = {};
 };
 
 // The pass-through file system of the tests (tanvo_passthrough_fs, built

@@ -19,6 +19,7 @@
 #include "storage/HiddenFiles.h"
 #include "storage/ContentReplace.h"
 #include "storage/TemplateFileSave.h"
+#include "storage/StorageMessages.h"
 #include "storage/WriteHooks.h"
 
 #include <QDir>
@@ -301,8 +302,11 @@ TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
     for (const QString& name : QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)) {
         const QString record = QDir(folder).filePath(name);
         QStringList lines = QString::fromUtf8(FileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 5"));
+        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 6"));
         lines[0] = QStringLiteral("tanvo-set 1");
+        // Nor did they note a write begun.
+        ASSERT_TRUE(lines.back().startsWith(QStringLiteral("began\t")));
+        lines.removeLast();
         for (int l = 1; l < lines.size(); ++l) {
             // Its lines named the files alone.
             QStringList fields = lines[l].split(QLatin1Char('\t')).mid(0, 3);
@@ -516,11 +520,18 @@ TEST_F(SetRecordsTest, AKilledSetThatAnotherProgramActedOnEndsAllNewOrTheUserIsT
                     ASSERT_EQ(messages->messages().size(), 1u);
                     const MessageRecord& told = messages->messages().front();
                     EXPECT_EQ(told.title, QStringLiteral("Interrupted Write Finished"));
-                    QStringList others;
-                    for (int k = 0; k < size; ++k)
+                    QStringList others, inOrder;
+                    for (int k = 0; k < size; ++k) {
+                        inOrder << QDir::toNativeSeparators(QDir(folder).filePath(names[k]));
                         if (k != 1)
-                            others << QDir::toNativeSeparators(QDir(folder).filePath(names[k]));
+                            others << inOrder.back();
+                    }
                     const QString said = told.text;
+                    // The set named in its own order.
+                    EXPECT_TRUE(said.startsWith(QStringLiteral("The save of %1 that was interrupted was finished in "
+                                                               "part: ")
+                                                    .arg(ListedNames(inOrder))))
+                        << said.toStdString();
                     const QString tail =
                         QStringLiteral(" the new content, and %1, which another program wrote after the save was "
                                        "interrupted, was left as that program left it.")
@@ -676,6 +687,286 @@ TEST_F(SetRecordsTest, ASetThatTheDiskFailsOnALaterFileEndsAllOldOrAllNewWithWor
                 EXPECT_EQ(HiddenFilesIn(folder), QStringList());
                 EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
             }
+}
+
+// The gillnet files as saved before, in the folder under, in either mode,
+// and the pass-through file system over it at folder, refusing as failing
+// says.
+std::unique_ptr<PassThroughMount> OldFilesOnFailingDisk(const QString& under, const QString& folder, bool logMode,
+                                                        const FailingWrites& failing)
+{
+    QDir().mkpath(under);
+    QDir().mkpath(folder);
+    EXPECT_TRUE(WritePRBFiles(GillnetFiles(under, kOld), ComputedFrom::NoFile()));
+    for (const QString& name : kGillnet)
+        if (logMode)
+            Alter(QDir(under).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+    auto mount = std::make_unique<PassThroughMount>(under, folder, failing);
+    EXPECT_TRUE(mount->mounted()) << "the system did not allow the file system in user space to be mounted";
+    return mount;
+}
+
+// Which of the gillnet files in folder the words of a save put in place in
+// part say were saved: those named before "was saved" or "were saved".
+std::vector<bool> SaidSaved(const QString& said, const QString& folder)
+{
+    const qsizetype from = said.indexOf(QStringLiteral("The files were saved in part: "));
+    qsizetype to = said.indexOf(QStringLiteral(" was saved"), from);
+    if (to < 0)
+        to = said.indexOf(QStringLiteral(" were saved"), from);
+    const QString saved = from < 0 || to < 0 ? QString() : said.mid(from, to - from);
+    std::vector<bool> named;
+    for (const QString& name : kGillnet)
+        named.push_back(saved.contains(QDir::toNativeSeparators(QDir(folder).filePath(name))));
+    return named;
+}
+
+// A save of the three files whose data file's own write, or its sync, the
+// disk refuses once, after that file's journal (its log in write-ahead-log
+// mode) is on the disk: on the first, second or third file, as a full disk
+// and as an input/output error, in both journal modes. The engine undoes
+// the refused transaction in the rollback mode, which writes the file
+// again. The words match the disk: told saved, every file is new; told that
+// nothing was saved, every file is old and nothing is left beside them;
+// told saved in part, the files named saved are new, and the next read (the
+// disk working again) makes every file new without a word.
+TEST_F(SetRecordsTest, ASetWhoseDataFileTheDiskRefusesOnceAfterItsJournalEndsAsItsWordsSay)
+{
+    if (const QString why = PassThroughMount::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ScopedScriptedResponder messages; // the replace questions answered Yes
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const bool sync : {false, true})
+            for (const int err : {ENOSPC, EIO})
+                for (const int failing : {0, 1, 2}) {
+                    SCOPED_TRACE(std::string(logMode ? "write-ahead-log mode, " : "rollback mode, ") +
+                                 (sync ? "its sync refused, " : "its write refused, ") +
+                                 (err == ENOSPC ? "full, " : "input/output error, ") + "file " +
+                                 std::to_string(failing + 1));
+                    const QString folder = path(QStringLiteral("disk%1").arg(++n));
+                    FailingWrites refusing;
+                    refusing.error = err;
+                    refusing.call = {kGillnet[failing], sync, 1, false};
+                    const auto mount =
+                        OldFilesOnFailingDisk(path(QStringLiteral("under%1").arg(n)), folder, logMode, refusing);
+                    if (HasFatalFailure())
+                        return;
+                    QString error;
+                    messages->clear();
+                    const bool saved = WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile(), &error);
+                    const std::vector<float> now = SavedScales(folder, path("look"));
+                    if (saved) {
+                        // The rollback mode writes the file, and syncs it, in its commit.
+                        EXPECT_TRUE(logMode) << "the refused call was never made";
+                        EXPECT_EQ(now, kAllNew);
+                        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                        continue;
+                    }
+                    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[failing]))))
+                        << error.toStdString();
+                    if (error.endsWith(QStringLiteral("; nothing was saved, and every file was left as it was."))) {
+                        EXPECT_EQ(now, kAllOld) << error.toStdString();
+                        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                        continue;
+                    }
+                    const std::vector<bool> said = SaidSaved(error, folder);
+                    const bool inPart = error.contains(QStringLiteral("The files were saved in part: ")) ||
+                                        error.contains(QStringLiteral("The files may not all have been saved: "));
+                    ASSERT_TRUE(inPart) << error.toStdString();
+                    for (std::size_t k = 0; k < said.size(); ++k) {
+                        if (said[k]) {
+                            EXPECT_EQ(now[k], kNew) << kGillnet[int(k)].toStdString() << " said saved";
+                        }
+                        EXPECT_NE(now[k], -1.0f) << kGillnet[int(k)].toStdString() << " holds neither";
+                    }
+                    // The next read, the disk working again (its one refusal made).
+                    messages->clear();
+                    Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+                    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew) << error.toStdString();
+                    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+                }
+}
+
+// The same refusal of a data file's write in the rollback mode, the disk
+// going on refusing every write of that file: a read meanwhile says that
+// the save is not finished, and which files still hold what they held (it
+// never shows their old content without a word); the next read once the
+// disk is mended makes every file new.
+TEST_F(SetRecordsTest, AReadOfASetTheDiskStillRefusesSaysThatItIsNotFinished)
+{
+    if (const QString why = PassThroughMount::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    ScopedScriptedResponder messages;
+    int n = 0;
+    for (const int err : {ENOSPC, EIO})
+        for (const int failing : {0, 1, 2}) {
+            SCOPED_TRACE(std::string(err == ENOSPC ? "full, " : "input/output error, ") + "file " +
+                         std::to_string(failing + 1));
+            const QString under = path(QStringLiteral("under%1").arg(++n));
+            const QString folder = path(QStringLiteral("disk%1").arg(n));
+            FailingWrites refusing;
+            refusing.error = err;
+            refusing.call = {kGillnet[failing], false, 1, true, QStringLiteral("mended")};
+            const auto mount = OldFilesOnFailingDisk(under, folder, false, refusing);
+            if (HasFatalFailure())
+                return;
+            QString error;
+            ASSERT_FALSE(WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile(), &error));
+            // Refused on the first file before the engine wrote into it: no set to finish.
+            if (failing == 0 && error.endsWith(QStringLiteral("; nothing was saved, and every file was left as it was."))) {
+                EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
+                EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+                continue;
+            }
+            std::vector<float> before(3, kOld);
+            for (int k = 0; k < failing; ++k)
+                before[std::size_t(k)] = kNew;
+            ASSERT_EQ(SavedScales(folder, path("look")), before) << error.toStdString();
+            ASSERT_FALSE(HiddenFilesIn(folder).isEmpty()) << error.toStdString();
+
+            messages->clear();
+            Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+            QStringList all, old;
+            for (int k = 0; k < kGillnet.size(); ++k) {
+                all << QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[k]));
+                if (k >= failing)
+                    old << all.back();
+            }
+            const MessageRecord* told = nullptr;
+            for (const MessageRecord& m : messages->messages())
+                if (m.title == QStringLiteral("Interrupted Write Not Finished"))
+                    told = &m;
+            ASSERT_NE(told, nullptr) << messages->lastText().toStdString();
+            EXPECT_TRUE(told->text.startsWith(QStringLiteral("The save of %1 that was interrupted could not be "
+                                                             "finished now. ")
+                                                  .arg(ListedNames(all))))
+                << told->text.toStdString();
+            EXPECT_TRUE(told->text.contains(all[failing])) << told->text.toStdString();
+            EXPECT_TRUE(told->text.endsWith(QStringLiteral(" %1 still %2 what %3 held before that save, and %4 put "
+                                                           "in place the next time any of the files is read.")
+                                                .arg(ListedNames(old), old.size() == 1 ? "holds" : "hold",
+                                                     old.size() == 1 ? "it" : "they", old.size() == 1 ? "is" : "are")))
+                << told->text.toStdString();
+            EXPECT_EQ(SavedScales(folder, path("look")), before);
+
+            Write(QDir(under).filePath(QStringLiteral("mended")), "");
+            messages->clear();
+            Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+            EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+            EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        }
+}
+
+// What another program does to the first file of a set killed at the
+// engine's first write into it (its journal hot, or its log), before the
+// next read.
+struct ActOnKilledFirst {
+    const char* name;
+    std::function<void(const QString& file, const QString& scratch, bool logMode)> act;
+};
+
+const ActOnKilledFirst kActsOnKilledFirst[] = {
+    {"a changed copy renamed over it",
+     [](const QString& file, const QString& scratch, bool logMode) {
+         QDir().mkpath(scratch);
+         const QString copy = QDir(scratch).filePath(QStringLiteral("changed.prb"));
+         ASSERT_TRUE(WritePRBFiles({GillnetFiles(scratch, 0.5f, {QStringLiteral("changed.prb")}).front()},
+                                   ComputedFrom::NoFile()));
+         if (logMode)
+             Alter(copy, {QStringLiteral("PRAGMA journal_mode = WAL")});
+         ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(file).constData()), 0);
+     }},
+    {"a look-alike renamed over it",
+     [](const QString& file, const QString& scratch, bool logMode) {
+         const QByteArray like = LookAlike(file, scratch, logMode);
+         const QString made = QDir(scratch).filePath(QStringLiteral("like.prb"));
+         Write(made, like);
+         ASSERT_EQ(::rename(QFile::encodeName(made).constData(), QFile::encodeName(file).constData()), 0);
+     }},
+    {"another program's plain read",
+     [](const QString& file, const QString&, bool) {
+         OtherProgram reader(file);
+         EXPECT_EQ(reader.value("SELECT count(*) FROM \"PRB_Measures\""), "20");
+     }},
+};
+
+// A save of the three files killed at the engine's first write into the
+// first (its journal hot, in the rollback mode; its log, in the other),
+// then another program acts on that file. The next read gives one account
+// of each file, which the disk bears out: at most one message; every file
+// it names as holding the new content holds it; one it names as left as
+// another program left it holds that program's bytes; where it says a file
+// that another program put in the place of one is kept, that copy holds
+// that program's bytes; a ".before-recovery" copy is there only where it is
+// named; without a word, every file is new. A plain read, which undoes the
+// set's journal (as any reader of the engine does), writes nothing of its
+// own: the set is finished all new, and nothing is said.
+TEST_F(SetRecordsTest, AReadAfterAnotherProgramActedOnAKilledSetsOwnWriteGivesOneAccountOfEachFile)
+{
+    ScopedScriptedResponder messages;
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const ActOnKilledFirst& other : kActsOnKilledFirst) {
+            SCOPED_TRACE(std::string(logMode ? "write-ahead-log mode, " : "rollback mode, ") + other.name);
+            const QString folder = path(QStringLiteral("acted%1").arg(++n));
+            QDir().mkpath(folder);
+            KilledGillnetSave(folder, QStringLiteral("record of the set written"), 3, kGillnet, {}, logMode, 1);
+            if (HasFatalFailure())
+                return;
+            const QString first = QDir(folder).filePath(kGillnet[0]);
+            if (!logMode) {
+                ASSERT_GT(QFileInfo(first + QStringLiteral("-journal")).size(), 0);
+            }
+            other.act(first, path(QStringLiteral("other%1").arg(n)), logMode);
+            if (HasFatalFailure())
+                return;
+            const QByteArray left = FileBytes(first);
+            messages->clear();
+            Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly);
+
+            const std::vector<float> scales = SavedScales(folder, path("look"));
+            EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+            const QStringList kept =
+                QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden);
+            EXPECT_LE(messages->messages().size(), 1u) << messages->lastText().toStdString();
+            if (messages->messages().size() != 1) {
+                EXPECT_EQ(scales, kAllNew);
+                EXPECT_EQ(kept, QStringList()) << "kept without a word";
+                continue;
+            }
+            EXPECT_NE(std::string(other.name), "another program's plain read") << "it wrote nothing of its own";
+            const QString said = messages->lastText();
+            EXPECT_EQ(messages->messages().front().title, QStringLiteral("Interrupted Write Finished"));
+            QStringList all;
+            for (const QString& name : kGillnet)
+                all << QDir::toNativeSeparators(QDir(folder).filePath(name));
+            EXPECT_TRUE(said.startsWith(QStringLiteral("The save of %1 that was interrupted was finished")
+                                            .arg(ListedNames(all))))
+                << said.toStdString();
+            const QString leftWords = QStringLiteral("and %1, which another program wrote after the save was "
+                                                     "interrupted, was left as that program left it.")
+                                          .arg(all[0]);
+            if (said.contains(leftWords)) {
+                EXPECT_EQ(FileBytes(first), left);
+                EXPECT_EQ(kept, QStringList()) << said.toStdString();
+                EXPECT_EQ(scales[1], kNew);
+                EXPECT_EQ(scales[2], kNew);
+                continue;
+            }
+            // The file found put aside, and the set finished.
+            EXPECT_EQ(scales, kAllNew) << said.toStdString();
+            ASSERT_EQ(kept.size(), 1) << said.toStdString();
+            const QString keptAs = QDir(folder).filePath(kept.front());
+            EXPECT_TRUE(said.endsWith(QStringLiteral(": %1 hold the new content. The file that another program put "
+                                                     "in the place of %2 after the save was interrupted is kept as "
+                                                     "%3.")
+                                          .arg(ListedNames(all), all[0], QDir::toNativeSeparators(keptAs))))
+                << said.toStdString();
+            EXPECT_EQ(FileBytes(keptAs), left) << "the copy kept is not the file that program left";
+        }
 }
 
 TEST_F(SetRecordsTest, ReadingACopiedFolderWritesNoCopyAndLeavesTheOriginalAsItWas)

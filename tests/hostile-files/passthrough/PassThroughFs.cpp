@@ -3,6 +3,8 @@
 //                        [--fail-writes-of NAME]... [--fail-with EIO|ENOSPC|EROFS]
 //                        [--fail-reads-of NAME]... [--whole-second-times]
 //                        [--fail-folder-syncs EINVAL|EIO] [--fail-while PATH]
+//                        [--fail-folder-syncs EINVAL|EIO]
+//                        [--fail-call write|sync NAME N [--fail-onward] [--fail-until MENDED]]
 //                        [fuse options ...]
 // With --fail-hidden-writes, every write and sync of a file whose name
 // begins with a dot fails with an input/output error, as a failing disk
@@ -24,6 +26,12 @@
 // With --fail-while, the writes chosen above fail only while a file is at
 // PATH (outside the mount): a test makes it at the call it chooses, as a disk
 // fills up or starts failing in the middle of a save.
+// With --fail-call, only the N-th write (or sync) of a file of that name
+// fails, with the error --fail-with gives, as a disk that refuses one call
+// (the writes and syncs of that name counted from the mount, under any
+// descriptor); with --fail-onward, every such call after it fails too;
+// with --fail-until, no call fails once a file named MENDED is in the
+// folder passed through (the disk mended, its files keeping their nodes).
 // It runs in the foreground on one thread until it is unmounted. Its names
 // are the folder's, hard links included, and the kernel keeps their
 // attributes (sizes among them) for the library's default time, as the
@@ -61,6 +69,36 @@ std::string failWhile;                    // with it, writes fail only while a f
 
 // Whether the chosen writes fail now.
 bool failing() { return failWhile.empty() || ::access(failWhile.c_str(), F_OK) == 0; }
+// --fail-call: the name whose N-th write or sync fails (empty: none).
+std::string failingCallName;
+bool failingCallIsSync = false;
+long failingCallNumber = 0;
+bool failingCallOnward = false;
+std::string mendedName; // --fail-until
+long callsSeen = 0;                      // of that kind, of files of that name
+std::set<std::uint64_t> failingCallHandles; // the descriptors opened on that name
+
+// Whether this write (or sync) of the file of path, through fi, is the one
+// chosen to fail (or one after it, onward).
+bool chosenCallFails(const char* path, const fuse_file_info* fi, bool sync)
+{
+    if (failingCallName.empty() || sync != failingCallIsSync)
+        return false;
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    const char* name = slash ? slash + 1 : path;
+    const bool named = (name && failingCallName == name) || (fi && failingCallHandles.count(fi->fh) != 0);
+    if (!named || (!mendedName.empty() && ::faccessat(folder, mendedName.c_str(), F_OK, 0) == 0))
+        return false;
+    ++callsSeen;
+    return callsSeen == failingCallNumber || (failingCallOnward && callsSeen > failingCallNumber);
+}
+
+bool failingCallNamed(const char* path)
+{
+    const char* slash = path ? std::strrchr(path, '/') : nullptr;
+    const char* name = slash ? slash + 1 : path;
+    return !failingCallName.empty() && name && failingCallName == name;
+}
 
 // Whether a write to the file at path (a path of the mount) fails.
 bool failsWrites(const char* path)
@@ -230,6 +268,8 @@ int openOf(const char* path, fuse_file_info* fi)
         failingHandles.insert(fi->fh);
     if (failsReads(path))
         unreadableHandles.insert(fi->fh);
+    if (failingCallNamed(path))
+        failingCallHandles.insert(fi->fh);
     return 0;
 }
 
@@ -243,6 +283,8 @@ int createOf(const char* path, mode_t mode, fuse_file_info* fi)
     fi->fh = std::uint64_t(fd);
     if (failsWrites(path))
         failingHandles.insert(fi->fh);
+    if (failingCallNamed(path))
+        failingCallHandles.insert(fi->fh);
     return 0;
 }
 
@@ -257,6 +299,8 @@ int writeOf(const char* path, const char* buffer, size_t size, off_t offset, fus
 {
     if (const int err = writeFailure(path, fi))
         return -err;
+    if (chosenCallFails(path, fi, false))
+        return -failure;
     return result(int(::pwrite(int(fi->fh), buffer, size, offset)));
 }
 
@@ -266,6 +310,7 @@ int releaseOf(const char*, fuse_file_info* fi)
 {
     failingHandles.erase(fi->fh);
     unreadableHandles.erase(fi->fh);
+    failingCallHandles.erase(fi->fh);
     ::close(int(fi->fh));
     return 0;
 }
@@ -274,6 +319,8 @@ int fsyncOf(const char* path, int dataOnly, fuse_file_info* fi)
 {
     if (const int err = writeFailure(path, fi))
         return -err;
+    if (chosenCallFails(path, fi, true))
+        return -failure;
     return result(dataOnly ? ::fdatasync(int(fi->fh)) : ::fsync(int(fi->fh)));
 }
 
@@ -355,6 +402,14 @@ int main(int argc, char* argv[])
             folderSyncFailure = std::string(argv[++first]) == "EINVAL" ? EINVAL : EIO;
         } else if (option == "--fail-while" && first + 1 < argc) {
             failWhile = argv[++first];
+        } else if (option == "--fail-call" && first + 3 < argc) {
+            failingCallIsSync = std::string(argv[++first]) == "sync";
+            failingCallName = argv[++first];
+            failingCallNumber = std::strtol(argv[++first], nullptr, 10);
+        } else if (option == "--fail-onward") {
+            failingCallOnward = true;
+        } else if (option == "--fail-until" && first + 1 < argc) {
+            mendedName = argv[++first];
         } else if (option == "--fail-with" && first + 1 < argc) {
             const std::string error = argv[++first];
             failure = error == "ENOSPC" ? ENOSPC : error == "EROFS" ? EROFS : EIO;
