@@ -25,6 +25,16 @@ QString DestinationPath(const QString& typed, const QString& sourcePath, const Q
     return path;
 }
 
+bool RefuseWriteTargets(const QStringList& paths, const QString& title)
+{
+    for (const QString& path : paths)
+        if (const WriteTarget named = TargetOfWrite(path); !named.refusal.isEmpty()) {
+            ShowMessage(named.refusal, MsgButtons::OK, MsgIcon::Exclamation, title);
+            return true;
+        }
+    return false;
+}
+
 bool MayReplaceFile(const QString& path) { return MayReplaceFiles({path}); }
 
 bool MayReplaceFileLosing(const QString& path, const QString& loss)

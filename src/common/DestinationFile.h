@@ -12,6 +12,17 @@
 // extension of that type as WithTypeExtension gives it.
 QString DestinationPath(const QString& typed, const QString& sourcePath, const QString& typeExtension = QString());
 
+// When a name given for a write names no file a write could go into (a
+// folder, or anything but a plain file, at the name; a link round a circle
+// of links or to where no file is: TargetOfWrite), tells the user so in the
+// write's own words ("The file F cannot be written: there is a folder of
+// that name.") and returns true: the caller asks nothing more and writes
+// nothing. A window that asks a question or does work before it writes (a
+// processing time, "The file ... will be created. Proceed?", a report
+// built) asks this first, so that nobody answers a question about a write
+// that is then refused. Of several names, the first refused is told.
+bool RefuseWriteTargets(const QStringList& paths, const QString& title);
+
 // Asks before a window does the work whose result replaces existing files
 // (the write routine would ask too, but only once the work is done): true
 // when no file is at path, when the user has agreed already (the save dialog

@@ -2,7 +2,9 @@
 
 #include "common/DestinationFile.h"
 #include "common/OpenEditorWrites.h"
+#include "core/MessageService.h"
 #include "core/ReplaceConsent.h"
+#include "storage/FilePaths.h"
 #include "storage/TemplateFileSave.h"
 #include "storage/WriteHooks.h"
 
@@ -19,15 +21,16 @@ bool fail(QString* error, const QString& reason)
 struct KindNames {
     const char* subject; // "The bitmap"
     const char* object;  // "a bitmap"
+    const char* failed;  // the title of the message of a failure
 };
 KindNames namesOf(ExportKind kind)
 {
     switch (kind) {
-    case ExportKind::Bitmap: return {"The bitmap", "a bitmap"};
-    case ExportKind::PdfFile: return {"The PDF file", "a PDF file"};
+    case ExportKind::Bitmap: return {"The bitmap", "a bitmap", "Data Not Saved"};
+    case ExportKind::PdfFile: return {"The PDF file", "a PDF file", "Print Failed"};
     case ExportKind::Export: break;
     }
-    return {"The export", "an export"};
+    return {"The export", "an export", "Export Failed"};
 }
 
 // An editor open on the file is asked about before anything else: the
@@ -42,28 +45,44 @@ bool askEditorOrReplace(const QString& path, ExportKind kind)
 
 bool WriteExportFile(const QString& path, ExportKind kind, const ExportWriter& write, QString* error)
 {
-    if (!askEditorOrReplace(path, kind))
-        return fail(error, KeptExistingFileReason());
-    // The consent of the dialog or the question covers this write only.
-    TakeReplaceConsent(path);
-    if (!ReplaceFileWhole(path, write, error))
-        return false;
-    TellEditorsFileLost(path, nullptr, QStringLiteral("was replaced by ") + QString::fromLatin1(namesOf(kind).object));
-    return true;
+    QString reason;
+    bool told = false; // by the writer itself
+    if (const WriteTarget named = TargetOfWrite(path); !named.refusal.isEmpty()) {
+        // What lies at the name is said before anything is asked.
+        reason = named.refusal;
+    } else {
+        if (!askEditorOrReplace(path, kind))
+            return fail(error, KeptExistingFileReason());
+        // The consent of the dialog or the question covers this write only.
+        TakeReplaceConsent(path);
+        const auto writeSeeingMessages = [&](const QString& building, QString* writeError) {
+            const MessageTap tap([&told](const MessageRecord&) { told = true; });
+            const bool done = write(building, writeError);
+            told = told && !done;
+            return done;
+        };
+        if (ReplaceFileWhole(path, writeSeeingMessages, &reason)) {
+            TellEditorsFileLost(path, nullptr,
+                                QStringLiteral("was replaced by ") + QString::fromLatin1(namesOf(kind).object));
+            return true;
+        }
+    }
+    if (!told && !IsDeclinedWrite(reason))
+        ShowMessage(WithFinalPeriod(reason), MsgButtons::OK, MsgIcon::Exclamation,
+                    QString::fromLatin1(namesOf(kind).failed));
+    return fail(error, reason);
 }
 
 bool WriteExportFile(const QString& path, ExportKind kind, const QByteArray& bytes, QString* error)
 {
     return WriteExportFile(
         path, kind,
-        [&bytes](const QString& building, QString* writeError) {
+        [&bytes](const QString& building, QString*) {
+            // A refusal of the system is said by the disk, naming the file
+            // and the cause (ReplaceFileWhole): the file's own error text
+            // names neither.
             QFile file(building);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-                if (writeError)
-                    *writeError = file.errorString();
-                return false;
-            }
-            return true;
+            return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
         },
         error);
 }

@@ -24,9 +24,16 @@ using ExportWriter = WholeFileWriter;
 // table or report written as text.
 enum class ExportKind { Export, Bitmap, PdfFile };
 
-// True when the file is written. When false, error holds
-// KeptExistingFileReason() after the user said No (IsDeclinedWrite: the
-// caller says nothing more), otherwise the reason it could not be written.
+// True when the file is written. When false, the user has been told why,
+// in the words of every write's refusal ("The file F cannot be written:
+// there is a folder of that name.", "... the disk that holds the folder D
+// is full."), unless the user said No (error then holds
+// KeptExistingFileReason(), IsDeclinedWrite) or the writer told it itself
+// (a report refused since its files changed): no export is refused in
+// silence, and the callers say nothing more. error holds the reason. A name
+// that names no file a write could go into is refused before anything is
+// asked (TargetOfWrite). A writer that fails without a reason has the disk
+// asked for one (ReplaceFileWhole).
 bool WriteExportFile(const QString& path, ExportKind kind, const ExportWriter& write, QString* error = nullptr);
 // The same with the bytes of the file.
 bool WriteExportFile(const QString& path, ExportKind kind, const QByteArray& bytes, QString* error = nullptr);

@@ -1,11 +1,11 @@
 #include "common/ReportGridOutput.h"
 
+#include "common/DestinationFile.h"
 #include "common/ReportSheet.h"
 #include "common/SpreadGrid.h"
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/ProgramFolder.h"
-#include "storage/WriteHooks.h"
 
 #include <QFileInfo>
 #include <QPainter>
@@ -32,10 +32,9 @@ void ExportReportGrid(SpreadGrid& report, const std::function<bool()>& generate)
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".tab");
-    if (!generate())
+    // A name where no file can be written is refused before the report is
+    // made (which may refuse the data in the grid).
+    if (RefuseWriteTargets({name}, QStringLiteral("Export Failed")) || !generate())
         return;
-    QString error;
-    if (!report.SaveTabFile(name, false, &error) && !IsDeclinedWrite(error))
-        ShowMessage(QStringLiteral("The report could not be written to ") + name + QStringLiteral("."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Export Failed"));
+    report.SaveTabFile(name, false); // a failure is said by the export routine
 }

@@ -14,5 +14,7 @@ bool PrintReportGrid(SpreadGrid& report, QPrinter& printer, const QString& jobNa
 
 // Asks for a tab-delimited file ("Export..."), lets generate fill the report
 // (false: nothing to write) and saves it there. A cancelled dialog writes
-// nothing; a file that cannot be written is reported.
+// nothing; a name where no file can be written (a folder) is refused before
+// the report is made, and a file that cannot be written is reported, naming
+// the cause (WriteExportFile).
 void ExportReportGrid(SpreadGrid& report, const std::function<bool()>& generate);

@@ -266,7 +266,8 @@ public:
     QString TabText(bool withHeaders = false) const;
     // Writes TabText into path through the one export routine (ExportFile.h):
     // an existing file nobody asked about, or one open in an editor, is asked
-    // about first. false with the reason in error (IsDeclinedWrite after No).
+    // about first. false with the reason in error (IsDeclinedWrite after No),
+    // the user told why as every export is.
     bool SaveTabFile(const QString& path, bool withHeaders = false, QString* error = nullptr) const;
 
     // ---- Qt model

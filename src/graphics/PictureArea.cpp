@@ -181,13 +181,9 @@ bool PictureArea::saveBitmap(const QString& fileName, QString* error) const
     const QImage picture = image();
     return WriteExportFile(
         fileName, ExportKind::Bitmap,
-        [&picture](const QString& building, QString* writeError) {
-            if (picture.save(building, "BMP"))
-                return true;
-            if (writeError)
-                *writeError = QStringLiteral("The bitmap could not be written.");
-            return false;
-        },
+        // The image writer loses the system's error: the disk says why
+        // (ReplaceFileWhole).
+        [&picture](const QString& building, QString*) { return picture.save(building, "BMP"); },
         error);
 }
 

@@ -84,8 +84,9 @@ public:
     // Saves the persistent image as a Windows bitmap under the name as given
     // (no extension is added), through the export routine (WriteExportFile:
     // an editor open on the file is asked about, the file is replaced whole
-    // or not at all). False when it was not written; error says why, or is
-    // the kept-file reason when the user said No (IsDeclinedWrite).
+    // or not at all). False when it was not written, the user told why
+    // (unless the user said No); error holds the reason, or the kept-file
+    // reason after No (IsDeclinedWrite).
     bool saveBitmap(const QString& fileName, QString* error = nullptr) const;
 
     QSize sizeHint() const override;

@@ -6,21 +6,12 @@
 #include "core/MessageService.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PrintDialogService.h"
-#include "storage/WriteHooks.h"
 
 #include <QPrinter>
 
 namespace {
 const QString kSaveTitle = QStringLiteral("Save image...");
 const QString kBitmapFilter = QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)");
-
-// Says why, in the save routine's words ("The file F cannot be written: the
-// disk that holds the folder D is full.").
-void ReportSaveFailure(const QString& fileName, const QString& reason)
-{
-    ShowMessage(WithFinalPeriod(QStringLiteral("The plot could not be saved in %1: %2").arg(fileName, reason)),
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Data Not Saved"));
-}
 
 // Saves one picture under the name as typed and confirms it with the message
 // that begins with the given text.
@@ -29,12 +20,8 @@ void SaveOnePicture(const PictureArea& picture, const QString& savedText)
     const QString fileName = GetSaveFileName(kSaveTitle, kBitmapFilter);
     if (fileName.isEmpty())
         return; // cancelled
-    QString error;
-    if (!picture.saveBitmap(fileName, &error)) {
-        if (!IsDeclinedWrite(error))
-            ReportSaveFailure(fileName, error);
-        return;
-    }
+    if (!picture.saveBitmap(fileName))
+        return; // the export routine has said why
     ShowMessage(savedText + fileName + QStringLiteral("."), MsgButtons::OK, MsgIcon::Information,
                 QStringLiteral("Data Saved"));
 }
@@ -46,17 +33,6 @@ bool PrintReportWithPicture(const PictureArea& picture, ReportWindow& report, QP
         return false;
     target->setPicture(picture.image());
     return report.PrintForm(printer);
-}
-
-// Prints onto the printer or PDF file chosen; a failure is said unless the
-// user kept the existing PDF file.
-bool PrintOrSayWhyNot(QPrinter& printer, const ReportWindow& report, const std::function<bool(QPrinter&)>& print)
-{
-    QString error;
-    const bool printed = PrintOntoOutput(printer, print, &error);
-    if (!printed && !IsDeclinedWrite(error))
-        ReportPrintFailure(report);
-    return printed;
 }
 
 void Unload(std::unique_ptr<ReportWindow>& report)
@@ -77,7 +53,7 @@ void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>&
     if (choice == PrintChoice::Save) {
         SaveOnePicture(picture, savedText);
     } else if (choice == PrintChoice::Print && report) {
-        PrintOrSayWhyNot(printer, *report, [&](QPrinter& onto) {
+        PrintOntoOutput(printer, [&](QPrinter& onto) {
             return printValues && report->valuesPrinter() ? report->PrintValues(onto)
                                                           : PrintReportWithPicture(picture, *report, onto);
         });
@@ -85,18 +61,6 @@ void OutputOnePicture(const PictureArea& picture, std::unique_ptr<ReportWindow>&
     Unload(report);
 }
 } // namespace
-
-void ReportPrintFailure()
-{
-    ShowMessage(QStringLiteral("The report could not be printed. Please check the printer and try again."),
-                MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
-}
-
-void ReportPrintFailure(const ReportWindow& report)
-{
-    if (report.sourcesCurrent())
-        ReportPrintFailure();
-}
 
 QString BitmapBaseName(const QString& chosenName)
 {
@@ -158,12 +122,8 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
             bool saved = true;
             for (int i = 0; i < n && saved; ++i) {
                 const QString& fileName = fileNames[i];
-                QString error;
-                if (!pictures[static_cast<std::size_t>(i)]->saveBitmap(fileName, &error)) {
-                    if (!IsDeclinedWrite(error))
-                        ReportSaveFailure(fileName, error);
-                    saved = false;
-                }
+                // A failure is said by the export routine.
+                saved = pictures[static_cast<std::size_t>(i)]->saveBitmap(fileName);
             }
             if (saved)
                 ShowMessage(QStringLiteral("The plots were saved in ") + base + QStringLiteral("_0.bmp to ") + base +
@@ -171,7 +131,7 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
                             MsgButtons::OK, MsgIcon::Information, QStringLiteral("Plots Saved"));
         }
     } else if (choice == PrintChoice::Print && report) {
-        PrintOrSayWhyNot(printer, *report, [&](QPrinter& onto) {
+        PrintOntoOutput(printer, [&](QPrinter& onto) {
             if (report->valuesPrinter())
                 return report->PrintValues(onto);
             if (report->pictureCount() < n)
@@ -197,7 +157,7 @@ bool PrintReport(std::unique_ptr<ReportWindow> report, PrinterDialogKind kind)
                                                           : ChoosePrinter(printer, kind, QStringLiteral("Print"));
     bool printed = false;
     if (chosen)
-        printed = PrintOrSayWhyNot(printer, *report, [&](QPrinter& onto) {
+        printed = PrintOntoOutput(printer, [&](QPrinter& onto) {
             return report->valuesPrinter() ? report->PrintValues(onto) : report->PrintForm(onto);
         });
     Unload(report);

@@ -6,7 +6,8 @@
 // name from the save dialog. The report window is always closed and
 // destroyed at the end, so each Print fills a fresh one. Cancelling a dialog
 // does nothing more; a file that cannot be written or a printer that fails
-// is reported in a message.
+// is reported in a message by the routines that write and print
+// (WriteExportFile, PrintOntoOutput).
 //
 // A report whose results come from a data file that has changed on disk
 // since it was read (ReportWindow::setSources) is refused before the user is
@@ -44,12 +45,6 @@ void SavePlotsAsBitmaps(const std::vector<const PictureArea*>& pictures, std::un
 // Direct), through the report's values printer when it has one, else its own
 // page. The report is destroyed at the end. True when it was printed.
 bool PrintReport(std::unique_ptr<ReportWindow> report, PrinterDialogKind kind);
-
-// The message that a report could not be printed. With the report: only
-// when its files are current, since a report refused because they changed
-// has said so itself.
-void ReportPrintFailure();
-void ReportPrintFailure(const ReportWindow& report);
 
 // The chosen name without a three-letter extension (plot.bmp and plot give plot).
 QString BitmapBaseName(const QString& chosenName);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPageSetupDialog>
@@ -16,6 +17,8 @@
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 std::shared_ptr<PrintDialogProvider>& Provider()
@@ -28,6 +31,20 @@ std::shared_ptr<PrintDialogProvider>& Provider()
 QString PdfOutputOf(const QPrinter& printer)
 {
     return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
+}
+
+const QString kPrinterFailed =
+    QStringLiteral("The report could not be printed. Please check the printer and try again.");
+
+// The PDF printer loses the errors of its writes: a file the disk refused
+// part of ends before the trailer's end-of-file mark.
+bool IsCompletePdf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 5)
+        return false;
+    file.seek(std::max<qint64>(0, file.size() - 64));
+    return file.readAll().contains("%%EOF");
 }
 
 void RecordPdfConsent(const QPrinter& printer)
@@ -164,8 +181,19 @@ bool ChooseDefaultPrinter(QPrinter& printer, const QString& title)
 bool PrintOntoOutput(QPrinter& printer, const std::function<bool(QPrinter&)>& print, QString* error)
 {
     const QString pdf = PdfOutputOf(printer);
-    if (pdf.isEmpty())
-        return print(printer);
+    if (pdf.isEmpty()) {
+        bool told = false; // by the print itself
+        bool printed = false;
+        {
+            const MessageTap tap([&told](const MessageRecord&) { told = true; });
+            printed = print(printer);
+        }
+        if (!printed && !told)
+            ShowMessage(kPrinterFailed, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Print Failed"));
+        if (!printed && error)
+            *error = kPrinterFailed;
+        return printed;
+    }
     // The printer keeps the name the user chose (the main window's printer
     // serves the next Print too), whatever happens.
     struct Restore {
@@ -175,12 +203,12 @@ bool PrintOntoOutput(QPrinter& printer, const std::function<bool(QPrinter&)>& pr
     } restore{printer, pdf};
     return WriteExportFile(
         pdf, ExportKind::PdfFile,
-        [&](const QString& building, QString* writeError) {
+        [&](const QString& building, QString*) {
             printer.setOutputFileName(building);
-            const bool printed = print(printer);
+            // No reason of its own: where the print or its file fell short,
+            // the disk is asked why (ReplaceFileWhole).
+            const bool printed = print(printer) && IsCompletePdf(building);
             printer.setOutputFileName(pdf);
-            if (!printed && writeError)
-                *writeError = QStringLiteral("The report could not be printed into %1.").arg(pdf);
             return printed;
         },
         error);

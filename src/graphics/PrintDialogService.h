@@ -68,10 +68,18 @@ bool ChooseDefaultPrinter(QPrinter& printer, const QString& title);
 
 // Prints with print onto the printer as the user set it up. When its output
 // goes into a PDF file, that file is written through the export routine
-// (WriteExportFile): an editor open on it is asked about, the report is
-// printed into a file beside it, and only a complete PDF file replaces it.
-// True when printed; when false, error says why, or is the kept-file reason
-// when the user said No (IsDeclinedWrite: nothing more to say).
+// (WriteExportFile): a name where no file can be written (a folder) is
+// refused before anything is asked, an editor open on it is asked about, the
+// report is printed into a file beside it, and only a complete PDF file
+// replaces it. True when printed. When false the user has been told why, as
+// every print is, whichever window prints: the export routine's refusal
+// naming the file and the cause ("The file F cannot be written: there is a
+// folder of that name.", "... the disk that holds the folder D is full."),
+// or for a printer "The report could not be printed. Please check the
+// printer and try again."; nothing more when the user kept an existing file
+// (error is then the kept-file reason, IsDeclinedWrite) or when print said
+// why itself (a report refused since its files changed). error holds the
+// reason; the callers say nothing more.
 bool PrintOntoOutput(QPrinter& printer, const std::function<bool(QPrinter&)>& print, QString* error = nullptr);
 
 std::shared_ptr<PrintDialogProvider> InstallPrintDialogProvider(std::shared_ptr<PrintDialogProvider> provider);

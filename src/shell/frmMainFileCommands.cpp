@@ -1,6 +1,7 @@
 // The File, Edit and Tables commands of the main window.
 #include "shell/frmMain.h"
 
+#include "common/DestinationFile.h"
 #include "common/AnalysisWindowRegistry.h"
 #include "common/EditorRegistry.h"
 #include "common/EditorWindow.h"
@@ -96,6 +97,9 @@ void frmMain::mnuFileNew_Click()
         if (QFileInfo(name).suffix().isEmpty())
             name += QStringLiteral(".lfq");
         const QString type = FileTypeOfPath(name);
+        // A name where no file can be written is refused before the question.
+        if (RefuseWriteTargets({name}, kFileError))
+            return;
         if (type == QLatin1String("SPC") &&
             ShowMessage(QStringLiteral("This file is usually created through the length-structured VPA routine and "
                                        "can be edited. Do you want to continue?"),
@@ -269,7 +273,7 @@ void frmMain::mnuFilePrint_Click()
         try {
             // Into a PDF file: through the export routine, whole or not at
             // all (a failed print replaces nothing). A failure is said by the
-            // window that prints.
+            // print routine, or by the window when it refuses to print.
             PrintOntoOutput(printer(), [&](QPrinter& onto) {
                 return editor ? editor->PrintFile(onto) : printable->PrintFile(onto);
             });

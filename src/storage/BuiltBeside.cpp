@@ -127,6 +127,27 @@ bool BuiltBeside::sync(const QString& target, QString* error) const
     return true;
 }
 
+QString BuiltBeside::shortWriteReason(const QString& target) const
+{
+    const int fd = file_.handle();
+    int err = 0;
+    if (::lseek(fd, 0, SEEK_END) < 0) {
+        err = errno;
+    } else {
+        // A disk with a few blocks left takes part of it: the writes go on
+        // until one is refused or 64 KiB are taken.
+        static const char block[4096] = {};
+        for (int written = 0; written < 16 && err == 0; ++written) {
+            errno = 0;
+            if (::write(fd, block, sizeof block) != static_cast<ssize_t>(sizeof block))
+                err = errno != 0 ? errno : ENOSPC; // a short write: the disk had no more room
+        }
+        if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+            err = errno;
+    }
+    return WriteFailureReason(err, target, QStringLiteral("written"));
+}
+
 bool BuiltBeside::takeNewName(const QString& target, int* err)
 {
     if (::fsync(file_.handle()) != 0 && errno != EINVAL) {

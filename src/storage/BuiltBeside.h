@@ -50,6 +50,15 @@ public:
     // is done.
     bool sync(const QString& target, QString* error) const;
 
+    // Why what a writer put into the file fell short when the writer could
+    // not say (a PDF printer and an image writer lose the system's error of
+    // a write): the disk is asked with a block written at the file's end and
+    // put on it, and its refusal names the cause, in the words of every
+    // refusal by the disk ("The file F cannot be written: the disk that holds
+    // the folder D is full."); "The file F cannot be written." when the disk
+    // takes the block. The file is no one's yet: what is added goes with it.
+    QString shortWriteReason(const QString& target) const;
+
     // Puts the file on the disk, then takes target's name, a name no file
     // has (it never replaces one);
     // false, with EEXIST when a file has come under the name, or the

@@ -447,7 +447,7 @@ bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString*
         return false;
     QString reason;
     if (!fill(building.path(), &reason))
-        return FailWith(error, reason.isEmpty() ? QStringLiteral("The file %1 cannot be written.").arg(path) : reason);
+        return FailWith(error, reason.isEmpty() ? building.shortWriteReason(target) : reason);
     // Put on the disk as it takes the name (BuiltBeside.h).
     NoteSaveStep(SaveStep::Built, target);
     int err = 0;

@@ -127,7 +127,9 @@ bool SaveFilesFromTemplate(std::vector<TemplateFilePart>& parts, WhenOneIsKept w
 // Puts a file that is no data file (an export: a bitmap, a PDF file, a
 // table) in place of path all or nothing: fill writes the whole new file at
 // buildingPath (beside the target, under a building name) and returns false
-// with its reason when it cannot; only a complete file replaces the target.
+// with its reason when it cannot (an empty reason: the writer knows none,
+// and the disk is asked, BuiltBeside::shortWriteReason); only a complete
+// file replaces the target.
 // It asks nobody: the export routine (WriteExportFile) asks the user first.
 using WholeFileWriter = TemplateFileWriter;
 bool ReplaceFileWhole(const QString& path, const WholeFileWriter& fill, QString* error = nullptr);

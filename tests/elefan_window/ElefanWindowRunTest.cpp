@@ -344,7 +344,8 @@ TEST_F(ElefanWindowTest, KScanOutputPrintsSavesAndHandsTheMaximumToThePlot)
     files->queuePath(nowhere);
     click(*w, frmELEFAN1::kPrint);
     EXPECT_FALSE(QFileInfo::exists(nowhere));
-    EXPECT_TRUE(messages->lastText().startsWith("The K-scan plot could not be saved in " + nowhere));
+    EXPECT_EQ(messages->lastText(),
+              "The file " + nowhere + " cannot be written: the folder " + path("missing") + " does not exist.");
 
     // Cancel in the printer dialog: nothing more.
     messages->clear();
@@ -439,7 +440,8 @@ TEST_F(ElefanWindowTest, ResponseSurfaceFillsTheGridAndSavesItsTable)
     printer->queueSaveAsBitmap();
     files->queuePath(nowhere);
     click(*w, frmELEFAN1::kPrint);
-    EXPECT_TRUE(messages->lastText().startsWith("The response surface table could not be saved in " + nowhere));
+    EXPECT_EQ(messages->lastText(),
+              "The file " + nowhere + " cannot be written: the folder " + path("missing") + " does not exist.");
 
     // A changed range empties the grid: nothing left to print.
     w->txtK[1]->setText("3");

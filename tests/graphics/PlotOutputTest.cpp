@@ -150,9 +150,8 @@ TEST_F(PlotOutputTest, AFailedSaveIsReportedNotPassedOverInSilence)
     OutputPlot(*picture, MakeReport());
     ASSERT_EQ(messages_->messages().size(), 1u);
     // With the save routine's reason, which names the folder that is not there.
-    EXPECT_EQ(messages_->lastText(), "The plot could not be saved in " + file + ": The file " + file +
-                                         " cannot be written: the folder " + path(QStringLiteral("no/such/folder")) +
-                                         " does not exist.");
+    EXPECT_EQ(messages_->lastText(), "The file " + file + " cannot be written: the folder " +
+                                         path(QStringLiteral("no/such/folder")) + " does not exist.");
     EXPECT_EQ(messages_->messages()[0].icon, MsgIcon::Exclamation);
     EXPECT_FALSE(messages_->saw("was saved"));
 

@@ -36,19 +36,6 @@ QString Native(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-// Fills the disk of the folder to the last byte.
-void FillDisk(const QString& folder)
-{
-    QFile fill(QDir(folder).filePath(QStringLiteral("filler")));
-    ASSERT_TRUE(fill.open(QIODevice::WriteOnly));
-    const QByteArray block(4096, 'f');
-    while (fill.write(block) == block.size() && fill.flush()) {
-    }
-    const QByteArray byte(1, 'f');
-    while (fill.write(byte) == 1 && fill.flush()) {
-    }
-}
-
 } // namespace
 
 TEST_F(TempDirTest, AnEditorsSaveRefusedByTheSystemNamesTheFileItsFolderAndTheCause)
@@ -71,7 +58,7 @@ TEST_F(TempDirTest, AnEditorsSaveRefusedByTheSystemNamesTheFileItsFolderAndTheCa
                                      : QStringLiteral("needs root: mounts a small tmpfs (run the tests as root to "
                                                       "include it)");
          },
-         [](const QString& folder) { FillDisk(folder); },
+         [](const QString& folder) { FillDisk(QDir(folder).filePath(QStringLiteral("filler"))); },
          [](const QString& folder) {
              return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(folder));
          }},
@@ -243,7 +230,7 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         }
         const QByteArray before = FileBytes(target);
         if (c.disk == Disk::Full)
-            FillDisk(folder);
+            FillDisk(QDir(folder).filePath(QStringLiteral("filler")));
         if (c.disk == Disk::ReadOnly) {
             ASSERT_TRUE(disk->makeReadOnly());
         }

@@ -273,6 +273,17 @@ void GiveToNobody(const QString& path)
     }
 }
 
+void FillDisk(const QString& file)
+{
+    QFile filler(file);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    for (const qint64 block : {qint64(1) << 16, qint64(512), qint64(1)}) {
+        const QByteArray zeros(block, '\0');
+        while (filler.write(zeros) == block) {
+        }
+    }
+}
+
 ScopedTmpfs::ScopedTmpfs(const QString& folder, const QString& options) : folder_(folder)
 {
     mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0,

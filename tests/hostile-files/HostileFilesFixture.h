@@ -106,6 +106,9 @@ private:
     bool mounted_ = false;
 };
 
+// Fills the disk that holds file with it (made anew), to its last byte.
+void FillDisk(const QString& file);
+
 // The writes that the pass-through file system fails, as a failing disk
 // fails them while its files still read: those of every file whose name
 // begins with a dot (the program's new files) with hidden, and of every

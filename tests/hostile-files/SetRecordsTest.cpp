@@ -578,18 +578,6 @@ TEST_F(SetRecordsTest, AKilledSetsOwnJournalIsUndoneOnlyByTheReadThatFinishesThe
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
 }
 
-// Fills the disk that holds file with it, to its last page.
-void FillDisk(const QString& file)
-{
-    QFile filler(file);
-    ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    for (const qint64 block : {qint64(1) << 16, qint64(512)}) {
-        const QByteArray zeros(block, '\0');
-        while (filler.write(zeros) == block) {
-        }
-    }
-}
-
 // A save of the three files that the disk fails on the first, second or
 // third file once the records of the set are written, in both journal
 // modes: full (a small file system, filled as the file before it is done),

@@ -81,7 +81,10 @@ TEST_F(LfqEditorTest, ReportHoldsTheHeaderTheDatesAndTheMatrix)
     // A report that cannot be written is reported.
     dialog->queuePath(path("missing/folder/report.tab"));
     w.Export();
-    EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
+    // In the words of every write's refusal, naming the folder missing.
+    EXPECT_EQ(responder->lastText(), "The file " + path("missing/folder/report.tab") +
+                                         " cannot be written: the folder " + path("missing/folder") +
+                                         " does not exist.");
 
     // Printed to a PDF file.
     EXPECT_GT(ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Grouped Length Frequencies"), 500);

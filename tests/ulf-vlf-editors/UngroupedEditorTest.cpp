@@ -451,7 +451,10 @@ TEST_F(SampleEditorTest, TheUngroupedReportHoldsTheHeaderTheMeasuresAndTheRemark
     EXPECT_TRUE(responder->messages().empty());
     dialog->queuePath(path("missing/folder/report.tab"));
     w.Export();
-    EXPECT_EQ(responder->lastText(), "The report could not be written to " + path("missing/folder/report.tab") + ".");
+    // In the words of every write's refusal, naming the folder missing.
+    EXPECT_EQ(responder->lastText(), "The file " + path("missing/folder/report.tab") +
+                                         " cannot be written: the folder " + path("missing/folder") +
+                                         " does not exist.");
 
     ExpectPrintedAsPdf(w, path("report.pdf"), "Tanvo II: Ungrouped Length Frequencies");
 }

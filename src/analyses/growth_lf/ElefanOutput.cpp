@@ -7,7 +7,6 @@
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
 #include "graphics/PrintDialogService.h"
-#include "storage/WriteHooks.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -16,15 +15,6 @@
 
 namespace {
 const QString kDataSaved = QStringLiteral("Data Saved");
-const QString kNotSaved = QStringLiteral("Data Not Saved");
-
-// Says why, in the save routine's words ("The file F cannot be written: the
-// disk that holds the folder D is full.").
-void ReportNotSaved(const QString& what, const QString& fileName, const QString& reason)
-{
-    ShowMessage(WithFinalPeriod(what + QStringLiteral(" could not be saved in %1: %2").arg(fileName, reason)),
-                MsgButtons::OK, MsgIcon::Exclamation, kNotSaved);
-}
 
 void SaveKScanPlot(const PictureArea& picture)
 {
@@ -32,12 +22,8 @@ void SaveKScanPlot(const PictureArea& picture)
         GetSaveFileName(QStringLiteral("Save image..."), QStringLiteral("Windows Bitmap (*.bmp);;All files (*.*)"));
     if (fileName.isEmpty())
         return;
-    QString error;
-    if (!picture.saveBitmap(fileName, &error)) {
-        if (!IsDeclinedWrite(error))
-            ReportNotSaved(QStringLiteral("The K-scan plot"), fileName, error);
-        return;
-    }
+    if (!picture.saveBitmap(fileName))
+        return; // the export routine has said why
     ShowMessage(QStringLiteral("The K-scan plot was saved in ") + fileName + QStringLiteral("."), MsgButtons::OK,
                 MsgIcon::Information, kDataSaved);
 }
@@ -48,12 +34,8 @@ void SaveSurfaceTable(const std::vector<QStringList>& cells)
         GetSaveFileName(QStringLiteral("Save table..."), QStringLiteral("Tab Delimited File (*.tab);;All files (*.*)"));
     if (fileName.isEmpty())
         return;
-    QString error;
-    if (!WriteExportFile(fileName, ExportKind::Export, SurfaceReportText(cells).toUtf8(), &error)) {
-        if (!IsDeclinedWrite(error))
-            ReportNotSaved(QStringLiteral("The response surface table"), fileName, error);
-        return;
-    }
+    if (!WriteExportFile(fileName, ExportKind::Export, SurfaceReportText(cells).toUtf8()))
+        return; // the export routine has said why
     ShowMessage(QStringLiteral("The response surface table was saved in ") + fileName + QStringLiteral("."),
                 MsgButtons::OK, MsgIcon::Information, kDataSaved);
 }
@@ -182,10 +164,7 @@ void OutputSurfaceTable(const SurfaceReportInput& surface, const ResultOrigin& o
     if (choice == PrintChoice::Save)
         SaveSurfaceTable(cells);
     else if (origin.confirm()) {
-        QString error;
-        if (!PrintOntoOutput(printer, [&](QPrinter& onto) { return PrintSurfaceReport(onto, cells); }, &error) &&
-            !IsDeclinedWrite(error))
-            ReportPrintFailure();
+        PrintOntoOutput(printer, [&](QPrinter& onto) { return PrintSurfaceReport(onto, cells); });
     }
 }
 
@@ -201,10 +180,7 @@ void OutputELEFANResults(const PictureArea& picture, std::unique_ptr<frmOutELEFA
             SaveKScanPlot(picture);
         } else if (choice == PrintChoice::Print && report) {
             report->picOut(0)->setPicture(picture.image());
-            QString error;
-            if (!PrintOntoOutput(printer, [&](QPrinter& onto) { return report->PrintForm(onto); }, &error) &&
-                !IsDeclinedWrite(error))
-                ReportPrintFailure(*report);
+            PrintOntoOutput(printer, [&](QPrinter& onto) { return report->PrintForm(onto); });
         }
     } else if (mode == kOutputSurface) {
         OutputSurfaceTable(

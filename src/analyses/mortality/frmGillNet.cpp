@@ -325,6 +325,9 @@ void frmGillNet::save()
         QLatin1Char('.') + (suffix.compare(QLatin1String("prb"), Qt::CaseInsensitive) == 0 ? suffix
                                                                                             : QStringLiteral("PRB"));
     const QString files[3] = {B + extension, B + QLatin1Char('1') + extension, B + QLatin1Char('2') + extension};
+    // A name where no file can be written is refused before the question.
+    if (RefuseWriteTargets({files[0], files[1], files[2]}, QStringLiteral("Save Failed")))
+        return;
     const MsgResult answer =
         ShowMessage(QStringLiteral("The cumulative probability curve will be saved on ") + files[0] +
                         QStringLiteral(" and the selection curve for the two gillnets will be saved on ") + files[1] +

@@ -8,7 +8,6 @@
 #include "core/MessageService.h"
 #include "graphics/PrintDialogService.h"
 #include "graphics/ReportWindow.h"
-#include "storage/WriteHooks.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -201,9 +200,6 @@ void frmPaulyM::PrintResult()
     QPrinter printer(QPrinter::HighResolution);
     if (!ChooseDefaultPrinter(printer, QStringLiteral("Print")))
         return;
-    QString error;
-    if (!PrintOntoOutput(printer, [this](QPrinter& onto) { return PrintResult(onto); }, &error) &&
-        !IsDeclinedWrite(error))
-        ShowMessage(QStringLiteral("The report could not be printed. Please check the printer."), MsgButtons::OK,
-                    MsgIcon::Exclamation, QStringLiteral("Print"));
+    // A failure is said by the print routine.
+    PrintOntoOutput(printer, [this](QPrinter& onto) { return PrintResult(onto); });
 }

@@ -1,5 +1,6 @@
 #include "analyses/mpa/SeparationSave.h"
 
+#include "common/DestinationFile.h"
 #include "common/ResultSources.h"
 #include "core/MessageService.h"
 #include "storage/WriteHooks.h"
@@ -10,7 +11,8 @@ bool SaveGroupsToMSD(ResultSources& sources, const QString& msdPath, const MSDHe
                      const MSDSampleDate& date, const std::vector<MSDGroup>& groups)
 {
     const ResultsSave save(sources);
-    if (!save.confirm())
+    // A name where no file can be written is refused before the question.
+    if (!save.confirm() || RefuseWriteTargets({msdPath}, QStringLiteral("Save Failed")))
         return false;
     if (!QFileInfo(msdPath).isFile() &&
         ShowMessage(QStringLiteral("The file ") + msdPath + QStringLiteral(" will be created. Proceed?"),

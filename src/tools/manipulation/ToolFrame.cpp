@@ -198,6 +198,32 @@ QString ToolWindow::destinationPath() const
     return DestinationPath(destinationBox_->text(), sourceBox_ ? sourceBox_->text() : QString(), typeExtension_);
 }
 
+namespace {
+// What a refused write of a tool left at its destination: a name that is a
+// link leading round a circle or to nowhere names no file, and what was left
+// there is its links.
+QString LeftAtDestination(const QString& destination)
+{
+    const QFileInfo named(destination);
+    return named.isSymLink() && !named.exists()
+               ? QStringLiteral("the links that name leads through were left as they were")
+               : QStringLiteral("any file of that name was left as it was");
+}
+} // namespace
+
+bool ToolWindow::refuseDestination() const
+{
+    const QString destination = destinationPath();
+    if (destination.isEmpty())
+        return false;
+    const WriteTarget named = TargetOfWrite(destination);
+    if (named.refusal.isEmpty())
+        return false;
+    tellWriteFailure(destination, QStringLiteral("The file ") + QDir::toNativeSeparators(destination), named.refusal,
+                     LeftAtDestination(destination));
+    return true;
+}
+
 bool ToolWindow::chooseDestination()
 {
     const QString name = GetSaveFileName(QStringLiteral("Save..."), kLFQFilter, ProgramFolder());
@@ -312,13 +338,8 @@ bool ToolWindow::finishWithFile(const LFQData& data, const ComputedFrom& sources
         written = WriteToolDestination(destination, data, sources, &error, precision);
     }
     if (!written) {
-        // A name that is a link leading round a circle or to nowhere names
-        // no file: what was left there is its links.
-        const QFileInfo named(destination);
-        const QString left = named.isSymLink() && !named.exists()
-                                 ? QStringLiteral("the links that name leads through were left as they were")
-                                 : QStringLiteral("any file of that name was left as it was");
-        tellWriteFailure(destination, QStringLiteral("The file ") + QDir::toNativeSeparators(destination), error, left);
+        tellWriteFailure(destination, QStringLiteral("The file ") + QDir::toNativeSeparators(destination), error,
+                         LeftAtDestination(destination));
         return false;
     }
     ShowMessage(doneText, MsgButtons::OK, MsgIcon::Information, doneTitle);

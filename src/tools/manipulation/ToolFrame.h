@@ -120,6 +120,12 @@ protected:
     // The file the destination box names (DestinationPath): what the tool
     // checks, writes and reports. Empty when the box is.
     QString destinationPath() const;
+    // Tells the user, and returns true, when the destination box names no
+    // file a write could go into (a folder at the name: TargetOfWrite), in
+    // the words of a refused write of the tool (tellWriteFailure). Every
+    // tool asks this before it asks anything (a processing time, "will be
+    // created") or does its work.
+    bool refuseDestination() const;
     // The save dialog of the destination; the chosen path replaces the box's
     // text. False when cancelled.
     bool chooseDestination();

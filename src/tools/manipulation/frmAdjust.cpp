@@ -81,7 +81,7 @@ void frmAdjust::adjust()
                     QStringLiteral("Invalid Data"));
         return;
     }
-    if (!checkSourceExists(source))
+    if (refuseDestination() || !checkSourceExists(source))
         return;
     if (const ScopedRefusalTitle named(WindowNameOf(this)); !ValidateClassSize(txtAdjust[4]->text()))
         return;

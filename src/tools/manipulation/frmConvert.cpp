@@ -140,7 +140,7 @@ void frmConvert::convert()
                     MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
-    if (!checkSourceExists(source))
+    if (refuseDestination() || !checkSourceExists(source))
         return;
     const std::optional<LFQData> data = readSourceBusy(source);
     if (!data)

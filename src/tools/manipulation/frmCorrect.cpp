@@ -172,6 +172,8 @@ void frmCorrect::correct()
                     QStringLiteral("Invalid Data"));
         return;
     }
+    if (refuseDestination())
+        return;
     std::optional<LFQData> data;
     std::vector<double> probabilities;
     // What the corrected file is computed from: the source and, in file

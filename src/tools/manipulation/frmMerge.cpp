@@ -67,6 +67,8 @@ void frmMerge::merge()
                     MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
+    if (refuseDestination())
+        return;
     if (!FileExistsOrOutOfReach(first) || !FileExistsOrOutOfReach(second)) {
         ShowMessage(QStringLiteral("Source file(s) cannot be located. Please check the inputs."), MsgButtons::OK,
                     MsgIcon::Exclamation, QStringLiteral("File Not Found"));

@@ -220,7 +220,7 @@ void frmPool::save()
                     QStringLiteral("Invalid Data"));
         return;
     }
-    if (!checkSourceExists(txtPool[0]->text()) || !source_)
+    if (refuseDestination() || !checkSourceExists(txtPool[0]->text()) || !source_)
         return;
     // The pools are made of the file as it is now.
     if (!sourceStillListed(loadedPath_, source_, [this](const QString& path) { Initialize(path); }))

@@ -149,7 +149,7 @@ void frmRaise::raise()
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Action"));
         return;
     }
-    if (!checkSourceExists(source))
+    if (refuseDestination() || !checkSourceExists(source))
         return;
     const int method = GetRaiseMethod();
     if (method == 0)

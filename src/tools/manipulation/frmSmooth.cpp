@@ -89,7 +89,7 @@ void frmSmooth::smooth()
                     QStringLiteral("Invalid Data"));
         return;
     }
-    if (!checkSourceExists(source))
+    if (refuseDestination() || !checkSourceExists(source))
         return;
     const QString destination = destinationPath();
     const std::optional<LFQData> data = readSourceBusy(source);
