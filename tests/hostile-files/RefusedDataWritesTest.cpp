@@ -39,19 +39,6 @@ namespace {
 
 using RefusedDataWritesTest = TempDirTest;
 
-// Every block of a file system taken by the file at filler: written until
-// the system refuses (no room left), in ever smaller pieces.
-void FillDisk(const QString& filler)
-{
-    const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-    ASSERT_GE(fd, 0);
-    const std::vector<char> zeros(std::size_t(1) << 20);
-    for (std::size_t piece = zeros.size(); piece > 0; piece /= 16)
-        while (::write(fd, zeros.data(), piece) > 0) {
-        }
-    ::close(fd);
-}
-
 // What a save was told: done or not, and the messages' words.
 struct Told {
     bool done = false;

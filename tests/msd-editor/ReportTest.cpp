@@ -153,8 +153,9 @@ TEST_F(MsdEditorTest, MeansInMetresShowTheDigitsOfTheSameMeansInMillimetres)
             EXPECT_EQ(s.exportedSd, s.sd);
             if (u == 0)
                 mmShown = ShownMm(fish.decimals[0], unit);
-            else if (TakenAsMillimetres(fish, unit))
+            else if (TakenAsMillimetres(fish, unit)) {
                 EXPECT_NEAR(ShownMm(s.grid[0].section(p, 1).size(), unit), mmShown, 1e-9 * mmShown);
+            }
         }
     }
 
