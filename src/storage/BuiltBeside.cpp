@@ -166,9 +166,11 @@ bool BuiltBeside::replace(const QString& target, QString* error, RenameOver over
         *dataFile = false;
     if (!sync(target, error))
         return false;
-    const auto rename = [&] {
+    const auto rename = [&](const FoundUnchanged& unchanged) {
         int err = 0;
-        return file_.renameOver(target, &err) ? 0 : err;
+        if (file_.renameOver(target, &err, unchanged))
+            return 0;
+        return err == 0 ? kFoundPutBack : err;
     };
     switch (SettledThenUnderLocks(target, true, QStringLiteral("replaced"), rename, error, over)) {
     case UnderLocks::Done: NoteSaveStep(SaveStep::Replaced, target); return true;

@@ -127,8 +127,12 @@ bool EngineWriteLock::take()
     if ((rc & 0xff) == SQLITE_NOTADB) {
         connection_.close();
         noDatabase_ = PlainFile(file_, O_RDWR, Links::Followed);
-        if (!noDatabase_.isOpen() || HoldEngineLockBytes(noDatabase_.fd()))
+        if (!noDatabase_.isOpen())
             return true;
+        if (HoldEngineLockBytes(noDatabase_.fd())) {
+            found_ = IdentityOfOpen(noDatabase_.fd());
+            return true;
+        }
         noDatabase_.close();
         rc = SQLITE_BUSY;
     }
@@ -216,6 +220,14 @@ bool EngineWriteLock::holdsDataFile()
         return value;
     };
     return first("PRAGMA integrity_check") == "ok" && first(kForeignSchemaCount) == "0";
+}
+
+bool EngineWriteLock::foundUnchanged() const
+{
+    if (!noDatabase_.isOpen())
+        return true;
+    const FileIdentity now = IdentityOfOpen(noDatabase_.fd());
+    return now.exists && now.size > 0 && now.size == found_.size && now.modifiedNs == found_.modifiedNs;
 }
 
 bool EngineWriteLock::readyForReplace()

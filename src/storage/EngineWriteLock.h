@@ -27,6 +27,7 @@
 // removed with its index by the engine, so that nothing of the old file lies
 // beside the name.
 #include "storage/EngineConnections.h"
+#include "storage/FileIdentity.h"
 #include "storage/JournalBeside.h"
 
 #include <QString>
@@ -79,6 +80,14 @@ public:
     // failed as another program was opening the file or making it) is told
     // so here, before it puts a file in its place.
     bool holdsDataFile();
+    // Whether the file locked is still as the lock found it: of a file that
+    // holds no database, the size and modification time it had as its lock
+    // bytes were taken (another program that makes a database of it empties
+    // it first, and no lock of the engine keeps it from that); any other
+    // file cannot change while the lock is held. A rename over the file
+    // asks it once the file is no longer at the name (RenameOverUnchanged,
+    // HiddenFiles.h): two calls of the system, whatever the file's size.
+    bool foundUnchanged() const;
 
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under
@@ -114,6 +123,7 @@ private:
     // held on it (HoldEngineLockBytes), so that no program makes one in it
     // while the step is taken.
     PlainFile noDatabase_;
+    FileIdentity found_; // as its lock bytes were taken
     JournalBeside refusal_;
     int failureCode_ = 0;  // the engine's code when no party was in the way, else 0
     int systemErrno_ = 0;  // the system's error number the engine saw last

@@ -14,13 +14,12 @@
 // attributes are asked of the file system itself, which also brings those
 // it keeps for the name up to date, for every later look at them (the
 // engine's among them). Local file systems answer as they always do.
-FileIdentity IdentityOf(const QString& path, Links links)
+namespace {
+FileIdentity identityAt(int dirfd, const char* name, int flags)
 {
     FileIdentity id;
     struct statx st {};
-    const QByteArray name = QFile::encodeName(path);
-    const int flags = AT_STATX_FORCE_SYNC | (links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW);
-    if (::statx(AT_FDCWD, name.constData(), flags, STATX_BASIC_STATS, &st) != 0)
+    if (::statx(dirfd, name, flags | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &st) != 0)
         return id;
     id.exists = true;
     id.plain = S_ISREG(st.stx_mode);
@@ -33,6 +32,15 @@ FileIdentity IdentityOf(const QString& path, Links links)
     id.statusChangedNs = std::int64_t(st.stx_ctime.tv_sec) * 1'000'000'000 + st.stx_ctime.tv_nsec;
     return id;
 }
+} // namespace
+
+FileIdentity IdentityOf(const QString& path, Links links)
+{
+    const QByteArray name = QFile::encodeName(path);
+    return identityAt(AT_FDCWD, name.constData(), links == Links::Followed ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+FileIdentity IdentityOfOpen(int fd) { return identityAt(fd, "", AT_EMPTY_PATH); }
 
 bool MayBeWritten(const QString& path)
 {

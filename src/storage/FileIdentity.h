@@ -23,6 +23,8 @@ struct FileIdentity {
 // Of the file at path itself (a link is a link), or of the file a link leads to.
 enum class Links { NotFollowed, Followed };
 FileIdentity IdentityOf(const QString& path, Links links = Links::NotFollowed);
+// Of the file open on fd, whatever name it has now, or none.
+FileIdentity IdentityOfOpen(int fd);
 
 // Whether this process may write the file or folder at path, as the system
 // judges it when the file is opened (a read-only mount refuses everyone).

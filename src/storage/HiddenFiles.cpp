@@ -1,6 +1,7 @@
 #include "storage/HiddenFiles.h"
 
 #include "storage/EngineConnections.h"
+#include "storage/EngineHeaders.h"
 #include "storage/FileLocks.h"
 #include "storage/FolderSync.h"
 #include "storage/LockWait.h"
@@ -434,12 +435,45 @@ int BuildingFile::copyBeside(const QString& source, const QString& suffix)
     return ::close(fd) != 0 && err == 0 ? errno : err;
 }
 
-bool BuildingFile::renameOver(const QString& target, int* err)
+int RenameOverUnchanged(const QString& from, const QString& to, const std::function<bool()>& foundUnchanged,
+                        bool* putBack)
 {
-    if (::rename(encoded(path_).constData(), encoded(target).constData()) != 0) {
-        *err = errno;
-        return false;
+    *putBack = false;
+    const QByteArray source = encoded(from), target = encoded(to);
+    const auto renamed = [&] { return ::rename(source.constData(), target.constData()) == 0 ? 0 : errno; };
+    if (!foundUnchanged)
+        return renamed();
+    PlainFile incoming(from, O_RDWR);
+    const bool held = incoming.isOpen() && HoldEngineLockBytes(incoming.fd());
+    const auto exchanged = [&] {
+        const int rc = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
+        return rc == 0 ? 0 : errno;
+    };
+    int err = exchanged();
+    if (err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP) {
+        err = renamed(); // NFS, SMB: the last check was made just before
+    } else if (err == ENOENT && IdentityOf(from).exists && !IdentityOf(to).exists) {
+        // Nothing to replace any more: the name is taken only while free.
+        err = 0;
+        renameWithoutReplacing(source, target, &err);
+    } else if (err == 0 && foundUnchanged()) {
+        ::unlink(source.constData()); // the file found, gone as the rename would have made it go
+    } else if (err == 0) {
+        // Where the exchange back fails (another program renamed one of the
+        // two meanwhile) the new file stays, and the one found is left
+        // under the building name, a minute at least after its change.
+        *putBack = exchanged() == 0;
     }
+    if (held)
+        LetGoEngineLockBytes(incoming.fd());
+    return err;
+}
+
+bool BuildingFile::renameOver(const QString& target, int* err, const std::function<bool()>& foundUnchanged)
+{
+    bool putBack = false;
+    if ((*err = RenameOverUnchanged(path_, target, foundUnchanged, &putBack)) != 0 || putBack)
+        return false;
     kept_ = true; // it is the target now
     noteBuildingFile(path_, false);
     SyncFolderOf(target);
@@ -857,18 +891,35 @@ bool SetFileMayBePlaced(const SetFile& file)
            NamesOf(file.target)(Kind::Building, nameOf(file.building)) && !heldByItsWork(file.building);
 }
 
-bool PlaceSetFile(const SetFile& file, int* err)
+bool FinishStoppedExchange(const SetFile& file)
+{
+    if (file.put != SetFile::Put::Rename || !SetFileMayBePlaced(file))
+        return false;
+    const auto database = [](const QString& path) {
+        return ParseDatabaseHeader(FirstBytesOf(path, kDatabaseHeaderBytes), IdentityOf(path).size).pageSize != 0;
+    };
+    if (database(file.building) || !database(file.target))
+        return false;
+    removePlain(file.building);
+    SyncFolderOf(file.target);
+    return true;
+}
+
+bool PlaceSetFile(const SetFile& file, int* err, const std::function<bool()>& foundUnchanged, bool* putBack)
 {
     *err = 0;
+    bool found = false;
+    if (putBack)
+        *putBack = false;
     if (!IdentityOf(file.building).exists)
         return true; // put in place already
     if (!SetFileMayBePlaced(file))
         return false;
-    if (file.put == SetFile::Put::NewName ? !renameWithoutReplacing(encoded(file.building), encoded(file.target), err)
-                                          : ::rename(encoded(file.building).constData(),
-                                                     encoded(file.target).constData()) != 0) {
-        if (*err == 0)
-            *err = errno;
+    if (file.put == SetFile::Put::NewName
+            ? !renameWithoutReplacing(encoded(file.building), encoded(file.target), err)
+            : (*err = RenameOverUnchanged(file.building, file.target, foundUnchanged, &found)) != 0 || found) {
+        if (putBack)
+            *putBack = found;
         return false;
     }
     SyncFolderOf(file.target);

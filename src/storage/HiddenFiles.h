@@ -63,11 +63,13 @@ public:
     // Writes the content of the plain file at source into a new file named
     // as it with suffix ("-journal"), removed with it; 0, or the error number.
     int copyBeside(const QString& source, const QString& suffix);
-    // Renames it over target in one step, the folder synced after it (on
-    // the disk once the file is: SyncFolderOf); false, with the system's
-    // error number in err, when it cannot. The caller holds the folder's
-    // FolderReplaceLock and has made its last checks under it.
-    bool renameOver(const QString& target, int* err);
+    // Renames it over target in one step (RenameOverUnchanged), the folder
+    // synced after it (on the disk once the file is: SyncFolderOf); false,
+    // with the system's error number in err, when it cannot, or with err 0
+    // when the file found had changed and was put back (it is then still
+    // this building file). The caller holds the engine's write lock on the
+    // target and has made its last checks under it.
+    bool renameOver(const QString& target, int* err, const std::function<bool()>& foundUnchanged = {});
     // Gives it the name, a file's absolute path in its folder, only while no
     // file has that name (it never replaces one), the folder synced after it;
     // false, with EEXIST or the system's error number in err, when it cannot.
@@ -168,12 +170,33 @@ QStringList SetRecordsBeside(const QString& target, const QStringList& names);
 // no live save holds, and the target absent or a plain file: one that may be
 // put in place.
 bool SetFileMayBePlaced(const SetFile& file);
+// Renames from over to (both absolute paths in one folder) in one step, to
+// always naming a file. With foundUnchanged (the check that the file found
+// at to is still as the engine's lock found it, EngineWriteLock.h), the
+// two names are exchanged instead, the file found then checked, no longer at
+// its name: unchanged, it goes (under from's name); changed (another program
+// emptied it to make a data file of it, between the last check and the
+// rename), the two are exchanged back, and *putBack says so. Meanwhile the
+// new file is held as the engine's writer holds a file, so that no program
+// writes in it while it lies at to for that instant (one that opened it then
+// finds it moved at its first write: the engine refuses it). A file system
+// that cannot exchange two names renames. 0, or the system's error number.
+int RenameOverUnchanged(const QString& from, const QString& to, const std::function<bool()>& foundUnchanged,
+                        bool* putBack);
+// Whether the building name of file (Put::Rename) holds, instead of its
+// new file, the file that was at the target: the set's rename exchanged the
+// two names (RenameOverUnchanged) and was stopped before that file went,
+// which it then removes (what the rename replaces). A set's new file is
+// always a database of the engine, the file it replaces none.
+bool FinishStoppedExchange(const SetFile& file);
 // Puts a new file of a finished set in place of its target by its name
 // (Put::Rename: over the target; Put::NewName: only while no file has the
 // name, EEXIST in err otherwise), when SetFileMayBePlaced, the folder synced
 // after it; true when it was put in place (or was already). The caller holds the engine's write lock on
-// a database it renames over (ReplaceUnderLocks.h).
-bool PlaceSetFile(const SetFile& file, int* err);
+// a database it renames over (ReplaceUnderLocks.h); with foundUnchanged,
+// as RenameOverUnchanged: false with *putBack when the file found was put back.
+bool PlaceSetFile(const SetFile& file, int* err, const std::function<bool()>& foundUnchanged = {},
+                  bool* putBack = nullptr);
 // Removes the records of a set (once it is finished), and with undo its
 // building files and their journals first (a set whose new files were not
 // all complete): those nobody holds and whose minute is over (younger ones

@@ -143,15 +143,20 @@ Finished finishContent(const SetFile& f, Found found, QString* why)
 Finished placeByName(const SetFile& f)
 {
     bool taken = false; // another program's file has the new name
-    const auto place = [&f, &taken] {
+    const auto place = [&f, &taken](const FoundUnchanged& unchanged) {
         int err = 0;
-        if (PlaceSetFile(f, &err))
+        bool putBack = false; // a file found that another program was making a data file of
+        if (PlaceSetFile(f, &err, unchanged, &putBack))
             return 0;
+        if (putBack)
+            return kFoundPutBack;
         taken = f.put == SetFile::Put::NewName && err == EEXIST;
         return taken ? 0 : -1;
     };
+    if (FinishStoppedExchange(f))
+        return Finished::Written;
     if (f.put == SetFile::Put::NewName) {
-        if (place() != 0)
+        if (place({}) != 0)
             return Finished::NotNow;
         return taken ? Finished::LeftAsFound : Finished::Written;
     }

@@ -112,7 +112,7 @@ LockedFile checkLocked(const EngineWriteLock& engine, const QString& target, QSt
 }
 } // namespace
 
-UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
+UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const UnderLocksAct& act,
                          QString* error, RenameOver over)
 {
     // A step the folder refuses for a reason known beforehand changes
@@ -217,9 +217,16 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
                 return UnderLocks::DataFile;
             }
         }
-        if (const int err = act(); err != 0) {
+        // The file found may still change until it is no longer at the name
+        // (emptied by a program that makes a data file of it, which no lock
+        // keeps from that): the rename asks once it is done, and puts it back.
+        const FoundUnchanged unchanged =
+            keepDataFile ? FoundUnchanged([&engine] { return engine->foundUnchanged(); }) : FoundUnchanged();
+        if (const int err = act(unchanged); err != 0) {
             // Refused all the same, for a reason nobody could know first: the file goes back into its mode.
             engine->replaceFailed();
+            if (err == kFoundPutBack)
+                return UnderLocks::DataFile;
             if (err > 0)
                 FailWith(error, actFailure(err, target, rename, verb));
             return UnderLocks::Refused;
@@ -228,8 +235,8 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
     }
 }
 
-UnderLocks SettledThenUnderLocks(const QString& target, bool rename, const QString& verb,
-                                 const std::function<int()>& act, QString* error, RenameOver over)
+UnderLocks SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const UnderLocksAct& act,
+                                 QString* error, RenameOver over)
 {
     StartedAgain why = StartedAgain::Beside;
     for (int turn = 0; turn < kStartAgainLimit; ++turn) {

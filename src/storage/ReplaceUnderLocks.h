@@ -34,15 +34,27 @@ enum class UnderLocks {
 // connection another program has open on it would be left with a file no
 // longer at its name).
 enum class RenameOver { AnyFile, NoDataFile };
+// What a rename over NoDataFile asks once the file found is no longer at
+// the name (RenameOverUnchanged, HiddenFiles.h): whether it is still as the
+// engine's lock found it (EngineWriteLock::foundUnchanged). Empty for any
+// other step.
+using FoundUnchanged = std::function<bool()>;
+// What act returns when the file found had changed and was put back at its
+// name (another program was making a data file of it).
+constexpr int kFoundPutBack = -2;
 // act under the locks on target (rename: it puts a file in target's place;
 // else it removes target). act renames or removes; it returns 0, -1 when it
-// declined (error left as it is), or the system's error number. verb names
-// the step in a refusal ("replaced", "deleted"). A step that rests on what
+// declined (error left as it is), kFoundPutBack, or the system's error
+// number. verb names the step in a refusal ("replaced", "deleted"). A step
+// that rests on what
 // was read of target (ReadBasis.h) is taken only while target still holds
 // it, checked first under the engine's lock. A rename over NoDataFile is
 // taken only while the engine finds no data file in target under its lock
-// (EngineWriteLock::holdsDataFile), whatever was found there before.
-UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const std::function<int()>& act,
+// (EngineWriteLock::holdsDataFile), whatever was found there before, and is
+// given the check that the file found did not change meanwhile: a file put
+// back so is DataFile.
+using UnderLocksAct = std::function<int(const FoundUnchanged&)>;
+UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb, const UnderLocksAct& act,
                          QString* error, RenameOver over = RenameOver::AnyFile);
 // act under the locks, once what lies beside target is settled (or refuses
 // it): a journal that comes beside the file meanwhile is settled and the
@@ -50,6 +62,6 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
 // asked about with the locks let go, and the step tried again on Yes;
 // kStartAgainLimit turns in all at most (StorageMessages.h). Done, Refused
 // or DataFile.
-UnderLocks SettledThenUnderLocks(const QString& target, bool rename, const QString& verb,
-                                 const std::function<int()>& act, QString* error,
+UnderLocks SettledThenUnderLocks(const QString& target, bool rename, const QString& verb, const UnderLocksAct& act,
+                                 QString* error,
                                  RenameOver over = RenameOver::AnyFile);

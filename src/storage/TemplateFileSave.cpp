@@ -574,6 +574,7 @@ bool DeleteDataFile(const QString& path, QString* error)
         if (info.isSymLink())
             return remove() == 0;
         // A file that another program is writing is not deleted under it.
-        return SettledThenUnderLocks(name, false, QStringLiteral("deleted"), remove, error) == UnderLocks::Done;
+        return SettledThenUnderLocks(name, false, QStringLiteral("deleted"),
+                                     [&](const FoundUnchanged&) { return remove(); }, error) == UnderLocks::Done;
     }, Writes::Deletion);
 }

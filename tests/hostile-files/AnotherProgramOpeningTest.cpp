@@ -56,12 +56,22 @@ TEST_F(AnotherProgramOpeningTest, AConnectionOpenedAtAnyMomentOfASaveKeepsItsFil
         // a data file of (emptied, as a program that writes a new file over
         // an old one empties it) and keeps open.
         bool makes;
+        // The file emptied and opened at the moment, and the data file made
+        // in it only once the save is over: the other program held between
+        // the two, as a busy machine may hold it (a save that renamed over
+        // the file meanwhile would leave its commit in a file no longer at
+        // the name).
+        bool makesAfter = false;
     };
     const Row rows[] = {
         {"a data file opened, rollback mode", false, false},
         {"a data file opened, write-ahead-log mode", true, false},
         {"a data file made of a file that holds no database, rollback mode", false, true},
         {"a data file made of a file that holds no database, write-ahead-log mode", true, true},
+        {"a file that holds no database emptied and opened, the data file made after the save, rollback mode", false,
+         true, true},
+        {"a file that holds no database emptied and opened, the data file made after the save, write-ahead-log mode",
+         true, true, true},
     };
     int round = 0;
     for (const Row& row : rows) {
@@ -85,14 +95,18 @@ TEST_F(AnotherProgramOpeningTest, AConnectionOpenedAtAnyMomentOfASaveKeepsItsFil
             // what it does at the moment runs on while the save goes on.
             OtherProgram other(file, false);
             bool acted = false;
+            const std::string make =
+                row.logMode ? "PRAGMA journal_mode = WAL; CREATE TABLE theirs (x);" : "CREATE TABLE theirs (x);";
             const auto act = [&] {
                 if (row.makes) {
                     if (FileBytes(file) != kNotes)
                         return; // a data file there already: the program's
                     if (::truncate(QFile::encodeName(file).constData(), 0) != 0)
                         return;
-                    other.runMeanwhile(row.logMode ? "PRAGMA journal_mode = WAL; CREATE TABLE theirs (x);"
-                                                   : "CREATE TABLE theirs (x);");
+                    if (row.makesAfter)
+                        ASSERT_EQ(other.value("SELECT 'opened'"), "opened"); // no lock taken
+                    else
+                        other.runMeanwhile(make);
                 } else {
                     other.runMeanwhile("SELECT count(*) FROM \"Grouped_LF\"");
                 }
@@ -119,6 +133,8 @@ TEST_F(AnotherProgramOpeningTest, AConnectionOpenedAtAnyMomentOfASaveKeepsItsFil
             moments = std::max(moments, calls);
             if (!acted)
                 continue; // nothing there for the other program to act on at that moment
+            if (row.makesAfter)
+                other.runMeanwhile(make);
             // A database of its own made only where it had the engine's locks.
             if (other.ranMeanwhile() != SQLITE_OK && row.makes)
                 continue;

@@ -252,3 +252,57 @@ TEST_F(PowerCutsTest, ASaveToldDoneHoldsAfterACutAtEveryMomentAndNoneLeavesAFile
         EXPECT_GT(t.states, t.atTheEnd);
     }
 }
+
+// A file of a set that holds no database is replaced by an exchange of the
+// two names (the file found checked once it left the name): a cut after the
+// exchange, before the file found went, leaves it under the building name
+// and the new file at the name. The next read ends the set all new, says
+// nothing (nobody else wrote any of its files), and leaves the file found
+// under no name.
+TEST_F(PowerCutsTest, ASetCutAfterItsExchangeOverAFileThatHoldsNoDatabaseEndsAllNewOnceRead)
+{
+    ScopedScriptedResponder messages; // every question answered Yes
+    const QByteArray notes = "field notes, not a database\n";
+    const QString folder = path(QStringLiteral("set"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList names = {QStringLiteral("notes.XYF"), QStringLiteral("other.XYF")};
+    const QString found = QDir(folder).filePath(names[0]), other = QDir(folder).filePath(names[1]);
+    ASSERT_TRUE(WriteFileBytes(found, notes));
+    XYFile(folder, names[1], QStringLiteral("old"), 40, false);
+    RecordReplaceConsent(found);
+    RecordReplaceConsent(other);
+    RecordedChanges record;
+    record.start(folder);
+    QString error;
+    const bool saved = SaveTogether(folder, names, &error);
+    record.stop();
+    ASSERT_TRUE(saved) << error.toStdString();
+    ASSERT_EQ(record.unfollowed().join(u'\n').toStdString(), "");
+    record.layOut(record.last());
+    const QStringList newViews = {EngineView(found), EngineView(other)};
+    ASSERT_NE(newViews[0], kDamaged);
+    const auto foundUnderABuildingName = [&] {
+        for (const QString& hidden : HiddenFilesIn(folder))
+            if (FileBytes(QDir(folder).filePath(hidden)) == notes)
+                return true;
+        return false;
+    };
+    int stopped = 0;
+    for (const CutState& state : record.states()) {
+        record.layOut(state);
+        if (!foundUnderABuildingName() || EngineView(found) != newViews[0])
+            continue;
+        SCOPED_TRACE(state.moment);
+        ++stopped;
+        messages->clear();
+        try {
+            Database db(other, Database::Mode::ReadOnly);
+        } catch (const DatabaseError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+        EXPECT_EQ((QStringList{EngineView(found), EngineView(other)}), newViews);
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+        EXPECT_FALSE(foundUnderABuildingName());
+    }
+    EXPECT_GT(stopped, 0);
+}

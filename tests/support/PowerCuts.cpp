@@ -267,10 +267,11 @@ int hookedRename(int fromDir, const char* from, int toDir, const char* to, bool 
     const int rc = real();
     const int saved = errno;
     if (rc == 0 && (fromIn || toIn)) {
-        if (fromIn != toIn || exchange)
+        if (fromIn != toIn)
             RecordingHook::unfollowed(QStringLiteral("%1 %2 -> %3").arg(link ? "link" : "rename", from, to));
         else
-            RecordingHook::note({link ? Kind::Link : Kind::Rename, 0, 0, {}, fromName, toName, 0});
+            RecordingHook::note(
+                {link ? Kind::Link : exchange ? Kind::Exchange : Kind::Rename, 0, 0, {}, fromName, toName, 0});
     }
     errno = saved;
     return rc;
@@ -575,6 +576,10 @@ void applyToNames(std::map<QString, int>& names, const RecordedChanges::Change& 
         if (names.count(c.name))
             names[c.to] = names[c.name];
         break;
+    case Kind::Exchange:
+        if (names.count(c.name) && names.count(c.to))
+            std::swap(names[c.name], names[c.to]);
+        break;
     case Kind::Remove: names.erase(c.name); break;
     default: break;
     }
@@ -606,8 +611,10 @@ void RecordedChanges::stop()
         applyToNames(names, c);
         if (c.kind == Kind::Create)
             named(c.file, c.name);
-        if ((c.kind == Kind::Rename || c.kind == Kind::Link) && names.count(c.to))
+        if ((c.kind == Kind::Rename || c.kind == Kind::Link || c.kind == Kind::Exchange) && names.count(c.to))
             named(names[c.to], c.to);
+        if (c.kind == Kind::Exchange && names.count(c.name))
+            named(names[c.name], c.name);
     }
     // The record replayed whole must leave the folder as it is.
     QDir kept(folder_ + QStringLiteral("-kept"));

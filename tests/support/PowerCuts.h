@@ -3,8 +3,9 @@
 //
 // While a recording runs, every call of this process that changes a file of
 // the folder or a name in it is noted in order, with its file: writes, cuts,
-// syncs of a file and of the folder, creations, renames, links and
-// removals, whether the database engine makes them or the program itself.
+// syncs of a file and of the folder, creations, renames, links, exchanges
+// of two names and removals, whether the database engine makes them or the
+// program itself.
 // The test program interposes the C library's calls (its own definitions
 // of open, write, fsync, rename ... come before the library's, for the
 // engine's shared library too), so that it sees every call of the process
@@ -84,12 +85,12 @@ public:
 
     // One call noted.
     struct Change {
-        enum class Kind { Write, Cut, Sync, Create, Rename, Link, Remove, FolderSync };
+        enum class Kind { Write, Cut, Sync, Create, Rename, Link, Exchange, Remove, FolderSync };
         Kind kind = Kind::Write;
         int unit = 0;       // 0: the folder (names); else the file written, cut or synced
         qint64 at = 0;      // Write: the offset; Cut: the size
         QByteArray bytes;   // Write
-        QString name, to;   // Create, Remove: name; Rename, Link: name to to
+        QString name, to;   // Create, Remove: name; Rename, Link: name to to; Exchange: the two names
         int file = 0;       // Create: the file made
         qint64 modifiedNs = -1; // Write, Cut: the file's modification time after the call
     };
