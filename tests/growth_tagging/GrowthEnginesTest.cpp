@@ -1115,8 +1115,9 @@ TEST(LengthDigits, OneFishPastOneUnitChangesNoOtherDigits)
             EXPECT_EQ(LAALengthDecimals(laa), fish.decimals[u]);
             if (u == 0)
                 mmShown = ShownMm(decimals, unit);
-            else if (TakenAsMillimetres(fish, unit))
+            else if (TakenAsMillimetres(fish, unit)) {
                 EXPECT_NEAR(ShownMm(decimals, unit), mmShown, 1e-9 * mmShown);
+            }
         }
     }
 }
