@@ -738,16 +738,17 @@ int NoteSetWriteBegins(const QStringList& records, const QString& target)
     for (const QString& record : records) {
         if (folderOf(record) != folderOf(target) || !NamesOf(target)(Kind::Record, nameOf(record)))
             continue;
-        const int fd = ::open(encoded(record).constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            return errno;
+        // Opened as a plain file only: anything else put at its name (a
+        // pipe) is refused at once, never waited on.
+        PlainFile file(record, O_WRONLY);
+        if (!file.isOpen())
+            return file.error();
         struct stat st {};
-        int err = ::fstat(fd, &st) != 0 ? errno : 0;
+        int err = ::fstat(file.fd(), &st) != 0 ? errno : 0;
         if (err == 0 && st.st_size < 2)
             err = EINVAL;
-        if (err == 0 && ::pwrite(fd, "1", 1, st.st_size - 2) != 1)
+        if (err == 0 && ::pwrite(file.fd(), "1", 1, st.st_size - 2) != 1)
             err = errno != 0 ? errno : EIO;
-        ::close(fd);
         return err;
     }
     return ENOENT;
