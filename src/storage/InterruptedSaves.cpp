@@ -40,16 +40,21 @@ enum class Finished {
     NotNow,      // it could not be written now: the set is left for a later read
 };
 
-// Of a target that no longer holds what it held before the save: whether it
-// holds the new content already (the save's own commit went in before the
-// kill), by the digests of its content and of its new file's; else another
-// program wrote it since, whatever it holds now. Read only on this path,
-// and so at a cost that grows with the file only here.
-Finished newOrLeft(const SetFile& f)
+// Whether a target of a killed set holds the new content already (the
+// save's own commit went in before the kill or the disk's refusal), by the
+// digests of its content and of its new file's. Read only where the target
+// no longer holds what it held, or where the set cannot be finished now, and
+// so at a cost that grows with the file only there.
+bool holdsNewContent(const SetFile& f)
 {
     const QByteArray now = ContentDigestOf(f.target);
-    return !now.isEmpty() && now == ContentDigestOf(f.building) ? Finished::AlreadyNew : Finished::LeftAsFound;
+    return !now.isEmpty() && now == ContentDigestOf(f.building);
 }
+
+// Of a target that no longer holds what it held before the save: whether it
+// holds the new content already; else another program wrote it since,
+// whatever it holds now.
+Finished newOrLeft(const SetFile& f) { return holdsNewContent(f) ? Finished::AlreadyNew : Finished::LeftAsFound; }
 
 // How the target of a file of a killed set is found once what lay beside
 // it is settled (finishSet).
@@ -265,6 +270,12 @@ bool finishSet(const OwnSet& set)
                 return false;
             why = JournalBesideMessage(f.target, settled, QStringLiteral("replaced"));
             finished = false;
+            // Of the others, those that hold the new content already (the
+            // save's commit went into them before the disk refused this one)
+            // are told so, not as holding what they held.
+            for (const SetFile& other : waiting)
+                if (other.target != f.target && holdsNewContent(other))
+                    newFiles << other.target;
         }
     }
     std::vector<QString> written;

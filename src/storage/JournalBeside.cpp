@@ -230,6 +230,7 @@ bool ReadableAsItLies(const JournalBeside& beside)
 {
     using State = JournalBeside::State;
     return beside.state == State::None || beside.state == State::ReadOnlyLog ||
+           (beside.state == State::Unsettled && beside.readThroughLog) ||
            (beside.state == State::Busy && !beside.cancelled);
 }
 

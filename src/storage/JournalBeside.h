@@ -96,6 +96,11 @@ struct JournalBeside {
     // State::ReadOnlyLog: the log puts nothing into the file (no commit that
     // the engine's recovery finds, or only commits the file holds already).
     bool changesNothing = false;
+    // State::Unsettled: a log alone (no hot journal) whose result on a copy
+    // is a sound file of its type, which the disk would not let the engine
+    // write into the file: the engine reads the file through it as it lies,
+    // with its commits; nothing writes the file until it is written in.
+    bool readThroughLog = false;
     // State::Foreign: a hot journal whose header fits the file but whose
     // result is no sound file of its type: whose it is cannot be told. Were
     // it the file's own, the file without it would stay half written.
@@ -106,7 +111,8 @@ JournalBeside InspectJournalBeside(const QString& path);
 // Whether the file may be read as it lies with what beside was found beside
 // it: nothing to apply, a live writer's journal or log that the engine
 // waits for or reads (Busy, the wait not cancelled), or a log that this
-// user may not check in (ReadOnlyLog). Anything else refuses a read.
+// user may not check in (ReadOnlyLog) or the disk would not let in
+// (Unsettled, readThroughLog). Anything else refuses a read.
 bool ReadableAsItLies(const JournalBeside& beside);
 
 // Those of the log of the file in write-ahead-log mode at file (a path

@@ -164,6 +164,16 @@ Found foundNow(const QString& file)
     return {IdentityOf(file), IdentityOf(JournalOf(file)), IdentityOf(LogOf(file))};
 }
 
+// Whether the same files (by device and inode, or none) lie at the names,
+// whatever was written into them.
+bool sameFiles(const Found& a, const Found& b)
+{
+    const auto same = [](const FileIdentity& x, const FileIdentity& y) {
+        return x.exists == y.exists && x.device == y.device && x.inode == y.inode;
+    };
+    return same(a.file, b.file) && same(a.journal, b.journal) && same(a.log, b.log);
+}
+
 // A settle stopped by the file system: the folder's rights, a full disk, a
 // connection of another program that holds the file.
 JournalBeside cannotSettle(const JournalBeside& beside, int err, const QString& file)
@@ -661,10 +671,29 @@ private:
             // Replaced or settled by another program meanwhile, or held:
             // nothing applied, and nothing of this settle is left (a settle
             // that goes on keeps its own copies).
-            const bool unchanged = foundNow(file_) == found_;
+            const Found now = foundNow(file_);
+            const bool unchanged = now == found_;
+            // The disk refused the engine's undo (full, failing) while the
+            // same file and journal lie there: what moved meanwhile is the
+            // engine's own work under its exclusive lock (pages written back
+            // before the refusal; run by the superuser, the engine hands the
+            // journal it opens to the file's owner, which moves the journal's
+            // status time). The journal stays hot, and the next settle goes
+            // on with it as marked: the disk's refusal is what is told, not
+            // another program's work, however often it is tried.
+            const bool refusedByDisk = inPlace > 0 && inPlace != EBUSY && sameFiles(now, found_);
             if (marked_ && (inPlace == kFileReplaced || unchanged))
                 ClearSettleMark(journal_);
-            discardKept(kept_);
+            // The copies a mark left in the journal names stay with it.
+            if (!(marked_ && refusedByDisk && !unchanged))
+                discardKept(kept_);
+            if (refusedByDisk) {
+                // A log alone, sound on the copy, is read through as it lies.
+                JournalBeside refused = cannotSettle(beside_, inPlace, file_);
+                refused.readThroughLog =
+                    refused.state == JournalBeside::State::Unsettled && logApplied_ && !journalApplied_;
+                return StepEnd::end(refused);
+            }
             if (inPlace == kFileReplaced || !unchanged)
                 return StepEnd::again();
             if (inPlace == EBUSY || inPlace == kNotItsJournal)

@@ -427,9 +427,12 @@ void SettledDatabase::connect(const QString& path, Mode mode, const JournalBesid
 {
     if (beside.state == JournalBeside::State::Reading || (beside.state == JournalBeside::State::Busy && beside.cancelled))
         throw FileBusyError(JournalBesideMessage(path, beside, verb), beside.journal);
-    // A log this user may not check in is read through as the engine reads
-    // it; a connection that may write would write into it, and is refused.
-    const bool readThroughLog = beside.state == JournalBeside::State::ReadOnlyLog && mode == Mode::ReadOnly;
+    // A log this user may not check in, or the disk would not let in, is
+    // read through as the engine reads it; a connection that may write would
+    // write into it, and is refused.
+    const bool readThroughLog = (beside.state == JournalBeside::State::ReadOnlyLog ||
+                                 (beside.state == JournalBeside::State::Unsettled && beside.readThroughLog)) &&
+                                mode == Mode::ReadOnly;
     if (beside.state != JournalBeside::State::None && beside.state != JournalBeside::State::Busy && !readThroughLog)
         throw ForeignJournalError(JournalBesideMessage(path, beside, verb), beside.journal);
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;

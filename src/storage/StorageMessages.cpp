@@ -182,7 +182,8 @@ QString JournalBesideMessage(const QString& path, const JournalBeside& beside, c
             return interrupted + QStringLiteral(", and %1.").arg(DiskFullCause(beside.journal)) +
                    keepJournal(beside.journal) + QStringLiteral(" Please make room on the disk and try again.");
         return interrupted +
-               QStringLiteral(", and it could not be undone (%1).")
+               (isLog(beside.journal) ? QStringLiteral(", and they could not be written into it (%1).")
+                                      : QStringLiteral(", and it could not be undone (%1)."))
                    .arg(QString::fromLocal8Bit(std::strerror(beside.error))) +
                keepJournal(beside.journal) + QStringLiteral(" Please try again.");
     case JournalBeside::State::Busy: {

@@ -208,11 +208,14 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                     const Told told = kind.save(folder, source);
                     TickAtEveryEngineFileChange({});
                     const bool refused = writes >= write;
-                    // A read while the disk still refuses may be refused; it
-                    // damages nothing.
+                    // A read while the disk still refuses may be refused, for
+                    // what the disk refuses, never for another program's
+                    // work; it damages nothing.
                     for (const QString& target : targets) {
                         ScopedScriptedResponder messages;
                         ReadLFQ(target);
+                        const QString said = Said(messages).join(QLatin1Char('\n'));
+                        EXPECT_FALSE(said.contains(QStringLiteral("another program"))) << said.toStdString();
                     }
                     disk.work();
 

@@ -777,79 +777,128 @@ TEST_F(SetRecordsTest, ASetWhoseDataFileTheDiskRefusesOnceAfterItsJournalEndsAsI
                 }
 }
 
-// The same refusal of a data file's write in the rollback mode, the disk
-// going on refusing every write of that file: a read meanwhile says that
-// the save is not finished, and which files still hold what they held (it
-// never shows their old content without a word); the next read once the
-// disk is mended makes every file new.
+// The same refusal of a data file's write, the disk going on refusing every
+// write of that file. In the rollback mode a read meanwhile says that the
+// save is not finished, and which files still hold what they held (it never
+// shows their old content without a word), and a read of the first file,
+// whose own journal the disk keeps from being undone, is refused for the
+// disk's refusal; the next read once the disk is mended makes every file
+// new. In the write-ahead-log mode the set's commits are in the logs and the
+// disk refuses only their copying into the file: the save is done, and every
+// file reads new meanwhile, through its log, which stays until its pages
+// are in the file.
 TEST_F(SetRecordsTest, AReadOfASetTheDiskStillRefusesSaysThatItIsNotFinished)
 {
     if (const QString why = PassThroughMount::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     ScopedScriptedResponder messages;
-    int n = 0;
-    // The first file is left out: where the disk goes on refusing its
-    // writes, the engine cannot undo its own refused transaction there, and
-    // its hot journal then stands in the way of the read (told as another
-    // program's write) before the set's finish is reached.
-    for (const int err : {ENOSPC, EIO})
-        for (const int failing : {1, 2}) {
-            SCOPED_TRACE(std::string(err == ENOSPC ? "full, " : "input/output error, ") + "file " +
-                         std::to_string(failing + 1));
-            const QString under = path(QStringLiteral("under%1").arg(++n));
-            const QString folder = path(QStringLiteral("disk%1").arg(n));
-            FailingWrites refusing;
-            refusing.error = err;
-            refusing.call = {kGillnet[failing], false, 1, true, QStringLiteral("mended")};
-            const auto mount = OldFilesOnFailingDisk(under, folder, false, refusing);
-            if (HasFatalFailure())
-                return;
-            QString error;
-            ASSERT_FALSE(WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile(), &error));
-            // Refused on the first file before the engine wrote into it: no set to finish.
-            if (failing == 0 && error.endsWith(QStringLiteral("; nothing was saved, and every file was left as it was."))) {
-                EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
-                EXPECT_EQ(HiddenFilesIn(folder), QStringList());
-                continue;
-            }
-            std::vector<float> before(3, kOld);
-            for (int k = 0; k < failing; ++k)
-                before[std::size_t(k)] = kNew;
-            ASSERT_EQ(SavedScales(folder, path("look")), before) << error.toStdString();
-            ASSERT_FALSE(HiddenFilesIn(folder).isEmpty()) << error.toStdString();
-
-            messages->clear();
-            Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
-            QStringList all, old;
-            for (int k = 0; k < kGillnet.size(); ++k) {
-                all << QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[k]));
-                if (k >= failing)
-                    old << all.back();
-            }
-            const MessageRecord* told = nullptr;
-            for (const MessageRecord& m : messages->messages())
-                if (m.title == QStringLiteral("Interrupted Write Not Finished"))
-                    told = &m;
-            ASSERT_NE(told, nullptr) << messages->lastText().toStdString();
-            EXPECT_TRUE(told->text.startsWith(QStringLiteral("The save of %1 that was interrupted could not be "
-                                                             "finished now. ")
-                                                  .arg(ListedNames(all))))
-                << told->text.toStdString();
-            EXPECT_TRUE(told->text.contains(all[failing])) << told->text.toStdString();
-            EXPECT_TRUE(told->text.endsWith(QStringLiteral(" %1 still %2 what %3 held before that save, and %4 put "
-                                                           "in place the next time any of the files is read.")
-                                                .arg(ListedNames(old), old.size() == 1 ? "holds" : "hold",
-                                                     old.size() == 1 ? "it" : "they", old.size() == 1 ? "is" : "are")))
-                << told->text.toStdString();
-            EXPECT_EQ(SavedScales(folder, path("look")), before);
-
-            Write(QDir(under).filePath(QStringLiteral("mended")), "");
-            messages->clear();
-            Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
-            EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    // The rollback mode: the save refused, every read until the disk is
+    // mended tells the set not finished, then the next makes all new.
+    const auto readsTellSetNotFinished = [&](const QString& under, const QString& folder, int failing,
+                                             const QString& error) {
+        // Refused on the first file before the engine wrote into it: no set to finish.
+        if (failing == 0 && error.endsWith(QStringLiteral("; nothing was saved, and every file was left as it was."))) {
+            EXPECT_EQ(SavedScales(folder, path("look")), kAllOld);
             EXPECT_EQ(HiddenFilesIn(folder), QStringList());
-            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            return;
         }
+        std::vector<float> before(3, kOld);
+        for (int k = 0; k < failing; ++k)
+            before[std::size_t(k)] = kNew;
+        ASSERT_EQ(SavedScales(folder, path("look")), before) << error.toStdString();
+        ASSERT_FALSE(HiddenFilesIn(folder).isEmpty()) << error.toStdString();
+
+        messages->clear();
+        // The first file's own journal, which the disk keeps from being
+        // undone, keeps that file from being read, told as the disk's
+        // refusal; a later file's does not.
+        QString refused;
+        try {
+            Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+        } catch (const DatabaseError& e) {
+            refused = e.message();
+        }
+        if (failing == 0)
+            EXPECT_TRUE(refused.contains(QStringLiteral("holds a write to it that was interrupted, which must be "
+                                                        "undone first, and ")))
+                << refused.toStdString();
+        else
+            EXPECT_EQ(refused, QString());
+        QStringList all, old;
+        for (int k = 0; k < kGillnet.size(); ++k) {
+            all << QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[k]));
+            if (k >= failing)
+                old << all.back();
+        }
+        const MessageRecord* told = nullptr;
+        for (const MessageRecord& m : messages->messages())
+            if (m.title == QStringLiteral("Interrupted Write Not Finished"))
+                told = &m;
+        ASSERT_NE(told, nullptr) << messages->lastText().toStdString();
+        EXPECT_TRUE(told->text.startsWith(QStringLiteral("The save of %1 that was interrupted could not be "
+                                                         "finished now. ")
+                                              .arg(ListedNames(all))))
+            << told->text.toStdString();
+        EXPECT_TRUE(told->text.contains(all[failing])) << told->text.toStdString();
+        EXPECT_TRUE(told->text.endsWith(QStringLiteral(" %1 still %2 what %3 held before that save, and %4 put "
+                                                       "in place the next time any of the files is read.")
+                                            .arg(ListedNames(old), old.size() == 1 ? "holds" : "hold",
+                                                 old.size() == 1 ? "it" : "they", old.size() == 1 ? "is" : "are")))
+            << told->text.toStdString();
+        EXPECT_EQ(SavedScales(folder, path("look")), before);
+
+        Write(QDir(under).filePath(QStringLiteral("mended")), "");
+        messages->clear();
+        Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
+        EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    };
+    // The log mode: the save done, every file new through its log.
+    const auto readsNewThroughLogs = [&](const QString& under, const QString& folder, int failing, bool saved,
+                                         const QString& error) {
+        EXPECT_TRUE(saved) << error.toStdString();
+        const QString refusedFile = QDir(folder).filePath(kGillnet[failing]);
+        EXPECT_GT(QFileInfo(refusedFile + QStringLiteral("-wal")).size(), 0);
+        messages->clear();
+        for (const QString& name : kGillnet)
+            EXPECT_NO_THROW(Database(QDir(folder).filePath(name), Database::Mode::ReadOnly)) << name.toStdString();
+        EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+        Write(QDir(under).filePath(QStringLiteral("mended")), "");
+        Database(refusedFile, Database::Mode::ReadOnly);
+        EXPECT_EQ(QFileInfo(refusedFile + QStringLiteral("-wal")).size(), 0);
+        EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+    };
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const int err : {ENOSPC, EIO})
+            for (const int failing : {0, 1, 2}) {
+                SCOPED_TRACE(std::string(logMode ? "log mode, " : "rollback mode, ") +
+                             (err == ENOSPC ? "full, " : "input/output error, ") + "file " +
+                             std::to_string(failing + 1));
+                const QString under = path(QStringLiteral("under%1").arg(++n));
+                const QString folder = path(QStringLiteral("disk%1").arg(n));
+                FailingWrites refusing;
+                refusing.error = err;
+                refusing.call = {kGillnet[failing], false, 1, true, QStringLiteral("mended")};
+                const auto mount = OldFilesOnFailingDisk(under, folder, logMode, refusing);
+                if (HasFatalFailure())
+                    return;
+                QString error;
+                const bool saved = WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile(), &error);
+                if (logMode) {
+                    readsNewThroughLogs(under, folder, failing, saved, error);
+                } else {
+                    ASSERT_FALSE(saved);
+                    readsTellSetNotFinished(under, folder, failing, error);
+                }
+                if (HasFatalFailure())
+                    return;
+            }
 }
 
 // What another program does to the first file of a set killed at the
