@@ -457,7 +457,10 @@ int RenameOverUnchanged(const QString& from, const QString& to, const std::funct
         err = 0;
         renameWithoutReplacing(source, target, &err);
     } else if (err == 0 && foundUnchanged()) {
-        ::unlink(source.constData()); // the file found, gone as the rename would have made it go
+        // The file found, gone as the rename would have made it go. Where the
+        // system refuses, it stays under the building name, which the sweep of
+        // a later read removes (RemoveWorkLeftOver): the new file is in place.
+        ::unlink(source.constData());
     } else if (err == 0) {
         // Where the exchange back fails (another program renamed one of the
         // two meanwhile) the new file stays, and the one found is left

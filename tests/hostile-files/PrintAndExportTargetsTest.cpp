@@ -10,6 +10,7 @@
 #include "EditorTestSupport.h"
 #include "HeldLatch.h"
 #include "HostileFilesFixture.h"
+#include "TwoNormalCohorts.h"
 
 #include "analyses/mpa/ComponentGrid.h"
 #include "analyses/mpa/frmNORMSEP_Simplex.h"
@@ -20,7 +21,6 @@
 #include "core/FileDialogService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
-#include "datafiles/LFQWriter.h"
 #include "datafiles/MSDWriter.h"
 #include "datafiles/SharedData.h"
 #include "editors/lf/RegisterLfEditors.h"
@@ -40,7 +40,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -66,37 +65,6 @@ std::map<QString, qint64> Tree(const QString& folder)
                 tree[info.fileName() + QLatin1Char('/') + name] = size;
     }
     return tree;
-}
-
-// One sample of two normal groups (20 +- 2 cm, 3000 fish; 34 +- 3 cm, 2000
-// fish) over 60 classes of 1 cm from 10 cm, each class holding the fish
-// the normal distributions put between its limits.
-QString WriteTwoGroups(const QString& folder)
-{
-    LFQHeader h;
-    h.SpeciesName = QStringLiteral("Leiognathus");
-    h.Unit = QStringLiteral("cm");
-    h.LowerLimit = 10;
-    h.ClassInterval = 1;
-    h.SmallestML = 10.5;
-    h.NumClasses = 60;
-    h.LargestML = 69.5;
-    h.UpperLimit = 70;
-    h.NumSamples = 1;
-    const auto below = [](double x, double mean, double sd) {
-        return 0.5 * std::erfc((mean - x) / (sd * std::sqrt(2.0)));
-    };
-    Array2<double> f(1, 1, 1, 60, 0.0);
-    for (int c = 1; c <= 60; ++c) {
-        const double lower = 9.0 + c, upper = lower + 1;
-        f(1, c) = std::round(3000 * (below(upper, 20, 2) - below(lower, 20, 2)) +
-                             2000 * (below(upper, 34, 3) - below(lower, 34, 3)));
-    }
-    const QString path = CopyTemplateTo(QStringLiteral("LFQ"), folder, QStringLiteral("stock"));
-    QString error;
-    if (!WriteLFQFile(path, h, std::vector<SampleDate>{{1990, 3, 12}}, f, &error))
-        ADD_FAILURE() << error.toStdString();
-    return path;
 }
 
 void Click(QPushButton* button)
@@ -204,7 +172,7 @@ TEST_F(TempDirTest, EveryPrintAndExportOntoAFolderSaysSoBeforeAnyQuestionAndWrit
         ResetSharedData();
         const QString folder = path(QStringLiteral("case%1").arg(++n));
         ASSERT_TRUE(QDir().mkpath(folder));
-        const QString data = WriteTwoGroups(folder);
+        const QString data = WriteTwoNormalCohorts(folder, QStringLiteral("stock"));
         const QString target = QDir(folder).filePath(QString::fromLatin1(route.folder));
         ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/inside")));
         const auto before = Tree(folder);
