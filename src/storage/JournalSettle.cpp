@@ -2,6 +2,7 @@
 
 #include "core/MessageService.h"
 #include "core/WindowThread.h"
+#include "storage/ContentState.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileIdentity.h"
 #include "storage/FileLocks.h"
@@ -346,7 +347,7 @@ thread_local bool ownSettlesUntold = false;
 // became of the file found.
 bool toBeTold(const SettleReport& settled)
 {
-    if (ownSettlesUntold && settled.otherFilesJournal)
+    if (ownSettlesUntold && (settled.otherFilesJournal || settled.changedSinceOwnWrite))
         return false;
     return !ownSettlesUntold || !settled.keptFile.isEmpty() || settled.committed || settled.logChanged ||
            (settled.journalChanged && !settled.ownJournal);
@@ -408,8 +409,8 @@ struct StepEnd {
 // locked, so that no other process takes it for a killed save's.
 class SettleAttempt {
 public:
-    SettleAttempt(const QString& file, const QString& path)
-        : file_(file), path_(path), journal_(JournalOf(file)), log_(LogOf(file))
+    SettleAttempt(const QString& file, const QString& path, const RecordedContent* recorded)
+        : file_(file), path_(path), journal_(JournalOf(file)), log_(LogOf(file)), recorded_(recorded)
     {
     }
 
@@ -493,7 +494,7 @@ private:
         // the settle that judged the journal before it wrote anything.
         if (journalApplied_) {
             resumed_ = ReadSettleMark(journal_);
-            if (resumed_ && (resumed_->device != found_.file.device || resumed_->inode != found_.file.inode))
+            if (resumed_ && !SameDiskFile(resumed_->file, DiskKeyOf(found_.file, file_)))
                 resumed_.reset();
         }
         int err = 0;
@@ -504,15 +505,32 @@ private:
             err = copy_.copyBeside(journal_, QStringLiteral("-journal"));
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
-        report_.ownJournal = beside_.ownJournal;
-        report_.ownByMark = beside_.ownByMark;
-        report_.otherFilesJournal = beside_.otherFilesJournal;
         report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
         const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
             return StepEnd::again(); // written while it was copied
         if (applied > 0)
             return StepEnd::end(cannotSettle(beside_, applied, file_));
+        // Where a save's record keeps what the file held before that save,
+        // the journal undone on the copy tells whose the file as it lies is.
+        if (applied == 0 && journalApplied_ && recorded_ && beside_.evidence.hotJournal) {
+            ChangeEvidence evidence = beside_.evidence;
+            evidence.stateRecorded = !recorded_->state.isEmpty();
+            evidence.stateHolds = evidence.stateRecorded && RecordedStateHolds(file_, *recorded_);
+            evidence.contentRecorded = recorded_->contentKept();
+            if (evidence.contentRecorded)
+                evidence.content = MeasureHeld(copy_.path(), *recorded_);
+            if (!evidence.stateHolds && evidence.content != HeldContent::Other) {
+                const HalfDone halfDone = FileIsWriteHalfDone(file_, journal_, recorded_->newFile);
+                evidence.writeExplains =
+                    halfDone.explained && (halfDone.complete || evidence.content == HeldContent::AsBefore);
+            }
+            beside_.judge(evidence);
+        }
+        report_.ownJournal = beside_.ownJournal;
+        report_.ownByMark = beside_.ownByMark;
+        report_.otherFilesJournal = beside_.otherFilesJournal;
+        report_.changedSinceOwnWrite = beside_.changedSinceOwnWrite;
         if (applied < 0 || (!settledWhateverItLeaves() && !soundFileOfType(copy_.path(), path_))) {
             // A hot journal that fits the file's header, not proven the
             // file's own, whose result is no sound file: it may yet be the
@@ -629,8 +647,7 @@ private:
         if (!journalApplied_ || resumed_)
             return StepEnd::next();
         SettleMark mark;
-        mark.device = found_.file.device;
-        mark.inode = found_.file.inode;
+        mark.file = DiskKeyOf(found_.file, file_);
         mark.journalChanged = report_.journalChanged;
         mark.ownJournal = report_.ownJournal;
         mark.ownByMark = report_.ownByMark;
@@ -708,9 +725,12 @@ private:
         if (!super.isEmpty())
             RemoveColdSuperJournals(QFileInfo(super).absolutePath(), {QFileInfo(super).fileName()});
         JournalBeside after = InspectJournalBeside(file_);
-        if (journalApplied_ && report_.otherFilesJournal && report_.journalChanged) {
-            after.undidOtherFilesJournal = true;
-            after.keptAs = report_.keptFile;
+        after.undidOwnWrite = journalApplied_ && report_.ownJournal;
+        if (journalApplied_ && report_.journalChanged) {
+            after.undidOtherFilesJournal = report_.otherFilesJournal;
+            after.undidOverAnother = report_.changedSinceOwnWrite;
+            if (after.undidOtherFilesJournal || after.undidOverAnother)
+                after.keptAs = report_.keptFile;
         }
         return StepEnd::end(after);
     }
@@ -730,6 +750,7 @@ private:
     SettleReport report_;
     std::optional<SettleMark> resumed_; // the mark of a settle of this journal stopped half-way
     bool marked_ = false;               // this settle's mark is in the journal
+    const RecordedContent* recorded_;   // what a save's record keeps of the file's content (null: none)
 };
 } // namespace
 
@@ -758,12 +779,12 @@ private:
 // those the copy was made from, and nobody holds the file: another process
 // may have settled the file meanwhile, or put a new file in its place. Then
 // the copies kept go and all starts again.
-JournalBeside SettleJournal(const QString& path)
+JournalBeside SettleJournal(const QString& path, const RecordedContent* recorded)
 {
     const QString file = EngineFileOf(path);
     JournalBeside beside;
     for (int attempt = 0; attempt < kSettleAttempts; ++attempt) {
-        SettleAttempt settle(file, path);
+        SettleAttempt settle(file, path, recorded);
         const StepEnd end = settle.run();
         if (end.then == StepEnd::Then::End)
             return end.outcome;
@@ -773,11 +794,11 @@ JournalBeside SettleJournal(const QString& path)
     return {JournalBeside::State::Busy, beside.journal};
 }
 
-JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork)
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork, const RecordedContent* recorded)
 {
     std::optional<LockWait> wait;
     for (;;) {
-        JournalBeside beside = SettleJournal(path);
+        JournalBeside beside = SettleJournal(path, recorded);
         const bool heldBack = beside.state == JournalBeside::State::Reading ||
                               (beside.state == JournalBeside::State::Busy && (!writerAtWork || beside.ours));
         if (!heldBack)

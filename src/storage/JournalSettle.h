@@ -51,7 +51,10 @@ class SettledDatabase;
 // Protected when no copy could be made or kept); State::None once nothing
 // is left to apply, also when another program settled or replaced the file
 // meanwhile.
-JournalBeside SettleJournal(const QString& path);
+// With recorded, what a save's record keeps of the file's content before
+// that save (OwnChange.h): the journal undone on the copy decides whose the
+// file as it lies is, whatever the journal's mark says.
+JournalBeside SettleJournal(const QString& path, const RecordedContent* recorded = nullptr);
 // SettleJournal, waiting while a connection holds the journal back (Busy:
 // a writer at work, whose journal it is; Reading: a reader that keeps the
 // engine from undoing it), as the engine waits for a lock (LockWait.h: the
@@ -60,7 +63,8 @@ JournalBeside SettleJournal(const QString& path);
 // reason to wait: the caller's connection waits for the writer's lock
 // itself, and the engine then finds no journal or one it may undo.
 // cancelled says that the user cancelled the wait.
-JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false);
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false,
+                                   const RecordedContent* recorded = nullptr);
 
 // While an object of this class lives, a settle on this thread says nothing
 // of a journal it undoes as the file's own, or that changed nothing, where

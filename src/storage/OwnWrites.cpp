@@ -1,11 +1,14 @@
 #include "storage/OwnWrites.h"
 
 #include "storage/EngineMemory.h"
+#include "storage/FileIdentity.h"
 #include "storage/FolderSync.h"
 #include "storage/GatheredWrites.h"
 #include "storage/WriteMark.h"
 
 #include <sqlite3.h>
+
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +21,6 @@
 #include <new>
 #include <string_view>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace {
 // A log's header, and a frame's header before its page.
@@ -102,11 +103,11 @@ struct Noted {
     // engine may ignore), until a call whose result it uses returns it.
     int owed = SQLITE_OK;
     Noted* database = nullptr;
-    // The file's device and inode as the connection opened it (MainFile),
-    // for the mark of its journals (WriteMark.h); identified is false when the
-    // system could not tell them.
+    // The file's key as the connection opened it (MainFile), for the mark of
+    // its journals (WriteMark.h); identified is false when the system could
+    // not tell it.
     bool identified = false;
-    std::uint64_t device = 0, inode = 0;
+    DiskFileKey key;
     ReadAhead ahead; // MainFile
 
     void clear()
@@ -228,7 +229,7 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
     if (noted.kind == Kind::Journal && offset == 0 && noted.database && noted.database->identified &&
         amount >= kWriteMarkEnd) {
         marked.assign(static_cast<const char*>(data), static_cast<const char*>(data) + amount);
-        if (PutWriteMark(marked.data(), amount, noted.database->device, noted.database->inode))
+        if (PutWriteMark(marked.data(), amount, noted.database->key))
             data = marked.data();
     }
     // Noted before the write: a write that fails part-way may have changed the file.
@@ -427,11 +428,9 @@ int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
         // The file just opened is the one at its name, but where another was
         // put there in between (EngineConnection checks the name before and
         // after its open, and opens again).
-        struct stat st {};
-        if (own->noted->kind == Kind::MainFile && name && ::stat(name, &st) == 0) {
-            own->noted->identified = true;
-            own->noted->device = std::uint64_t(st.st_dev);
-            own->noted->inode = std::uint64_t(st.st_ino);
+        if (own->noted->kind == Kind::MainFile && name) {
+            own->noted->key = DiskKeyOf(QFile::decodeName(name));
+            own->noted->identified = own->noted->key.inode != 0;
         }
     } else {
         delete own->noted;
