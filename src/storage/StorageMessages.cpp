@@ -422,6 +422,11 @@ QString StartedAgainMessage(const QString& path, const QString& verb, StartedAga
         .arg(kStartAgainLimit);
 }
 
+QString LeftAtNameOf(const QString& file)
+{
+    return QFileInfo(file).isFile() ? QStringLiteral("the file was left as it was") : QString();
+}
+
 QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,
                                const QString& left, const QString& afterOpening)
 {

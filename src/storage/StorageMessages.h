@@ -149,3 +149,8 @@ QString StartedAgainMessage(const QString& path, const QString& verb, StartedAga
 // sentence of its own. An empty reason is opening and left alone.
 QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,
                                const QString& left, const QString& afterOpening = QStringLiteral(" "));
+// What a refused write of file left at its name, as that clause: "the file
+// was left as it was" where a file is there (every write is all or nothing);
+// empty where no file stands there (none, or a folder, which the refusal
+// names itself).
+QString LeftAtNameOf(const QString& file);

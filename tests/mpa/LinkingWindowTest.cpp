@@ -359,10 +359,11 @@ TEST_F(LinkingWindowTest, ThePrintoutNamesTheLinksAndTheGrowthTheyGive)
             sy += rate;
             sxx += mean * mean;
             sxy += mean * rate;
-            expected << k.from.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') + QString::number(k.L1) +
+            expected << k.from.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') + QString::number(k.L1, 'f', 2) +
                             QLatin1Char(' ') + k.to.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') +
-                            QString::number(k.L2) + QLatin1Char(' ') + QString::number(days) + QLatin1Char(' ') +
-                            QString::number(rate, 'f', 2) + QLatin1Char(' ') + QString::number(mean, 'f', 2);
+                            QString::number(k.L2, 'f', 2) + QLatin1Char(' ') + QString::number(days) +
+                            QLatin1Char(' ') + QString::number(rate, 'f', 2) + QLatin1Char(' ') +
+                            QString::number(mean, 'f', 2);
         }
         for (const QString& line : expected)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
@@ -378,6 +379,38 @@ TEST_F(LinkingWindowTest, ThePrintoutNamesTheLinksAndTheGrowthTheyGive)
         ASSERT_TRUE(loo.hasMatch() && k.hasMatch()) << text.toStdString();
         EXPECT_NEAR(loo.captured(1).toDouble(), -a / b, 0.006);
         EXPECT_NEAR(k.captured(1).toDouble(), -b, 0.0006);
+    }
+}
+
+// The printed links show each length as the means editor shows the mean,
+// trailing zeros kept: two decimals in millimetres (1.00, not 1), three for
+// larvae in centimetres (0.100), five for them in metres.
+TEST_F(LinkingWindowTest, ThePrintedLinksShowTheLengthsWithTheMeansDigits)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    const struct {
+        const char* unit;
+        double scale; // of kMeans
+        int decimals;
+    } cases[] = {{"mm", 0.1, 2}, {"cm", 0.01, 3}, {"m", 0.0001, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        std::vector<MSDRow> rows = kMeans;
+        for (MSDRow& r : rows)
+            r.length *= c.scale;
+        w->Initialize(WriteMSD(dir_.path(), QStringLiteral("larvae_") + QString::fromLatin1(c.unit), rows,
+                               QStringLiteral("survey"), QString::fromLatin1(c.unit)));
+        linkTwoSeries();
+        const QString text =
+            PrintedText(w->cmdLinking[frmLinking::kPrint], path(QStringLiteral("%1.pdf").arg(c.unit))).simplified();
+        const auto length = [&c](double of) {
+            return QString::number(static_cast<double>(static_cast<float>(of * c.scale)), 'f', c.decimals);
+        };
+        for (const QString& link : {"1/3/2001 " + length(10) + " 1/9/2001 " + length(16),
+                                    "1/9/2001 " + length(16) + " 1/3/2002 " + length(20),
+                                    "1/3/2001 " + length(25) + " 1/3/2002 " + length(27)})
+            EXPECT_TRUE(text.contains(link)) << link.toStdString() << "\n" << text.toStdString();
     }
 }
 

@@ -439,10 +439,12 @@ void frmLinking::printReport()
         return r[static_cast<std::size_t>(at)] + QLatin1Char('/') + r[static_cast<std::size_t>(at + 1)] +
                QLatin1Char('/') + r[static_cast<std::size_t>(at + 2)];
     };
+    // Each length as the means editor shows the mean (1.50 mm, 0.150 cm).
+    const auto length = [decimals](const QString& text) { return FormatDecimals(ConvertTextToDouble(text), decimals); };
     for (const LinkRow& r : links) {
         const LinkGrowth g = GrowthOfLink(r);
-        report->addRow(date(r, 0), {r[3], date(r, 4), r[7], QString::number(g.days), FormatDecimals(g.rate, decimals),
-                                    FormatDecimals(g.meanLength, decimals)});
+        report->addRow(date(r, 0), {length(r[3]), date(r, 4), length(r[7]), QString::number(g.days),
+                                    FormatDecimals(g.rate, decimals), FormatDecimals(g.meanLength, decimals)});
     }
     OutputPlot(*picLinking, std::move(report));
 }
