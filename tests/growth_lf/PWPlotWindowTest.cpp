@@ -674,8 +674,8 @@ TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
 // 50 mm: both axes of the plot in metres count thousandths, as those of the
 // file in millimetres count millimetres, so that the points span them as
 // they do there (not within half of an axis counting tenths of a metre),
-// and their labels name the millimetre file's lengths; Loo is shown with
-// that file's digits.
+// and their labels name the millimetre file's lengths, round values each
+// the value of its tick; Loo is shown with that file's digits.
 TEST_F(PWPlotWindowTest, AxesInMetresAreThoseOfTheFileInMillimetres)
 {
     struct Plot {
@@ -708,6 +708,10 @@ TEST_F(PWPlotWindowTest, AxesInMetresAreThoseOfTheFileInMillimetres)
         SCOPED_TRACE(stock.classWidth);
         const Plot mm = plot(stock, {"mm", 1000});
         const Plot m = plot(stock, {"m", 1});
+        for (const Plot* p : {&mm, &m}) {
+            ExpectLabelsNameRoundTicks(p->below, [&](double v) { return p->scales.X(v); });
+            ExpectLabelsNameRoundTicks(p->left, [&](double v) { return p->scales.Y(v); });
+        }
         ASSERT_EQ(m.points.size(), mm.points.size());
         ASSERT_FALSE(mm.points.empty());
         EXPECT_NEAR(m.scales.xMin * 1000, mm.scales.xMin, 1e-3);
