@@ -159,8 +159,7 @@ TEST_F(GrowthFitWindowsTest, LengthAtAgeWindowShowsTheOptimumWithT0Held)
     // 2.375 years and 16.135 cm, were labelled 2.4 and 16.1).
     const double ageEnd = 9.5, lengthEnd = ConvertTextToSingle(w->txtLAA[18]->text()) + 1.0;
     ExpectLabelsNameRoundTicks(TickLabelsBelow(*w->picLAA, 85), [&](double a) { return 14 + a * (81 / ageEnd); });
-    ExpectLabelsNameRoundTicks(TickLabelsLeft(*w->picLAA, 14),
-                               [&](double l) { return 85 - l * (70 / lengthEnd); });
+    ExpectLabelsNameRoundTicks(TickLabelsLeft(*w->picLAA, 14), [&](double l) { return 85 - l * (70 / lengthEnd); });
 }
 
 TEST_F(GrowthFitWindowsTest, AppeldoornShowsTheOptimumSaysOnceItConvergedFinishesItsBarAndPrintsItsConstraints)
