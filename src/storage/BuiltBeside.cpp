@@ -168,7 +168,8 @@ bool BuiltBeside::replace(const QString& target, QString* error, RenameOver over
     if (!sync(target, error))
         return false;
     const auto rename = [&](const FoundUnchanged& unchanged) {
-        if (const FileIdentity there = IdentityOf(target); asFound && there.exists && !FoundFileUnchanged(there, *asFound))
+        if (const FileIdentity there = IdentityOf(target);
+            asFound && there.exists && !FoundFileUnchanged(there, *asFound))
             return kFoundPutBack; // nothing renamed: another program's file now
         int err = 0;
         if (file_.renameOver(target, &err, unchanged))

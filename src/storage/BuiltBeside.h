@@ -75,8 +75,8 @@ public:
     // save of several files, whose record keeps the file found), a file at
     // target that is no longer that very file, unchanged (FoundFileUnchanged),
     // is left so too.
-    bool replace(const QString& target, QString* error, RenameOver over = RenameOver::AnyFile,
-                 bool* dataFile = nullptr, const FileIdentity* asFound = nullptr);
+    bool replace(const QString& target, QString* error, RenameOver over = RenameOver::AnyFile, bool* dataFile = nullptr,
+                 const FileIdentity* asFound = nullptr);
 
     // The file stays where it is when this object goes (a file of a save of
     // several files whose record is written: the next read puts it in place).

@@ -536,7 +536,9 @@ namespace {
 int writeNote(const QString& building, const ExchangeNote& note, int* err)
 {
     const QByteArray name = encoded(noteOf(building));
-    const auto made = [&] { return ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600); };
+    const auto made = [&] {
+        return ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    };
     int fd = made();
     // One left by an exchange of this very building file, which holds the
     // new file again (the exchange never happened, or was undone): it notes
@@ -871,11 +873,10 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
     for (const SetFile& f : files)
         text += QStringLiteral("file\t") + recordField(nameOf(f.building)) + QLatin1Char('\t') +
                 recordField(nameOf(f.target)) + QLatin1Char('\t') + putField(f.put) + QLatin1Char('\t') +
-                QString::fromLatin1((f.put != SetFile::Put::Content && f.identitiesKept ? identitiesField(f) : f.before)
-                                        .toHex()) +
-                QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) +
-                QLatin1Char('\t') + (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) +
-                QLatin1Char('\n');
+                QString::fromLatin1(
+                    (f.put != SetFile::Put::Content && f.identitiesKept ? identitiesField(f) : f.before).toHex()) +
+                QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) + QLatin1Char('\t') +
+                (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) + QLatin1Char('\n');
     text += kBeganLine + QStringLiteral("0\n");
     const QByteArray bytes = text.toUtf8();
     QStringList paths;
@@ -1253,8 +1254,8 @@ void RemoveWorkLeftOver(const QString& target, const QStringList& names, const Q
         // A journal, or the note of an exchange, belongs to the building
         // file whose name it extends.
         QString owner = path;
-        for (const QString& suffix : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"),
-                                      kFoundNoteSuffix})
+        for (const QString& suffix :
+             {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), kFoundNoteSuffix})
             if (name.endsWith(suffix) && isNamed(Kind::Building, name.chopped(suffix.size())))
                 owner = path.chopped(suffix.size());
         if (!isNamed(Kind::Building, nameOf(owner)) || keep.contains(owner))

@@ -262,8 +262,7 @@ std::vector<std::pair<QString, FoundFileEnd>> FinishStoppedExchanges(const QStri
 // after it; true when it was put in place (or was already). The caller holds the engine's write lock on
 // a database it renames over (ReplaceUnderLocks.h); with foundUnchanged,
 // as RenameOverUnchanged: false with *putBack when the file found was put back.
-bool PlaceSetFile(const SetFile& file, int* err, const FoundUnchanged& foundUnchanged = {},
-                  bool* putBack = nullptr);
+bool PlaceSetFile(const SetFile& file, int* err, const FoundUnchanged& foundUnchanged = {}, bool* putBack = nullptr);
 // Removes the records of a set (once it is finished), and with undo its
 // building files and their journals first (a set whose new files were not
 // all complete): those nobody holds and whose minute is over (younger ones

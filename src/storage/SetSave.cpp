@@ -133,12 +133,11 @@ bool stillAsRecorded(const Placement& p)
 QString leftToAnotherProgram(const QString& target, SetFile::Put put)
 {
     const qint64 size = IdentityOf(target).size;
-    const QString what =
-        put == SetFile::Put::NewName ? QStringLiteral("was made by another program")
-        : size == 0                  ? QStringLiteral("was emptied by another program")
-        : ParseDatabaseHeader(FirstBytesOf(target, kDatabaseHeaderBytes), size).pageSize != 0
-            ? QStringLiteral("holds a data file that another program wrote")
-            : QStringLiteral("was changed by another program");
+    const QString what = put == SetFile::Put::NewName ? QStringLiteral("was made by another program")
+                         : size == 0                  ? QStringLiteral("was emptied by another program")
+                         : ParseDatabaseHeader(FirstBytesOf(target, kDatabaseHeaderBytes), size).pageSize != 0
+                             ? QStringLiteral("holds a data file that another program wrote")
+                             : QStringLiteral("was changed by another program");
     return QStringLiteral("The file %1 %2 while the files were being saved, and was left as it was.")
         .arg(native(target), what);
 }
@@ -423,7 +422,8 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
     QStringList leftWords;
     const auto inPart = [&](Placement& failed, const QString& failure) {
         letGo(places);
-        const QString reason = leftWords.isEmpty() ? failure : leftWords.join(QLatin1Char(' ')) + QLatin1Char(' ') + failure;
+        const QString reason =
+            leftWords.isEmpty() ? failure : leftWords.join(QLatin1Char(' ')) + QLatin1Char(' ') + failure;
         const bool mayBeWritten = !stillAsRecorded(failed);
         // A new file renamed into place is there, whatever failed after.
         failed.part->written = mayBeWritten && failed.put != SetFile::Put::Content;

@@ -97,18 +97,25 @@ private:
 };
 
 // Whether file is a data file that holds the new content of the saves here.
-bool HoldsSaved(const QString& file) { return EngineContentInPlace(file).contains(kSaved); }
+bool HoldsSaved(const QString& file)
+{
+    return EngineContentInPlace(file).contains(kSaved);
+}
 
-// The notes at the name, with a data file beside it in a set (other, when
-// given), each agreed to be replaced.
-QString PutNotes(const QString& folder, bool set)
+// The notes at the name, with a data file beside them for a set (other,
+// in write-ahead-log mode with logMode), each agreed to be replaced.
+QString PutNotes(const QString& folder, bool set, bool logMode = false)
 {
     EXPECT_TRUE(QDir().mkpath(folder));
     const QString notes = QDir(folder).filePath(kNotesName);
     EXPECT_TRUE(WriteFileBytes(notes, kNotes));
     RecordReplaceConsent(notes);
-    if (set)
-        RecordReplaceConsent(WriteLfq(folder, QStringLiteral("other")));
+    if (set) {
+        const QString other = WriteLfq(folder, QStringLiteral("other"));
+        if (logMode)
+            UseLog(other);
+        RecordReplaceConsent(other);
+    }
     return notes;
 }
 
@@ -144,7 +151,8 @@ void ReadAsAWindow(const QString& folder, bool set)
 // the other file written), the other program given each such call first,
 // with the names the file found has then.
 ChildEnd SaveKilledAt(const QString& folder, bool set, int n,
-                    const std::function<void(int call, const QStringList& names)>& otherProgram, const FileFound& found)
+                      const std::function<void(int call, const QStringList& names)>& otherProgram,
+                      const FileFound& found)
 {
     return RunDyingAtTick(n, [&](const std::function<void()>& die) {
         bool turn = false;
@@ -167,9 +175,8 @@ ChildEnd SaveKilledAt(const QString& folder, bool set, int n,
 // The messages of the responder that name path.
 int MessagesNaming(const ScriptedMessageResponder& messages, const QString& path)
 {
-    return int(std::count_if(messages.messages().begin(), messages.messages().end(), [&](const MessageRecord& m) {
-        return m.text.contains(QDir::toNativeSeparators(path));
-    }));
+    return int(std::count_if(messages.messages().begin(), messages.messages().end(),
+                             [&](const MessageRecord& m) { return m.text.contains(QDir::toNativeSeparators(path)); }));
 }
 } // namespace
 
@@ -204,9 +211,9 @@ TEST_F(StoppedExchangeTest, AKillAtAnyCallOfTheExchangeNeverLosesTheFileFoundTha
         for (const Row& row : rows) {
             const Act act = row.act;
             const std::string name = std::string(set ? "a set" : "one file") + ", the other program " + ActName(act) +
-                                     (act == Act::Nothing   ? ""
-                                      : row.atTheKill ? " at the kill"
-                                                      : " at the call before, at its name");
+                                     (act == Act::Nothing ? ""
+                                      : row.atTheKill     ? " at the kill"
+                                                          : " at the call before, at its name");
             SCOPED_TRACE(name);
             int keptAside = 0, awayAtAKill = 0, kills = 0;
             for (int n = 1;; ++n) {
@@ -253,7 +260,7 @@ TEST_F(StoppedExchangeTest, AKillAtAnyCallOfTheExchangeNeverLosesTheFileFoundTha
                     const QString kept = QDir(folder).filePath(names.front());
                     ASSERT_EQ(MessagesNaming(*messages, kept), 1) << messages->lastText().toStdString();
                     const QString words = found.bytes().isEmpty() ? QStringLiteral("which another program emptied")
-                                                                   : QStringLiteral("which another program changed");
+                                                                  : QStringLiteral("which another program changed");
                     EXPECT_TRUE(said.front().text.contains(words)) << said.front().text.toStdString();
                     EXPECT_TRUE(notesNew);
                 } else if (names.isEmpty()) {
@@ -273,8 +280,8 @@ TEST_F(StoppedExchangeTest, AKillAtAnyCallOfTheExchangeNeverLosesTheFileFoundTha
                     break;
                 ASSERT_LT(n, 500);
             }
-            std::cout << name << ": " << kills << " kills, " << awayAtAKill << " with the file found away from its name, " << keptAside
-                      << " kept aside" << std::endl;
+            std::cout << name << ": " << kills << " kills, " << awayAtAKill
+                      << " with the file found away from its name, " << keptAside << " kept aside" << std::endl;
             EXPECT_GT(awayAtAKill, 0);
             if (act != Act::Nothing)
                 EXPECT_GT(keptAside, 0);
@@ -294,74 +301,80 @@ TEST_F(StoppedExchangeTest, AKillAtAnyCallOfTheExchangeNeverLosesTheFileFoundTha
 // file was saved. Before the record, the set saves both, or is refused
 // whole (notes emptied before the save looked at them are an empty data
 // file, whose content cannot be read). Either way no record is left, and
-// the next read leaves every file as it is and says nothing.
+// the next read leaves every file as it is and says nothing. The other file
+// in either journal mode.
 TEST_F(StoppedExchangeTest, ASetTellsOnceInTrueWordsThatItLeftAFileAnotherProgramChangedAndTheNextReadLeavesIt)
 {
     ScopedScriptedResponder messages; // every question answered Yes
     int round = 0;
-    for (const Act act : {Act::Empties, Act::Appends}) {
-        SCOPED_TRACE(ActName(act));
-        int moments = 0, leftCount = 0;
-        for (int moment = 1; moment == 1 || moment <= moments; ++moment) {
-            SCOPED_TRACE(moment);
-            const QString folder = path(QStringLiteral("round%1").arg(++round));
-            const QString notes = PutNotes(folder, true);
-            const QString other = QDir(folder).filePath(QStringLiteral("other.LFQ"));
-            FileFound found(notes, act);
-            bool afterTheRecord = false, atItsName = false;
-            int calls = 0;
-            RecordedChanges seam;
-            seam.start(folder, [&] {
-                if (++calls != moment)
-                    return;
-                afterTheRecord = !QDir(folder)
-                                      .entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)
-                                      .isEmpty();
-                atItsName = found.namesIn(folder).contains(kNotesName);
-                found.act();
-            });
-            QString error;
-            const bool saved = Save(folder, true, &error);
-            seam.stop();
-            moments = std::max(moments, calls);
+    for (const bool logMode : {false, true})
+        for (const Act act : {Act::Empties, Act::Appends}) {
+            const std::string name =
+                std::string(logMode ? "write-ahead-log mode" : "rollback mode") + ", the other program " + ActName(act);
+            SCOPED_TRACE(name);
+            int moments = 0, leftCount = 0;
+            for (int moment = 1; moment == 1 || moment <= moments; ++moment) {
+                SCOPED_TRACE(moment);
+                const QString folder = path(QStringLiteral("round%1").arg(++round));
+                const QString notes = PutNotes(folder, true, logMode);
+                const QString other = QDir(folder).filePath(QStringLiteral("other.LFQ"));
+                FileFound found(notes, act);
+                bool afterTheRecord = false, atItsName = false;
+                int calls = 0;
+                RecordedChanges seam;
+                seam.start(folder, [&] {
+                    if (++calls != moment)
+                        return;
+                    afterTheRecord = !QDir(folder)
+                                          .entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)
+                                          .isEmpty();
+                    atItsName = found.namesIn(folder).contains(kNotesName);
+                    found.act();
+                });
+                QString error;
+                const bool saved = Save(folder, true, &error);
+                seam.stop();
+                moments = std::max(moments, calls);
 
-            const bool left = found.namesIn(folder).value(0) == kNotesName && HoldsSaved(other);
-            if (afterTheRecord && atItsName) {
-                EXPECT_TRUE(left) << error.toStdString();
-            }
-            EXPECT_FALSE(error.contains(QStringLiteral("a data file that another program wrote"))) << error.toStdString();
-            if (saved) {
-                EXPECT_TRUE(HoldsSaved(notes));
-                EXPECT_TRUE(HoldsSaved(other));
-            } else if (left) {
-                ++leftCount;
-                EXPECT_EQ(FileBytes(notes), found.bytes());
-                const QString how = found.bytes().isEmpty() ? QStringLiteral("was emptied") : QStringLiteral("was changed");
-                EXPECT_EQ(error.toStdString(),
-                          QStringLiteral("The file %1 %2 by another program while the files were being saved, and was "
-                                         "left as it was. The files were saved in part: %3 was saved.")
-                              .arg(QDir::toNativeSeparators(notes), how, QDir::toNativeSeparators(other))
-                              .toStdString());
-            } else {
-                // Refused whole: every file as it was.
-                EXPECT_FALSE(afterTheRecord) << error.toStdString();
-                EXPECT_EQ(FileBytes(notes), found.bytes());
-                EXPECT_FALSE(HoldsSaved(other));
-            }
-            EXPECT_EQ(HiddenFilesIn(folder).join(u' ').toStdString(), "");
+                const bool left = found.namesIn(folder).value(0) == kNotesName && HoldsSaved(other);
+                if (afterTheRecord && atItsName) {
+                    EXPECT_TRUE(left) << error.toStdString();
+                }
+                EXPECT_FALSE(error.contains(QStringLiteral("a data file that another program wrote")))
+                    << error.toStdString();
+                if (saved) {
+                    EXPECT_TRUE(HoldsSaved(notes));
+                    EXPECT_TRUE(HoldsSaved(other));
+                } else if (left) {
+                    ++leftCount;
+                    EXPECT_EQ(FileBytes(notes), found.bytes());
+                    const QString how =
+                        found.bytes().isEmpty() ? QStringLiteral("was emptied") : QStringLiteral("was changed");
+                    EXPECT_EQ(
+                        error.toStdString(),
+                        QStringLiteral("The file %1 %2 by another program while the files were being saved, and was "
+                                       "left as it was. The files were saved in part: %3 was saved.")
+                            .arg(QDir::toNativeSeparators(notes), how, QDir::toNativeSeparators(other))
+                            .toStdString());
+                } else {
+                    // Refused whole: every file as it was.
+                    EXPECT_FALSE(afterTheRecord) << error.toStdString();
+                    EXPECT_EQ(FileBytes(notes), found.bytes());
+                    EXPECT_FALSE(HoldsSaved(other));
+                }
+                EXPECT_EQ(HiddenFilesIn(folder).join(u' ').toStdString(), "");
 
-            const QByteArray theirs = FileBytes(notes);
-            messages->clear();
-            ReadAsAWindow(folder, true);
-            AgeHiddenFiles(folder);
-            ReadAsAWindow(folder, true);
-            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
-            EXPECT_EQ(FileBytes(notes), theirs);
+                const QByteArray theirs = FileBytes(notes);
+                messages->clear();
+                ReadAsAWindow(folder, true);
+                AgeHiddenFiles(folder);
+                ReadAsAWindow(folder, true);
+                EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+                EXPECT_EQ(FileBytes(notes), theirs);
+            }
+            std::cout << name << ": " << moments << " moments, the notes left at " << leftCount << std::endl;
+            EXPECT_GT(leftCount, 0);
         }
-        std::cout << "the other program " << ActName(act) << ": " << moments << " moments, the notes left at "
-                  << leftCount << std::endl;
-        EXPECT_GT(leftCount, 0);
-    }
 }
 
 // A set killed once its exchange took the notes from their name, its
@@ -381,7 +394,9 @@ TEST_F(StoppedExchangeTest, AFileFoundThatNothingProvesUnchangedIsKeptAsideAndNa
         folder = path(QStringLiteral("earlier%1").arg(n));
         notes = PutNotes(folder, true);
         found = std::make_unique<FileFound>(notes, Act::Nothing);
-        ASSERT_EQ(SaveKilledAt(folder, true, n, [](int, const QStringList&) {}, *found), ChildEnd::DiedAtTick);
+        ASSERT_EQ(SaveKilledAt(
+                      folder, true, n, [](int, const QStringList&) {}, *found),
+                  ChildEnd::DiedAtTick);
         ASSERT_FALSE(found->namesIn(folder).isEmpty()) << "the notes went before the kill";
     }
     for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
