@@ -143,12 +143,19 @@ Finished finishContent(const SetFile& f, Found found, QString* why)
 // while no file has it (one that came since is kept, and the new file goes);
 // a rename over the target under the engine's write lock on it, and only
 // while the engine finds no data file there where the target held none as
-// the save began (a data file that another program made of it since is
-// left as that program left it, and the new file goes).
-Finished placeByName(const SetFile& f)
+// the save began, and (records of this version) while it is the very file
+// the save found, unchanged (one that another program made a data file of,
+// or changed, since is left as that program left it, and the new file
+// goes). Where the save's own exchange of the two names was stopped, the
+// file found is removed, or kept aside (found says where).
+Finished placeByName(const SetFile& f, FoundFileEnd* found)
 {
     bool taken = false; // another program's file has the new name
     const auto place = [&f, &taken](const FoundUnchanged& unchanged) {
+        const FileIdentity there = IdentityOf(f.target);
+        if (f.put == SetFile::Put::Rename && f.identitiesKept && there.exists &&
+            !FoundFileUnchanged(there, f.foundAtRecord))
+            return kFoundPutBack; // nothing renamed: left as that program left it
         int err = 0;
         bool putBack = false; // a file found that another program was making a data file of
         if (PlaceSetFile(f, &err, unchanged, &putBack))
@@ -158,8 +165,12 @@ Finished placeByName(const SetFile& f)
         taken = f.put == SetFile::Put::NewName && err == EEXIST;
         return taken ? 0 : -1;
     };
-    if (FinishStoppedExchange(f))
-        return Finished::Written;
+    switch ((*found = FinishStoppedExchange(f)).end) {
+    case FoundFileEnd::End::Removed:
+    case FoundFileEnd::End::Kept: return Finished::Written;
+    case FoundFileEnd::End::NotNow: return Finished::NotNow;
+    case FoundFileEnd::End::None: break;
+    }
     if (f.put == SetFile::Put::NewName) {
         if (place({}) != 0)
             return Finished::NotNow;
@@ -198,10 +209,13 @@ bool finishSet(const OwnSet& set)
         return true;
     }
     std::vector<SetFile> waiting;
-    QStringList newFiles, leftFiles;
+    QStringList newFiles, leftFiles, toldFiles;
     for (const SetFile& f : set.files) {
+        const FileIdentity there = IdentityOf(f.target);
         if (IdentityOf(f.building).exists)
             waiting.push_back(f);
+        else if (f.identitiesKept && !(there.plain && there.inode == f.builtAtRecord.inode))
+            toldFiles << f.target; // left by the save to another program, which it told then
         else
             newFiles << f.target; // put in place by its name
     }
@@ -279,6 +293,7 @@ bool finishSet(const OwnSet& set)
         }
     }
     std::vector<QString> written;
+    std::map<QString, FoundFileEnd> foundEnds; // of the files found that stopped exchanges left
     for (std::size_t at = 0; finished && at < order.size(); ++at) {
         const std::size_t k = order[at];
         const SetFile& f = waiting[k];
@@ -287,7 +302,8 @@ bool finishSet(const OwnSet& set)
             break;
         }
         // Its content written into the target, or the file put in place by its name.
-        const Finished done = f.put == SetFile::Put::Content ? finishContent(f, found[k], &why) : placeByName(f);
+        const Finished done =
+            f.put == SetFile::Put::Content ? finishContent(f, found[k], &why) : placeByName(f, &foundEnds[f.target]);
         if (done == Finished::NotNow) {
             finished = false;
             break;
@@ -308,11 +324,18 @@ bool finishSet(const OwnSet& set)
     for (const SetFile& f : set.files) {
         const QString name = QDir::toNativeSeparators(f.target);
         all << name;
-        if (!newFiles.contains(f.target) && !leftFiles.contains(f.target))
+        if (!newFiles.contains(f.target) && !leftFiles.contains(f.target) && !toldFiles.contains(f.target))
             notYet << name;
         const auto aside = keptAs.find(f.target);
-        ends.push_back({name, newFiles.contains(f.target), aside != keptAs.end(),
-                        aside != keptAs.end() ? QDir::toNativeSeparators(aside->second) : QString()});
+        SetFileEnd end{name, newFiles.contains(f.target), aside != keptAs.end(),
+                       aside != keptAs.end() ? QDir::toNativeSeparators(aside->second) : QString()};
+        if (const auto kept = foundEnds.find(f.target);
+            kept != foundEnds.end() && kept->second.end == FoundFileEnd::End::Kept) {
+            end.foundKeptAs = QDir::toNativeSeparators(kept->second.keptAs);
+            end.foundChange = kept->second.change;
+        }
+        end.toldBySave = toldFiles.contains(f.target);
+        ends.push_back(end);
     }
     if (!finished && !why.isEmpty())
         ShowMessage(SetNotFinishedMessage(all, notYet, why), MsgButtons::OK, MsgIcon::Exclamation,
@@ -346,6 +369,11 @@ void SettleLeftBeside(const QStringList& targets)
                 for (const SetFile& f : set->files)
                     keep << f.building;
         }
+        // A save of one file stopped as it exchanged its new file's name with
+        // the file found there: that file, changed, is kept aside and named.
+        for (const auto& [over, end] : FinishStoppedExchanges(target, names, keep))
+            if (end.end == FoundFileEnd::End::Kept)
+                TellSettled(StoppedExchangeMessage(over, end.keptAs, end.change, end.newInPlace));
         RemoveWorkLeftOver(target, names, keep);
     }
 }

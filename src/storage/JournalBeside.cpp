@@ -89,6 +89,11 @@ std::function<void(const QString&)>& idleLogObserver()
 }
 } // namespace
 
+QString KeptCopyName(const QString& file, int n)
+{
+    return file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+}
+
 bool LogHoldsACommit(const QString& log)
 {
     return logHoldsACommit(log, FirstBytesOf(log, kLogHeaderBytes));

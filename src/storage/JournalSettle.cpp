@@ -231,13 +231,6 @@ struct Kept {
     std::unique_ptr<BuildingFile> held[2];
 };
 
-// The n-th name for the copies a settle keeps of file: "T.before-recovery",
-// then "T.before-recovery-2" ...
-QString keptName(const QString& file, int n)
-{
-    return file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-}
-
 // The copies a settle that did not go through had kept, while they are still
 // the files it made.
 void discardKept(const Kept& kept)
@@ -298,7 +291,7 @@ int keepAsFound(const QString& file, bool logApplied, const Found& found, Kept* 
     if (!*foundSound)
         return 0;
     for (int n = 1; n <= kKeptNames; ++n) {
-        const QString name = keptName(file, n);
+        const QString name = KeptCopyName(file, n);
         bool taken = false;
         for (const QString& extension : {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")})
             taken = taken || IdentityOf(name + extension).exists;
@@ -351,9 +344,9 @@ bool toBeTold(const SettleReport& settled)
     return !ownSettlesUntold || !settled.keptFile.isEmpty() || settled.committed || settled.logChanged ||
            (settled.journalChanged && !settled.ownJournal);
 }
+} // namespace
 
-// Says once what a settle did; on the window thread.
-void tellSettled(const QString& text)
+void TellSettled(const QString& text)
 {
     const auto show = [text] { ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle()); };
     if (OnWindowThread())
@@ -361,6 +354,8 @@ void tellSettled(const QString& text)
     else
         QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
 }
+
+namespace {
 
 // Applies the journal (copied beside the copy) and then the log found
 // beside file to its copy, saying what each changed; 0, or applyJournal's
@@ -569,7 +564,7 @@ private:
         report_.ownByMark = mark.ownByMark;
         report_.foundSound = mark.foundSound;
         if (mark.kept > 0) {
-            const QString name = keptName(file_, mark.kept);
+            const QString name = KeptCopyName(file_, mark.kept);
             report_.keptFile = name;
             report_.keptLog = mark.keptLog ? name + QStringLiteral(".wal") : QString();
         }
@@ -702,7 +697,7 @@ private:
             return StepEnd::end(cannotSettle(beside_, inPlace, file_));
         }
         if (journalApplied_ && toBeTold(report_))
-            tellSettled(SettledMessage(file_, report_));
+            TellSettled(SettledMessage(file_, report_));
         // It goes now, unless a hot journal still names it or a writer holds
         // one of its files, rather than with the next read or save.
         if (!super.isEmpty())
@@ -726,7 +721,7 @@ private:
     QString readOnlyLog_; // a log alone this user may not check in: what may not be written (LogCheckInBlockers)
     BuildingFile copy_;
     Kept kept_;
-    int keptNumber_ = 0; // the number of the names kept_ took (keptName)
+    int keptNumber_ = 0; // the number of the names kept_ took (KeptCopyName)
     SettleReport report_;
     std::optional<SettleMark> resumed_; // the mark of a settle of this journal stopped half-way
     bool marked_ = false;               // this settle's mark is in the journal

@@ -295,19 +295,41 @@ QString ListedNames(const QStringList& names)
     return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
 }
 
+QString FoundKeptSentence(const QString& target, const QString& keptAs, FoundChange change)
+{
+    if (change == FoundChange::Unproven)
+        return QStringLiteral("The file that was at %1 is kept as %2: whether another program changed it meanwhile "
+                              "cannot be told.")
+            .arg(target, keptAs);
+    return QStringLiteral("The file that was at %1, which another program %2 meanwhile, is kept as %3.")
+        .arg(target, change == FoundChange::Emptied ? QStringLiteral("emptied") : QStringLiteral("changed"), keptAs);
+}
+
+QString StoppedExchangeMessage(const QString& target, const QString& keptAs, FoundChange change, bool newInPlace)
+{
+    const QString file = native(target);
+    return QStringLiteral("The save of %1 was interrupted as its new file took the place of the file that was "
+                          "there%2. ")
+               .arg(file, newInPlace ? QStringLiteral(": %1 holds the new content").arg(file) : QString()) +
+           FoundKeptSentence(file, native(keptAs), change);
+}
+
 QString SetFinishedMessage(const std::vector<SetFileEnd>& files)
 {
     QStringList all, holding, left;
     QString aside;
     for (const SetFileEnd& f : files) {
         all << f.file;
-        (f.holdsNew ? holding : left) << f.file;
+        if (!f.toldBySave)
+            (f.holdsNew ? holding : left) << f.file;
         if (f.holdsNew && f.foundPutAside)
             aside += QStringLiteral(" The file that another program put in the place of %1 after the save was "
                                     "interrupted %2.")
                          .arg(f.file, f.keptAs.isEmpty()
                                           ? QStringLiteral("was not kept: the database engine finds it damaged")
                                           : QStringLiteral("is kept as %1").arg(f.keptAs));
+        if (f.holdsNew && !f.foundKeptAs.isEmpty())
+            aside += QLatin1Char(' ') + FoundKeptSentence(f.file, f.foundKeptAs, f.foundChange);
     }
     if (holding.isEmpty() || (left.isEmpty() && aside.isEmpty()))
         return {};
