@@ -22,7 +22,9 @@
 // only once the journal holding its old content is synced, and needs
 // nothing of either unsynced. Only the program's own building files are
 // written without syncs, with their journal in memory: a kill leaves them
-// half built either way, and they are thrown away.
+// half built either way, and they are thrown away. A journal the engine
+// does not sync is written as the engine writes it, never gathered: no sync
+// would put its records on the disk before the pages they undo.
 #include <sqlite3.h>
 
 #include <vector>

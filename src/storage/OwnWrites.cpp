@@ -1,5 +1,6 @@
 #include "storage/OwnWrites.h"
 
+#include "storage/EngineHeaders.h"
 #include "storage/EngineMemory.h"
 #include "storage/FolderSync.h"
 #include "storage/GatheredWrites.h"
@@ -102,6 +103,9 @@ struct Noted {
     // engine may ignore), until a call whose result it uses returns it.
     int owed = SQLITE_OK;
     Noted* database = nullptr;
+    // A journal the engine does not sync (its first header counts its
+    // records as -1): its writes go through as they come.
+    bool unsynced = false;
     // The file's device and inode as the connection opened it (MainFile),
     // for the mark of its journals (WriteMark.h); identified is false when the
     // system could not tell them.
@@ -235,9 +239,20 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
         if (PutWriteMark(marked.data(), amount, noted.database->device, noted.database->inode))
             data = marked.data();
     }
+    // The engine writes a page of a database only once the journal holds the
+    // page's record: where it syncs the journal in between, the sync writes
+    // what the journal gathered; where it does not, the journal's writes go
+    // through as they come, so that each reaches the disk before the pages
+    // it undoes and a refused one is told by the write of that very record,
+    // before any page it undoes is written. Gathered, a refused journal write
+    // would be told only once the file was written, or at the journal's
+    // close after the commit, whose answer the engine ignores.
+    if (noted.kind == Kind::Journal && offset == 0 && amount >= kJournalHeaderBytes)
+        noted.unsynced = IsUnsyncedJournalHeader(
+            QByteArray::fromRawData(static_cast<const char*>(data), kJournalHeaderBytes));
     // Noted before the write: a write that fails part-way may have changed the file.
     if ((noted.kind == Kind::MainFile && noted.lock == SQLITE_LOCK_EXCLUSIVE) ||
-        (noted.kind == Kind::Journal && offset > 0))
+        (noted.kind == Kind::Journal && offset > 0 && !noted.unsynced))
         return noteRefused(file, noted.gathered.write(inner, data, amount, offset));
     if (const int rc = owedFailure(file); rc != SQLITE_OK)
         return rc;

@@ -473,8 +473,8 @@ namespace {
 // A table of rows whose text fills most of a page in a dozen rows, and what
 // a transaction does to it, step by step, as the engine's statements and as
 // the same arithmetic here.
-constexpr int kRows = 600;
-constexpr int kAddedRows = 240;
+constexpr int kRows = 300;
+constexpr int kAddedRows = 120;
 constexpr int kPadDigits = 300;
 
 struct Row {
@@ -507,8 +507,8 @@ const std::vector<Step>& spillingTransaction()
                  row = {row.value + 1000, id * 7};
          }},
         {"SELECT sum(v) FROM t", {}, true},
-        {"WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 240) "
-         "INSERT INTO t SELECT 600 + i, 5 * i, printf('%0300d', i * 11) FROM r",
+        {"WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " + std::to_string(kAddedRows) +
+             ") INSERT INTO t SELECT " + std::to_string(kRows) + " + i, 5 * i, printf('%0300d', i * 11) FROM r",
          [](Rows& rows) {
              for (long long i = 1; i <= kAddedRows; ++i)
                  rows[kRows + i] = {5 * i, i * 11};
@@ -564,15 +564,17 @@ Rows rowsOf(const QString& path, std::string* integrity)
 // gathers the engine's writes), with one write call of the system refused
 // (a full disk's or a failing disk's error) at each call of the transaction
 // in turn, or every one from it on: with syncs and the journal beside the
-// file, and without syncs and with the journal in memory, as the program
-// builds a file; a cache of 10 pages, which the transaction spills into the
-// file, or one that holds every page until the commit writes them. A commit
-// told done holds every change, and a query the transaction answers counts
-// the rows as they stand. A commit refused leaves the old rows, whole,
-// wherever the engine keeps what undoes it: in a journal on the disk; in
-// memory, once the disk takes writes again, where the commit itself wrote
-// the file (the engine gives up its undo in memory where a spill of its
-// cache is refused, as it does without the layer).
+// file, without syncs and with the journal in memory, as the program builds
+// a file, and without syncs and with the journal beside the file (where no
+// sync writes the journal's records before the pages they undo); a cache of
+// 10 pages, which the transaction spills into the file, or one that holds
+// every page until the commit writes them. A commit told done holds every
+// change, and a query the transaction answers counts the rows as they
+// stand. A commit refused leaves the old rows, whole, wherever the engine
+// keeps what undoes it: in a journal on the disk; in memory, once the disk
+// takes writes again, where the commit itself wrote the file (the engine
+// gives up its undo in memory where a spill of its cache is refused, as it
+// does without the layer).
 TEST_F(OwnWritesTest, NoCommitIsToldDoneWithAChangeMissingWhicheverWriteTheSystemRefuses)
 {
     ASSERT_NE(OwnWritesLayer(), nullptr);
@@ -583,8 +585,8 @@ TEST_F(OwnWritesTest, NoCommitIsToldDoneWithAChangeMissingWhicheverWriteTheSyste
                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
                   SQLITE_OK);
         run(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, v INTEGER, pad TEXT);"
-                "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < 600) "
-                "INSERT INTO t SELECT i, i, printf('%0300d', i) FROM r;");
+                "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
+                    std::to_string(kRows) + ") INSERT INTO t SELECT i, i, printf('%0300d', i) FROM r;");
         sqlite3_close(db);
     }
     const Rows before = rowsBefore();
@@ -595,16 +597,18 @@ TEST_F(OwnWritesTest, NoCommitIsToldDoneWithAChangeMissingWhicheverWriteTheSyste
     std::string integrity;
     ASSERT_TRUE(rowsOf(original, &integrity) == before);
 
+    enum class Writing { Synced, Building, Unsynced };
     const struct {
         const char* name;
-        bool syncs;
+        Writing writing;
         int cachePages;
         bool undoneAfterOne;    // a refused commit leaves the old rows, one write refused
         bool undoneAfterOnward; // and every write from it on
     } cases[] = {
-        {"syncs, the journal beside the file, the cache spilled", true, 10, true, true},
-        {"no syncs, the journal in memory, the cache spilled", false, 10, false, false},
-        {"no syncs, the journal in memory, every page written by the commit", false, 2000, true, false},
+        {"syncs, the journal beside the file, the cache spilled", Writing::Synced, 10, true, true},
+        {"no syncs, the journal in memory, the cache spilled", Writing::Building, 10, false, false},
+        {"no syncs, the journal in memory, every page written by the commit", Writing::Building, 2000, true, false},
+        {"no syncs, the journal beside the file, the cache spilled", Writing::Unsynced, 10, true, true},
     };
     const ReplacedCalls refused(sqlite3_vfs_find(OwnWritesLayer()), refusedWrites());
     ASSERT_TRUE(refused.replaced());
@@ -619,8 +623,10 @@ TEST_F(OwnWritesTest, NoCommitIsToldDoneWithAChangeMissingWhicheverWriteTheSyste
         EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(*path).constData(), &db, SQLITE_OPEN_READWRITE, OwnWritesLayer()),
                   SQLITE_OK);
         run(db, "PRAGMA cache_size = " + std::to_string(c.cachePages));
-        if (!c.syncs)
+        if (c.writing == Writing::Building)
             WriteWithoutSyncs(db);
+        else if (c.writing == Writing::Unsynced)
+            run(db, "PRAGMA synchronous = OFF");
         refusals = refusal;
         Rows rows = before;
         bool done = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
