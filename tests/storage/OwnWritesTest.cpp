@@ -3,8 +3,9 @@
 // shows: every page that changed is among those noted, also a page taken
 // from the free list of an earlier transaction, a page of a file cut short
 // and grown again, and a page a checkpoint copies from the log. What the
-// layer reads, how often a write through it syncs, and which call tells the
-// engine of a gathered write the system refused.
+// layer reads, how often a write through it syncs, which call tells the
+// engine of a gathered write the system refused, and that no commit is told
+// done with a change missing whichever write the system refuses.
 #include "LogPages.h"
 #include "TestEnvironment.h"
 
