@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
@@ -314,9 +315,11 @@ double processCpuMs()
 // right after them (held_MB: the copies' memory kept for a next copy) and
 // once the program has gone idle after them (kept_MB), each beyond what it
 // held before the first, once the files were built and the allocator's free
-// memory given back. And the CPU and the minor faults of each copy but the
-// first of the row (later_cpu_ms, later_faults), which take their pages from
-// what the first took, where it is kept.
+// memory given back. And the CPU, wall time and minor faults of the row's
+// first copy (first_cpu_ms, first_wall_ms, first_faults), which takes its
+// pages from the system as a session's first copy does, and of each copy
+// after it (later_cpu_ms, later_wall_ms, later_faults), which take their
+// pages from what the first took, where it is kept.
 void copyMemory(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -332,11 +335,12 @@ void copyMemory(benchmark::State& state)
     const double before = double(ResidentBytes());
     ResetPeakResident();
     int n = 0;
-    double laterCpuMs = 0, laterFaults = 0;
+    double firstCpuMs = 0, firstWallMs = 0, firstFaults = 0, laterCpuMs = 0, laterWallMs = 0, laterFaults = 0;
     {
         const CountedIo counted(state);
         for (auto _ : state) {
             const double cpuFrom = processCpuMs();
+            const auto wallFrom = std::chrono::steady_clock::now();
             const std::uint64_t faultsFrom = SystemCountsNow().faults;
             RecordReplaceConsent(target);
             QString error;
@@ -344,9 +348,18 @@ void copyMemory(benchmark::State& state)
                 state.SkipWithError("the copy failed");
                 return;
             }
-            if (n > 1) {
-                laterCpuMs += processCpuMs() - cpuFrom;
-                laterFaults += double(SystemCountsNow().faults - faultsFrom);
+            const double cpuMs = processCpuMs() - cpuFrom;
+            const double wallMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - wallFrom).count();
+            const auto faults = double(SystemCountsNow().faults - faultsFrom);
+            if (n == 1) {
+                firstCpuMs = cpuMs;
+                firstWallMs = wallMs;
+                firstFaults = faults;
+            } else {
+                laterCpuMs += cpuMs;
+                laterWallMs += wallMs;
+                laterFaults += faults;
             }
         }
     }
@@ -356,8 +369,12 @@ void copyMemory(benchmark::State& state)
     GiveBackCopyPageMemory();
     state.counters["kept_MB"] = (double(ResidentBytes()) - before) / 1e6;
     state.counters["MB"] = double(QFileInfo(target).size()) / 1e6;
+    state.counters["first_cpu_ms"] = firstCpuMs;
+    state.counters["first_wall_ms"] = firstWallMs;
+    state.counters["first_faults"] = firstFaults;
     if (n > 1) {
         state.counters["later_cpu_ms"] = laterCpuMs / (n - 1);
+        state.counters["later_wall_ms"] = laterWallMs / (n - 1);
         state.counters["later_faults"] = laterFaults / (n - 1);
     }
 }
@@ -382,7 +399,9 @@ BENCHMARK(BM_CopyOverExistingFileMemory_LargeFile)
 // the rollback mode, as a user repeats a Save As over a file: each should
 // cost what the first costs at most, and once the program is idle after
 // them it should hold no more than before them but for the engine's store
-// of page memory (EngineMemory.h). CPU of the whole process.
+// of page memory (EngineMemory.h). CPU of the whole process; the first
+// copy's CPU and wall time beside the later ones' (a session's first copy
+// takes its cache's memory from the system).
 static void BM_CopyOverExistingFileFiveInARow_LargeFile(benchmark::State& state) { copyMemory(state); }
 BENCHMARK(BM_CopyOverExistingFileFiveInARow_LargeFile)
     ->ArgNames({"records", "log"})

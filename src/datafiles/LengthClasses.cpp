@@ -3,6 +3,7 @@
 #include "datafiles/FileHelpers.h"
 #include "datafiles/SharedData.h"
 #include "numerics/DataUnit.h"
+#include "numerics/ScalarHelpers.h"
 
 #include <QDate>
 
@@ -47,6 +48,13 @@ int WrittenDecimals(double value)
     return point == end ? 0 : static_cast<int>(end - point - 1);
 }
 } // namespace
+
+double LengthAsWritten(double length)
+{
+    if (!std::isfinite(length))
+        return length;
+    return RoundToDecimals(static_cast<float>(length), WrittenDecimals(length));
+}
 
 UnitOfLength UnitNamed(const QString& name)
 {
@@ -134,6 +142,7 @@ SampleLF GetSampleLF(std::int32_t s, bool* ok)
 {
     SampleLF sample;
     sample.Unit = ActiveDataHeader.Unit;
+    sample.SmallestML = ActiveDataHeader.SmallestML;
     sample.ClassInterval = static_cast<float>(ActiveDataHeader.ClassInterval);
     sample.LowerLimit = static_cast<float>(ActiveDataHeader.SmallestML - sample.ClassInterval / 2.0);
     bool good = s >= LFFrequencies.rowLo() && s <= LFFrequencies.rowHi();

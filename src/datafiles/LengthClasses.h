@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 // (x - f) / w + 1 rounded to the nearest integer, halves to even; 0 when
@@ -38,6 +39,11 @@ int MidlengthDecimals(double classWidth, double firstMidlength, UnitOfLength uni
 // (half classes, ticks of several classes): `least` plus what the one rule
 // adds for the classes, or more as the step and the first need.
 int StepDecimals(double step, double first, double classWidth, UnitOfLength unit, int least);
+// A length stored as a 32-bit number (a midlength, a class width) as the
+// file writes it: the shortest decimal that reads back as that number (0.02
+// for the 0.0199999996 of 0.02f), with the decimals MidlengthDecimals counts
+// for it. A length that is no finite number is given back as it is.
+double LengthAsWritten(double length);
 
 // A list of class midlengths that the analyses take as evenly spaced classes
 // (the first length and the step between the first two). position (from 1)
@@ -54,6 +60,10 @@ UnevenLength FindUnevenLength(const std::vector<float>& lengths);
 // One sample reduced to its classes from the first to the last with a positive frequency.
 struct SampleLF {
     QString Unit;
+    // The midlength of the file's first class as stored: the grid of the
+    // classes, which the kept classes keep (each midlength is it plus whole
+    // classes); not a number for a sample made without a file.
+    double SmallestML = std::numeric_limits<double>::quiet_NaN();
     float ClassInterval = 0;
     float LowerLimit = 0; // lower limit of the first kept class
     float UpperLimit = 0; // upper limit of the last kept class

@@ -126,34 +126,81 @@ std::int32_t CountTicks(float first, float maximum, float step)
     return static_cast<std::int32_t>(std::clamp(count, 0.0, static_cast<double>(kMaxTickCount)));
 }
 
+namespace {
+// m x 10^k times i as a quotient of whole numbers, so that the multiples of
+// a round step come out as the nearest doubles to the decimal values.
+double RoundMultiple(double i, int m, int k)
+{
+    return k < 0 ? i * m / std::pow(10.0, -k) : i * m * std::pow(10.0, k);
+}
+
+// A step m x 10^k and the multiples of it that the axis holds.
+struct RoundStep {
+    int m = 1, k = 0;
+    double first = 0, last = 0;
+};
+
+// The finest step of 1, 2 or 5 times 10^k, k from `fromPower` on, that
+// leaves at most maxIntervals intervals between the first multiple of it at
+// or above lower and the last at or below upper. A millionth of the axis's
+// size is allowed at either end, so that an end that is a multiple of the
+// step in single precision (0.04f is 0.0399999991) keeps its tick.
+std::optional<RoundStep> FinestRoundStep(double lower, double upper, int maxIntervals, int fromPower)
+{
+    const double slack = 1e-6 * std::max(std::fabs(lower), std::fabs(upper));
+    for (int k = fromPower; k <= std::numeric_limits<double>::max_exponent10; ++k)
+        for (const int m : {1, 2, 5}) {
+            const double step = RoundMultiple(1.0, m, k);
+            const double first = std::ceil((lower - slack) / step);
+            const double last = std::floor((upper + slack) / step);
+            if (last - first <= maxIntervals)
+                return RoundStep{m, k, first, last};
+        }
+    return std::nullopt;
+}
+} // namespace
+
 std::vector<float> RoundTicksUpTo(float maximum, int decimals, int maxIntervals)
 {
     if (!(maximum > 0.0f) || !std::isfinite(maximum))
         return {};
+    const std::optional<RoundStep> step = FinestRoundStep(0.0, maximum, std::max(1, maxIntervals), -decimals);
+    if (!step)
+        return {0.0f};
+    std::vector<float> ticks;
+    for (double i = 0; i <= step->last; ++i)
+        ticks.push_back(static_cast<float>(RoundMultiple(i, step->m, step->k)));
+    return ticks;
+}
+
+RoundTicks RoundTicksWithin(double lower, double upper, int maxIntervals, int leastDecimals)
+{
+    RoundTicks ticks;
+    ticks.decimals = leastDecimals;
+    if (!std::isfinite(lower) || !std::isfinite(upper) || !(upper > lower))
+        return ticks;
     maxIntervals = std::max(1, maxIntervals);
-    // Intervals of a step up to the maximum; the tolerance keeps a maximum that
-    // is a multiple of the step in single precision (0.04f is 0.0399999991).
-    const auto intervals = [maximum](double step) {
-        return std::floor(static_cast<double>(maximum) / step * (1.0 + 1e-6));
-    };
-    // A step m x 10^k as a quotient of whole numbers, so that its multiples
-    // come out as the nearest floats to the decimal values.
-    const auto tick = [](double i, int m, int k) {
-        return k < 0 ? i * m / std::pow(10.0, -k) : i * m * std::pow(10.0, k);
-    };
-    for (int k = -decimals; k <= 40; ++k) {
-        for (const int m : {1, 2, 5}) {
-            const double step = tick(1.0, m, k);
-            const double n = intervals(step);
-            if (n > maxIntervals)
-                continue;
-            std::vector<float> ticks;
-            for (int i = 0; i <= static_cast<int>(n); ++i)
-                ticks.push_back(static_cast<float>(tick(i, m, k)));
-            return ticks;
-        }
-    }
-    return {0.0f};
+    // No step below a (maxIntervals + 2)-th of the span leaves few enough
+    // intervals: the search starts at the power of ten below that.
+    const auto fromPower = static_cast<int>(std::floor(std::log10((upper - lower) / (maxIntervals + 2))));
+    const std::optional<RoundStep> step = FinestRoundStep(lower, upper, maxIntervals, fromPower);
+    if (!step)
+        return ticks;
+    ticks.step = RoundMultiple(1.0, step->m, step->k);
+    ticks.decimals = std::max(leastDecimals, -step->k);
+    for (double i = step->first; i <= step->last; ++i)
+        ticks.values.push_back(RoundMultiple(i, step->m, step->k));
+    return ticks;
+}
+
+RoundTicks RoundTicksIn(const DataUnit& unit, double lower, double upper, int maxIntervals, int leastDecimals)
+{
+    RoundTicks ticks = RoundTicksWithin(unit.toUnits(lower), unit.toUnits(upper), maxIntervals, leastDecimals);
+    for (double& v : ticks.values)
+        v = unit.fromUnits(v);
+    ticks.step = unit.fromUnits(ticks.step);
+    ticks.decimals += unit.extraDecimals();
+    return ticks;
 }
 
 void MakeFont(GraphLabel& label, const QString& faceName, float points, float angleDegrees, std::uint8_t italic,

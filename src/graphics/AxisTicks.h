@@ -4,6 +4,7 @@
 // segments, the tick labels and titles as texts placed in picture units.
 // GraphDrawing.h draws what these compute.
 #include "graphics/GraphRecords.h"
+#include "numerics/DataUnit.h"
 
 #include <QPointF>
 #include <QString>
@@ -37,6 +38,26 @@ std::int32_t CountTicks(float first, float maximum, float step);
 // below one step of the last decimal; empty for a maximum that is not a
 // positive number.
 std::vector<float> RoundTicksUpTo(float maximum, int decimals, int maxIntervals);
+
+// The ticks of an axis from `lower` to `upper` at round values: every
+// multiple of the step within the axis (a millionth of its size allowed at
+// either end), the step the finest of 1, 2 or 5 times a power of ten that
+// leaves at most maxIntervals intervals between the first tick and the last.
+// decimals: those that write every tick as it is, the step's own, or
+// leastDecimals where those are more. The values are the nearest doubles to
+// the decimal ones (0.3, not 3 x 0.1). An axis that is no span (upper not
+// above lower, or either no finite number) gives no ticks.
+struct RoundTicks {
+    std::vector<double> values;
+    double step = 0;
+    int decimals = 0;
+};
+RoundTicks RoundTicksWithin(double lower, double upper, int maxIntervals, int leastDecimals);
+// The same for lengths that the whole-unit rules count in the given unit
+// (DataUnit: thousandths for fish of 0.1 to 1 m), as the same file in
+// millimetres has them in whole millimetres: ticks at round values of that
+// unit, read back in the file's, leastDecimals counted in that unit.
+RoundTicks RoundTicksIn(const DataUnit& unit, double lower, double upper, int maxIntervals, int leastDecimals);
 
 void MakeFont(GraphLabel& label, const QString& faceName, float points, float angleDegrees, std::uint8_t italic,
               std::uint8_t underline);

@@ -187,17 +187,78 @@ void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16
                    QPointF(-kLabelGapLeft, 0.0));
 }
 
-void PrintTitleLeftOfTickLabels(DrawingSurface& surface, const QString& title, std::int16_t points, float axisX,
-                                float y, const QStringList& labels, std::int16_t labelPoints)
+namespace {
+// The labels as one row along the axis, measured in the labels' font.
+std::shared_ptr<const LabelRow> RowOfTickLabels(const std::vector<TickLabel>& labels, double step, std::int16_t points,
+                                                bool vertical)
 {
-    // The gap between the labels and the title, in screen pixels.
-    constexpr double kTitleGap = 4.0;
+    LabelRow row;
+    row.vertical = vertical;
+    row.step = step;
+    const GraphFont font = MakeRotatedTextFont(0, points);
+    for (const TickLabel& label : labels) {
+        const QSizeF size = TextSizePixels(font, label.text);
+        row.at.push_back(label.at);
+        row.extent.push_back(vertical ? size.height() : size.width());
+        row.ordinal.push_back(OrdinalOf(label.value, step));
+        // Whole steps from the first label, to within the thousandth of a
+        // step that single precision may leave.
+        const double steps = step > 0 ? (label.value - labels.front().value) / step : 0;
+        row.offStep.push_back(std::abs(steps - std::nearbyint(steps)) > 1e-3);
+    }
+    return std::make_shared<const LabelRow>(std::move(row));
+}
+} // namespace
+
+void PrintTickLabelRowBelow(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,
+                            std::int16_t points, float axisY)
+{
+    const std::shared_ptr<const LabelRow> row = RowOfTickLabels(labels, step, points, false);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        PrintAlignedInFont(surface, MakeRotatedTextFont(0, points), labels[i].text, labels[i].at, axisY,
+                           Qt::AlignHCenter | Qt::AlignTop, QPointF(0.0, kLabelGapBelow), row, static_cast<int>(i));
+}
+
+void PrintTickLabelRowLeft(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,
+                           std::int16_t points, float axisX)
+{
+    const std::shared_ptr<const LabelRow> row = RowOfTickLabels(labels, step, points, true);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        PrintAlignedInFont(surface, MakeRotatedTextFont(0, points), labels[i].text, axisX, labels[i].at,
+                           Qt::AlignRight | Qt::AlignVCenter, QPointF(-kLabelGapLeft, 0.0), row, static_cast<int>(i));
+}
+
+namespace {
+// The gap between the labels and the title, in screen pixels.
+constexpr double kTitleGap = 4.0;
+
+// The widest of the labels in their font, in screen pixels.
+double WidestTickLabel(const QStringList& labels, std::int16_t labelPoints)
+{
     const GraphFont labelFont = MakeRotatedTextFont(0, labelPoints);
     double widest = 0.0;
     for (const QString& label : labels)
         widest = std::max(widest, TextSizePixels(labelFont, label).width());
+    return widest;
+}
+} // namespace
+
+void PrintTitleLeftOfTickLabels(DrawingSurface& surface, const QString& title, std::int16_t points, float axisX,
+                                float y, const QStringList& labels, std::int16_t labelPoints)
+{
+    const GraphFont font = MakeRotatedTextFont(900, points);
+    double beside = kLabelGapLeft + WidestTickLabel(labels, labelPoints) + kTitleGap;
     // Turned counter-clockwise about the aligned point: the text runs up from
-    // it, and its bottom, the side towards the axis, lies on it.
-    PrintAlignedInFont(surface, MakeRotatedTextFont(900, points), title, axisX, y, Qt::AlignLeft | Qt::AlignBottom,
-                       QPointF(-(kLabelGapLeft + widest + kTitleGap), 0.0));
+    // it, and its bottom, the side towards the axis, lies on it; its top
+    // lies its height further left, within the surface.
+    const double edge = std::abs(axisX - surface.scaleLeft()) * surface.screenPixelsPerUnit(false);
+    beside = std::min(beside, edge - TextSizePixels(font, title).height() - 1.0);
+    PrintAlignedInFont(surface, font, title, axisX, y, Qt::AlignLeft | Qt::AlignBottom, QPointF(-beside, 0.0));
+}
+
+double RoomForTickLabelsAndTitle(const QString& title, std::int16_t points, const QStringList& labels,
+                                 std::int16_t labelPoints)
+{
+    return kLabelGapLeft + WidestTickLabel(labels, labelPoints) + kTitleGap +
+           TextSizePixels(MakeRotatedTextFont(900, points), title).height() + 1.0;
 }

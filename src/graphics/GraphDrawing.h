@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class DrawingSurface;
 class PictureArea;
 
@@ -44,10 +46,34 @@ void PrintTickLabelBelow(DrawingSurface& surface, const QString& text, std::int1
 // Beside a tick of a vertical axis: centred on the tick's y, its right edge a
 // few pixels left of the axis at x.
 void PrintTickLabelLeft(DrawingSurface& surface, const QString& text, std::int16_t points, float axisX, float tickY);
+// One tick label of an axis: the value it names, its tick's place along the
+// axis (user units of the surface) and its text.
+struct TickLabel {
+    double value = 0;
+    float at = 0;
+    QString text;
+};
+// The tick labels of a horizontal axis at axisY (each as PrintTickLabelBelow
+// prints it) or of a vertical axis at axisX (as PrintTickLabelLeft does),
+// as one row (LabelRow.h): all of them where they fit at the size the
+// surface is drawn at, else every k-th of the ticks `step` apart in value,
+// and a label off those steps (a top between two of them) where it clears
+// the labels shown beside it. Never two on top of each other.
+void PrintTickLabelRowBelow(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,
+                            std::int16_t points, float axisY);
+void PrintTickLabelRowLeft(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,
+                           std::int16_t points, float axisX);
 // The title of a vertical axis at axisX whose tick labels PrintTickLabelLeft
 // prints in labelPoints: read upwards from y (turned by 90 degrees), in
 // Arial of the given size, its right edge a few pixels left of the widest of
 // the labels, so that it stays clear of them whatever their digits and at
 // any size of the picture (and on a printed page).
+// Never beyond the surface's left edge, where it would be cut off: where
+// the labels leave it too little room it stands at the edge.
 void PrintTitleLeftOfTickLabels(DrawingSurface& surface, const QString& title, std::int16_t points, float axisX,
                                 float y, const QStringList& labels, std::int16_t labelPoints);
+// The room that those labels and that title take left of their axis, from
+// the axis to the surface's left edge, a pixel to spare, in screen pixels:
+// an axis that far from the edge or further shows them whole and apart.
+double RoomForTickLabelsAndTitle(const QString& title, std::int16_t points, const QStringList& labels,
+                                 std::int16_t labelPoints);

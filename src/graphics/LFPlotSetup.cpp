@@ -1,6 +1,5 @@
 #include "graphics/LFPlotSetup.h"
 
-#include "common/FrequencyGrid.h"
 #include "common/GridHelpers.h"
 #include "common/SpreadGridModel.h"
 #include "core/MessageService.h"
@@ -99,20 +98,50 @@ bool SetupFrequencyGraph(GraphFrame& frame, const SampleLF& sample)
     return true;
 }
 
+namespace {
+// A midlength of the sample's classes as the file writes it: the file's
+// first (12.0125, not the 12.012499 that a sum of 32-bit limits and widths
+// makes of the sample's own), or for a sample made without a file its first
+// class's.
+double MidlengthAsWritten(const SampleLF& sample)
+{
+    if (std::isfinite(sample.SmallestML))
+        return LengthAsWritten(sample.SmallestML);
+    return LengthAsWritten(static_cast<double>(sample.LowerLimit) + sample.ClassInterval / 2.0);
+}
+
+// The decimals of the length axis's labels, which name midlengths: those
+// of the file's midlengths (MidlengthDecimals), at least one.
+int LengthTickDecimals(const SampleLF& sample)
+{
+    return MidlengthDecimals(sample.ClassInterval, MidlengthAsWritten(sample), UnitNamed(sample.Unit), 1);
+}
+
+// FirstLengthTick, the decimal it stands for.
+double FirstTickLength(const SampleLF& sample, float step)
+{
+    // The width and a midlength as the file writes them (0.02 and 87.09, not
+    // the 0.0199999996 and 87.0899963 of 32-bit numbers): the midlengths run
+    // on from them without the error of a 32-bit number of the midlength's
+    // size (a ten-thousandth of a class of 0.02 cm at 87 cm), which would
+    // put the ticks off the midlengths.
+    const double width = LengthAsWritten(sample.ClassInterval);
+    const double midlength = MidlengthAsWritten(sample);
+    const double classes = std::nearbyint(step / sample.ClassInterval);
+    if (!(width > 0) || !std::isfinite(midlength) || !std::isfinite(classes))
+        return static_cast<double>(sample.ClassInterval) / 2 + step;
+    // The midlengths run on by whole classes; the lowest of them at 0 or
+    // above is within a class of 0.
+    double lowest = midlength - std::floor(midlength / width) * width;
+    if (lowest > width * (1 - 1e-6))
+        lowest -= width;
+    return RoundToDecimals(lowest + classes * width, LengthTickDecimals(sample));
+}
+} // namespace
+
 float FirstLengthTick(const SampleLF& sample, float step)
 {
-    const double width = sample.ClassInterval;
-    const float firstMidlength = sample.LowerLimit + sample.ClassInterval / 2.0f;
-    if (!(width > 0) || !std::isfinite(firstMidlength))
-        return sample.ClassInterval / 2.0f + step;
-    // The midlengths run on below the sample's first by whole classes; the
-    // lowest of them at 0 or above is within a class of 0. A midlength a
-    // hair below a multiple of the width, as a 32-bit lower limit leaves it
-    // (0.95 cm is 0.94999999), is the multiple's.
-    double lowest = firstMidlength - std::floor(firstMidlength / width) * width;
-    if (lowest > width * (1 - 1e-4))
-        lowest -= width;
-    return static_cast<float>(lowest + step);
+    return static_cast<float>(FirstTickLength(sample, step));
 }
 
 void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
@@ -120,7 +149,7 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
     const GraphLabel tickLabel = ArialLabel(0.0f);
 
     const float lengthStep = ComputeLengthTickStep(sample);
-    const float firstLength = FirstLengthTick(sample, lengthStep);
+    const double firstLength = FirstTickLength(sample, lengthStep);
     const GraphLabel lengthTitle = ArialLabel(0.0f, QStringLiteral("Length (") + sample.Unit + QLatin1Char(')'));
 
     const FrequencyScale scale = ComputeFrequencyScale(ComputeHistogramExtents(sample)(3));
@@ -128,12 +157,19 @@ void DrawFrequencyAxes(GraphFrame& frame, const SampleLF& sample)
 
     // One decimal, or as many as tell the lengths of the ticks apart (0.0025,
     // 0.0045 for classes of 0.001 m, which one decimal shows all as 0.0):
-    // those of a midlength and of the step, as written, not those of their
-    // sum in single precision (0.0055000003, nine of them).
-    const QString lengthFormat = StepLabelPattern(sample.LowerLimit + sample.ClassInterval / 2.0f, lengthStep,
-                                                  sample.ClassInterval, UnitNamed(sample.Unit), 1);
-    SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, std::nullopt, false, firstLength, lengthStep,
-                 lengthFormat, 0);
+    // those of a midlength and of the step as the file names them. Every
+    // tick stands on the midlength its label names, whole steps from the
+    // first, each rounded to those decimals: no tick drifts off its
+    // midlength by the error of a step held in single precision.
+    const int decimals = LengthTickDecimals(sample);
+    const double step = RoundToDecimals(lengthStep, decimals);
+    const std::int32_t count = CountTicks(static_cast<float>(firstLength), frame.DataXMax, lengthStep);
+    Array1<double> ticks(0, count - 1);
+    for (std::int32_t i = 0; i < count; ++i)
+        ticks(i) = RoundToDecimals(firstLength + i * step, decimals);
+    SetAxisScale(frame, kHorizontalAxis, tickLabel, lengthTitle, 1, 1, ticks, false, kAutoValue, kAutoValue,
+                 QStringLiteral("#0.") + QString(decimals, QLatin1Char('0')), 0);
+    frame.XAxis.TickStep = lengthStep;
     SetAxisScale(frame, kVerticalAxis, tickLabel, frequencyTitle, 1, 1, std::nullopt, true, kAutoValue, scale.step,
                  QStringLiteral("0.0"), scale.powerOfTen);
 }

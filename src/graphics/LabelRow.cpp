@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 bool IsRoundStep(double value)
 {
@@ -22,19 +23,42 @@ long long Remainder(long long a, long long k)
     return r < 0 ? r + k : r;
 }
 
+bool OffStep(const LabelRow& row, std::size_t i)
+{
+    return i < row.offStep.size() && row.offStep[i];
+}
+
+// Whether labels i and j stand clear of each other.
+bool Clear(const LabelRow& row, std::size_t i, std::size_t j, double pixelsPerUnit)
+{
+    const double apart = std::abs(static_cast<double>(row.at[i]) - row.at[j]) * pixelsPerUnit;
+    return apart >= (row.extent[i] + row.extent[j]) / 2.0 + kLabelRowGapPixels;
+}
+
+// Whether label i is one of every k-th on the steps (k 0: only the first).
+bool OnStride(const LabelRow& row, std::size_t i, long long k)
+{
+    if (OffStep(row, i))
+        return false;
+    if (k == 0) {
+        for (std::size_t j = 0; j < i; ++j)
+            if (!OffStep(row, j))
+                return false;
+        return true;
+    }
+    return Remainder(row.ordinal[i], k) == 0;
+}
+
 // Whether every k-th label (by ordinal) clears its neighbour shown; false
 // where that leaves fewer than two.
 bool Fits(const LabelRow& row, long long k, double pixelsPerUnit)
 {
     std::size_t shown = 0, previous = 0;
     for (std::size_t i = 0; i < row.at.size(); ++i) {
-        if (Remainder(row.ordinal[i], k) != 0)
+        if (!OnStride(row, i, k))
             continue;
-        if (shown > 0) {
-            const double apart = std::abs(static_cast<double>(row.at[i]) - row.at[previous]) * pixelsPerUnit;
-            if (apart < (row.extent[i] + row.extent[previous]) / 2.0 + kLabelRowGapPixels)
-                return false;
-        }
+        if (shown > 0 && !Clear(row, i, previous, pixelsPerUnit))
+            return false;
         previous = i;
         ++shown;
     }
@@ -53,9 +77,13 @@ int LabelRow::strideAt(double pixelsPerUnit) const
     // numbers of ticks.
     const bool roundTicks = IsRoundStep(step);
     const double unit = roundTicks ? step : 1.0;
-    long long span = 0;
+    std::optional<long long> lowest, highest;
     for (std::size_t i = 0; i < n; ++i)
-        span = std::max(span, std::llabs(ordinal[i] - ordinal[0]));
+        if (!OffStep(*this, i)) {
+            lowest = std::min(lowest.value_or(ordinal[i]), ordinal[i]);
+            highest = std::max(highest.value_or(ordinal[i]), ordinal[i]);
+        }
+    const long long span = lowest ? *highest - *lowest : 0;
     // The labels' step L runs through 1, 2, 2.5, 5 times the powers of ten
     // from the ticks' own; k = L / unit where that is whole. Past the span
     // no two labels are left.
@@ -77,8 +105,21 @@ bool LabelRow::shows(std::size_t i, double pixelsPerUnit) const
 {
     if (i >= at.size())
         return false;
+    if (extent.size() != at.size() || ordinal.size() != at.size())
+        return true;
     const int k = strideAt(pixelsPerUnit);
-    if (k == 0)
-        return i == 0;
-    return Remainder(ordinal[i], k) == 0;
+    if (!OffStep(*this, i))
+        return OnStride(*this, i, k);
+    // Off the steps: shown where it clears the nearest labels shown on
+    // either side of it along the axis.
+    std::optional<std::size_t> below, above;
+    for (std::size_t j = 0; j < at.size(); ++j) {
+        if (j == i || !OnStride(*this, j, k))
+            continue;
+        if (at[j] <= at[i] && (!below || at[j] > at[*below]))
+            below = j;
+        if (at[j] >= at[i] && (!above || at[j] < at[*above]))
+            above = j;
+    }
+    return (!below || Clear(*this, i, *below, pixelsPerUnit)) && (!above || Clear(*this, i, *above, pixelsPerUnit));
 }

@@ -25,6 +25,10 @@ struct LabelRow {
     // The values between neighbouring ticks, in the axis's own units (which
     // tell whether the ticks are a round step apart).
     double step = 0;
+    // Which labels name a tick off the steps (an axis's top between two
+    // steps): never counted in choosing k, each shown where it clears the
+    // labels shown beside it. Empty where none does.
+    std::vector<bool> offStep;
 
     // Whether label i is shown where one unit of the axis is that many
     // screen pixels long. Where not even two labels fit, only the first is.

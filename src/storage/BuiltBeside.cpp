@@ -160,13 +160,17 @@ bool BuiltBeside::takeNewName(const QString& target, int* err)
     return true;
 }
 
-bool BuiltBeside::replace(const QString& target, QString* error, RenameOver over, bool* dataFile)
+bool BuiltBeside::replace(const QString& target, QString* error, RenameOver over, bool* dataFile,
+                          const FileIdentity* asFound)
 {
     if (dataFile)
         *dataFile = false;
     if (!sync(target, error))
         return false;
     const auto rename = [&](const FoundUnchanged& unchanged) {
+        if (const FileIdentity there = IdentityOf(target);
+            asFound && there.exists && !FoundFileUnchanged(there, *asFound))
+            return kFoundPutBack; // nothing renamed: another program's file now
         int err = 0;
         if (file_.renameOver(target, &err, unchanged))
             return 0;

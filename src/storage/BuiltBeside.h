@@ -71,9 +71,12 @@ public:
     // engine's write lock (ReplaceUnderLocks.h). Over NoDataFile (a save of
     // a data file), a data file found at target under that lock (one whose
     // read failed as another program was at work on it) is left as it is:
-    // false, with *dataFile set and nothing said in error.
-    bool replace(const QString& target, QString* error, RenameOver over = RenameOver::AnyFile,
-                 bool* dataFile = nullptr);
+    // false, with *dataFile set and nothing said in error. With asFound (a
+    // save of several files, whose record keeps the file found), a file at
+    // target that is no longer that very file, unchanged (FoundFileUnchanged),
+    // is left so too.
+    bool replace(const QString& target, QString* error, RenameOver over = RenameOver::AnyFile, bool* dataFile = nullptr,
+                 const FileIdentity* asFound = nullptr);
 
     // The file stays where it is when this object goes (a file of a save of
     // several files whose record is written: the next read puts it in place).

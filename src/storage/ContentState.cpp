@@ -143,3 +143,9 @@ bool SameFileAndHeader(const QByteArray& a, const QByteArray& b)
     return decoded(a, x) && decoded(b, y) && x.writeAheadLog == y.writeAheadLog && SameDiskFile(x.file, y.file) &&
            x.header == y.header && x.size == y.size;
 }
+
+bool StateIsOfFile(const QByteArray& state, const QString& path)
+{
+    State was;
+    return decoded(state, was) && SameDiskFile(was.file, DiskKeyOf(path));
+}

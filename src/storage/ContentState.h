@@ -45,3 +45,7 @@ bool ContentStateHolds(const QString& path, const QByteArray& state);
 // program's own in the rollback mode leaves the file so, as the program's
 // write began it (every commit raises the header's change counter).
 bool SameFileAndHeader(const QByteArray& a, const QByteArray& b);
+
+// Whether state was taken of the very file now at path (its key, across
+// mounts), whatever it holds.
+bool StateIsOfFile(const QByteArray& state, const QString& path);

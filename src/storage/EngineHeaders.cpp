@@ -65,6 +65,11 @@ bool IsJournalHeaderAsBegun(const QByteArray& header)
            validPageSize(JournalPageSize(header));
 }
 
+bool IsUnsyncedJournalHeader(const QByteArray& header)
+{
+    return header.size() >= 12 && bigEndian32(header, 8) == 0xffffffffu;
+}
+
 bool IsHotJournal(const QByteArray& header) { return !header.isEmpty() && header[0] != '\0'; }
 
 std::uint32_t JournalPageSize(const QByteArray& header) { return bigEndian32(header, 24); }

@@ -41,6 +41,10 @@ bool IsJournalHeaderAsBegun(const QByteArray& header);
 // The smallest journal header the engine writes whole, its padding zeros:
 // a journal's page size and sector size are never below this.
 constexpr int kSmallestJournalHeader = 512;
+// A journal header whose count of records is -1: the engine's mark of a
+// journal whose records run to its end, which it writes where it does not
+// sync the journal (syncs off).
+bool IsUnsyncedJournalHeader(const QByteArray& header);
 // A journal whose first byte is 0 is not hot: the engine ignores it (an
 // outside tool in PERSIST mode leaves it so after every commit).
 bool IsHotJournal(const QByteArray& header);

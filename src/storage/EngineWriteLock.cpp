@@ -230,6 +230,11 @@ bool EngineWriteLock::foundUnchanged() const
     return now.exists && now.size > 0 && now.size == found_.size && now.modifiedNs == found_.modifiedNs;
 }
 
+FileIdentity EngineWriteLock::found() const
+{
+    return noDatabase_.isOpen() ? found_ : IdentityOf(file_, Links::Followed);
+}
+
 bool EngineWriteLock::readyForReplace()
 {
     if (!held_ || !connection_.isOpen() || !writeAheadLog_)

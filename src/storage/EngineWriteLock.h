@@ -88,6 +88,11 @@ public:
     // asks it once the file is no longer at the name (RenameOverUnchanged,
     // HiddenFiles.h): two calls of the system, whatever the file's size.
     bool foundUnchanged() const;
+    // The file locked as the lock found it: of a file that holds no
+    // database, as its lock bytes were taken; of any other, as it is (it
+    // cannot change while the lock is held). What the note of an exchange
+    // of names keeps of it (RenameOverUnchanged).
+    FileIdentity found() const;
 
     // Called once the replace is certain, just before the rename or removal:
     // a file in write-ahead-log mode is taken out of that mode, still under

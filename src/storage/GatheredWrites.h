@@ -13,14 +13,18 @@
 // that the engine finds the file as it wrote it, and every step it makes durable (each
 // sync) holds every write before it: the engine's order of durable steps is
 // kept. A gathered write the system refuses is returned by the first call
-// after it whose result the engine acts on (a write, a sync, a cut, a lock),
-// never only by one whose result it ignores (a file control). It gathers only where no other connection reads the file meanwhile
+// after it whose result the engine acts on in time to undo its transaction
+// (a write, a read, a sync or the announcement of a commit's sync, a cut, a
+// lock), never only by one whose result it ignores (most file controls).
+// It gathers only where no other connection reads the file meanwhile
 // (OwnWrites.cpp says where). A kill loses only writes not yet synced, as a
 // kill before those writes would have: the engine writes a database page
 // only once the journal holding its old content is synced, and needs
 // nothing of either unsynced. Only the program's own building files are
 // written without syncs, with their journal in memory: a kill leaves them
-// half built either way, and they are thrown away.
+// half built either way, and they are thrown away. A journal the engine
+// does not sync is written as the engine writes it, never gathered: no sync
+// would put its records on the disk before the pages they undo.
 #include <sqlite3.h>
 
 #include <vector>

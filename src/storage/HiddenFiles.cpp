@@ -4,8 +4,10 @@
 #include "storage/EngineHeaders.h"
 #include "storage/FileLocks.h"
 #include "storage/FolderSync.h"
+#include "storage/JournalBeside.h"
 #include "storage/LockWait.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -29,6 +31,10 @@
 
 namespace {
 const char* const kEngineSuffixes[] = {"-journal", "-wal", "-shm"};
+// The note of an exchange of names beside its building file (HiddenFiles.h).
+const QString kFoundNoteSuffix = QStringLiteral("-found");
+const QByteArray kFoundNoteHeader = "tanvo-found 1";
+constexpr qint64 kMaxNoteBytes = 1024;
 // A hidden file made for the instant before its work locks it, or a record
 // for the instant before it is complete, is left alone for a minute.
 constexpr qint64 kStaleAfterSeconds = 60;
@@ -150,7 +156,12 @@ bool heldByItsWork(const QString& file)
     const PlainFile opened(file, O_RDONLY);
     if (!opened.isOpen())
         return opened.error() != ENOENT;
-    return TestOwnLock(opened.fd()) != LockTest::Free;
+    if (TestOwnLock(opened.fd()) != LockTest::Free)
+        return true;
+    // A building file whose name an exchange with its target's is under way
+    // for: the exchange holds its note (RenameOverUnchanged).
+    const PlainFile note(file + kFoundNoteSuffix, O_RDONLY);
+    return note.isOpen() && TestOwnLock(note.fd()) != LockTest::Free;
 }
 
 // The work on a hidden file is over: nobody holds it, and it has not changed
@@ -167,8 +178,90 @@ void removePlain(const QString& path)
         ::unlink(encoded(path).constData());
 }
 
+// ----------------------------------------------------- notes of exchanges
+
+// What the note of an exchange of names keeps: the file found at the target
+// as the engine's lock found it, and the new file, each by device, inode,
+// size and modification time.
+struct ExchangeNote {
+    FileIdentity found;
+    FileIdentity incoming;
+};
+
+QString noteOf(const QString& building) { return building + kFoundNoteSuffix; }
+
+QByteArray identityLine(const char* key, const FileIdentity& file)
+{
+    return QByteArray(key) + '\t' + QByteArray::number(quint64(file.device)) + '\t' +
+           QByteArray::number(quint64(file.inode)) + '\t' + QByteArray::number(qint64(file.size)) + '\t' +
+           QByteArray::number(qint64(file.modifiedNs)) + '\n';
+}
+
+QByteArray noteBytes(const ExchangeNote& note)
+{
+    return kFoundNoteHeader + '\n' + identityLine("found", note.found) + identityLine("new", note.incoming);
+}
+
+// The note beside building, when a plain file of the program's own is
+// there: complete, in this form, naming two files.
+std::optional<ExchangeNote> readNote(const QString& building)
+{
+    const PlainFile opened(noteOf(building), O_RDONLY);
+    const QByteArray bytes = opened.isOpen() ? opened.bytesAt(0, kMaxNoteBytes + 1) : QByteArray();
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (bytes.size() > kMaxNoteBytes || lines.size() != 4 || lines[0] != kFoundNoteHeader || !lines[3].isEmpty())
+        return std::nullopt;
+    const auto identity = [](const QByteArray& line, const char* key) -> std::optional<FileIdentity> {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() != 5 || fields[0] != key)
+            return std::nullopt;
+        bool ok[4] = {};
+        FileIdentity file;
+        file.exists = file.plain = true;
+        file.device = fields[1].toULongLong(&ok[0]);
+        file.inode = fields[2].toULongLong(&ok[1]);
+        file.size = fields[3].toLongLong(&ok[2]);
+        file.modifiedNs = fields[4].toLongLong(&ok[3]);
+        return ok[0] && ok[1] && ok[2] && ok[3] ? std::optional(file) : std::nullopt;
+    };
+    const std::optional<FileIdentity> found = identity(lines[1], "found"), incoming = identity(lines[2], "new");
+    if (!found || !incoming || found->inode == incoming->inode)
+        return std::nullopt;
+    return ExchangeNote{*found, *incoming};
+}
+
+// Whether the file now under a building name is the file found at its
+// target (else the new file), by what the note or record says of the two:
+// by its inode, or, where it is neither's (a disk mounted again that gives
+// new inode numbers), by what it holds: a new file is always a database of
+// the engine, and nothing but the two ever has the building name.
+bool isFileFound(const QString& building, const FileIdentity& now, const FileIdentity& found,
+                 const FileIdentity& incoming)
+{
+    if (!now.plain || now.inode == found.inode || now.inode == incoming.inode)
+        return now.plain && now.inode == found.inode;
+    return ParseDatabaseHeader(FirstBytesOf(building, kDatabaseHeaderBytes), now.size).pageSize == 0;
+}
+
+// Whether a file is as found, by its size and time: not emptied (another
+// program that makes a data file of a file empties it first), not written.
+bool sameSizeAndTime(const FileIdentity& now, const FileIdentity& found)
+{
+    return now.plain && found.exists && now.size > 0 && now.size == found.size && now.modifiedNs == found.modifiedNs;
+}
+
+// Whether the building name holds, by its note, the file found at its
+// target: never removed as a building file is.
+bool holdsFileFound(const QString& building)
+{
+    const std::optional<ExchangeNote> note = readNote(building);
+    return note && isFileFound(building, IdentityOf(building), note->found, note->incoming);
+}
+
 void removeWithJournals(const QString& building)
 {
+    if (holdsFileFound(building))
+        return;
     for (const char* suffix : kEngineSuffixes)
         removePlain(building + QLatin1String(suffix));
     removePlain(building);
@@ -448,8 +541,51 @@ int BuildingFile::copyBeside(const QString& source, const QString& suffix)
     return ::close(fd) != 0 && err == 0 ? errno : err;
 }
 
-int RenameOverUnchanged(const QString& from, const QString& to, const std::function<bool()>& foundUnchanged,
-                        bool* putBack)
+namespace {
+// Writes the note of an exchange beside building: made anew, locked on its
+// own descriptor, written and put on the disk. The descriptor, which holds
+// the lock until it is closed, or -1 with the system's error number in err
+// (nothing is left of it).
+int writeNote(const QString& building, const ExchangeNote& note, int* err)
+{
+    const QByteArray name = encoded(noteOf(building));
+    const auto made = [&] {
+        return ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    };
+    int fd = made();
+    // One left by an exchange of this very building file, which holds the
+    // new file again (the exchange never happened, or was undone): it notes
+    // nothing any more.
+    if (fd < 0 && errno == EEXIST && !holdsFileFound(building) && IdentityOf(noteOf(building)).plain) {
+        ::unlink(name.constData());
+        fd = made();
+    }
+    if (fd < 0) {
+        *err = errno;
+        return -1;
+    }
+    int lockErr = 0;
+    const QByteArray bytes = noteBytes(note);
+    // A file system that takes no such lock leaves it unheld: a read that
+    // finds it meanwhile may end the exchange as a stopped one would be.
+    TakeOwnLock(fd, false, &lockErr);
+    *err = writeAll(fd, bytes.constData(), bytes.size());
+    if (*err == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        *err = errno;
+    if (*err == 0)
+        return fd;
+    ::unlink(name.constData());
+    ::close(fd);
+    return -1;
+}
+} // namespace
+
+bool FoundFileUnchanged(const FileIdentity& now, const FileIdentity& found)
+{
+    return now.inode == found.inode && sameSizeAndTime(now, found);
+}
+
+int RenameOverUnchanged(const QString& from, const QString& to, const FoundUnchanged& foundUnchanged, bool* putBack)
 {
     *putBack = false;
     const QByteArray source = encoded(from), target = encoded(to);
@@ -458,34 +594,52 @@ int RenameOverUnchanged(const QString& from, const QString& to, const std::funct
         return renamed();
     PlainFile incoming(from, O_RDWR);
     const bool held = incoming.isOpen() && HoldEngineLockBytes(incoming.fd());
+    // What the two files are, on the disk before their names are exchanged.
+    ExchangeNote what{foundUnchanged.identity, incoming.isOpen() ? IdentityOfOpen(incoming.fd()) : IdentityOf(from)};
+    if (!what.found.exists)
+        what.found = IdentityOf(to);
+    int err = 0;
+    const int note = writeNote(from, what, &err);
+    if (note < 0) {
+        if (held)
+            LetGoEngineLockBytes(incoming.fd());
+        return err;
+    }
     const auto exchanged = [&] {
         const int rc = ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_EXCHANGE);
         return rc == 0 ? 0 : errno;
     };
-    int err = exchanged();
+    bool noteStays = false; // the file found stays under the building name: the note tells it to the next read
+    err = exchanged();
     if (err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP) {
         err = renamed(); // NFS, SMB: the last check was made just before
     } else if (err == ENOENT && IdentityOf(from).exists && !IdentityOf(to).exists) {
         // Nothing to replace any more: the name is taken only while free.
         err = 0;
         renameWithoutReplacing(source, target, &err);
-    } else if (err == 0 && foundUnchanged()) {
+    } else if (err == 0 && foundUnchanged.check()) {
         // The file found, gone as the rename would have made it go. Where the
-        // system refuses, it stays under the building name, which the sweep of
-        // a later read removes (RemoveWorkLeftOver): the new file is in place.
-        ::unlink(source.constData());
+        // system refuses, it stays under the building name, with its note,
+        // and the next read removes it: the new file is in place.
+        noteStays = ::unlink(source.constData()) != 0;
     } else if (err == 0) {
         // Where the exchange back fails (another program renamed one of the
-        // two meanwhile) the new file stays, and the one found is left
-        // under the building name, a minute at least after its change.
+        // two meanwhile) the new file stays, and the one found is left under
+        // the building name with its note: the next read keeps it aside,
+        // and says so.
         *putBack = exchanged() == 0;
+        noteStays = !*putBack;
     }
+    // Removed while still locked, so that nobody finds it unheld in between.
+    if (!noteStays)
+        ::unlink(encoded(noteOf(from)).constData());
+    ::close(note);
     if (held)
         LetGoEngineLockBytes(incoming.fd());
     return err;
 }
 
-bool BuildingFile::renameOver(const QString& target, int* err, const std::function<bool()>& foundUnchanged)
+bool BuildingFile::renameOver(const QString& target, int* err, const FoundUnchanged& foundUnchanged)
 {
     bool putBack = false;
     if ((*err = RenameOverUnchanged(path_, target, foundUnchanged, &putBack)) != 0 || putBack)
@@ -637,6 +791,41 @@ std::optional<QByteArray> digestOfField(const QString& field)
     return QByteArray::fromHex(field.toLatin1());
 }
 
+// The identities a record keeps of a file put in place by its name
+// (SetFile::identitiesKept), in the field of before.
+constexpr quint32 kIdentitiesVersion = 1;
+
+QByteArray identitiesField(const SetFile& f)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out << kIdentitiesVersion;
+    for (const FileIdentity& file : {f.builtAtRecord, f.foundAtRecord})
+        out << file.exists << quint64(file.device) << quint64(file.inode) << qint64(file.size)
+            << qint64(file.modifiedNs);
+    return bytes;
+}
+
+bool readIdentities(const QByteArray& bytes, SetFile& f)
+{
+    QDataStream in(bytes);
+    quint32 version = 0;
+    in >> version;
+    for (FileIdentity* file : {&f.builtAtRecord, &f.foundAtRecord}) {
+        quint64 device = 0, inode = 0;
+        qint64 size = 0, modifiedNs = 0;
+        in >> file->exists >> device >> inode >> size >> modifiedNs;
+        file->plain = file->exists;
+        file->device = device;
+        file->inode = inode;
+        file->size = size;
+        file->modifiedNs = modifiedNs;
+    }
+    f.identitiesKept = in.status() == QDataStream::Ok && in.atEnd() && version == kIdentitiesVersion &&
+                       f.builtAtRecord.exists && (f.put == SetFile::Put::Rename) == f.foundAtRecord.exists;
+    return f.identitiesKept;
+}
+
 // Whether bytes, a record of the sixth version, end with its note.
 bool isBeganNote(const QByteArray& bytes)
 {
@@ -749,9 +938,11 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
     for (const SetFile& f : files)
         text += QStringLiteral("file\t") + recordField(nameOf(f.building)) + QLatin1Char('\t') +
                 recordField(nameOf(f.target)) + QLatin1Char('\t') + putField(f.put) + QLatin1Char('\t') +
-                QString::fromLatin1(f.before.toHex()) + QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) +
-                QLatin1Char('\t') + (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) +
-                QLatin1Char('\t') + QString::fromLatin1(f.pagesBefore.toHex()) + QLatin1Char('\n');
+                QString::fromLatin1(
+                    (f.put != SetFile::Put::Content && f.identitiesKept ? identitiesField(f) : f.before).toHex()) +
+                QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) + QLatin1Char('\t') +
+                (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) + QLatin1Char('\t') +
+                QString::fromLatin1(f.pagesBefore.toHex()) + QLatin1Char('\n');
     text += kUndoneLine + QString(kUndoneSlotChars, QLatin1Char('0')) + QLatin1Char('\n');
     text += kBeganLine + QStringLiteral("0\n");
     const QByteArray bytes = text.toUtf8();
@@ -919,7 +1110,12 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
                 return std::nullopt;
             way.put = *put;
             way.overNoDataFileOnly = true;
-            way.before = *before;
+            // A file put in place by its name: the identities this version
+            // keeps, none in those of earlier versions.
+            if (*put != SetFile::Put::Content && !before->isEmpty() && !readIdentities(*before, way))
+                return std::nullopt;
+            if (*put == SetFile::Put::Content)
+                way.before = *before;
             way.after = *after;
             if (withPages) {
                 const std::optional<QByteArray> pages = digestOfField(fields[7]);
@@ -1008,21 +1204,114 @@ bool SetFileMayBePlaced(const SetFile& file)
            NamesOf(file.target)(Kind::Building, nameOf(file.building)) && !heldByItsWork(file.building);
 }
 
-bool FinishStoppedExchange(const SetFile& file)
+namespace {
+// Keeps the file under building aside, under a name of its own that no file
+// has ("T.before-recovery", numbered from 2 when one is taken, as a settle
+// keeps a file: KeptCopyName), never replacing one; the folder synced after
+// it. The name, or empty where it could not be kept.
+QString keepAside(const QString& building, const QString& target)
+{
+    for (int n = 1; n <= kKeptNames; ++n) {
+        const QString name = KeptCopyName(target, n);
+        bool taken = false;
+        for (const QString& extension : {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")})
+            taken = taken || IdentityOf(name + extension).exists;
+        if (taken)
+            continue;
+        int err = 0;
+        if (renameWithoutReplacing(encoded(building), encoded(name), &err)) {
+            SyncFolderOf(name);
+            return name;
+        }
+        if (err != EEXIST)
+            return {};
+    }
+    return {};
+}
+
+// Ends the file found at target that lies under building: removed where
+// it is as found (what the exchange would have done), else kept aside; with
+// nothing known of what it was (found empty), kept aside.
+FoundFileEnd endFileFound(const QString& building, const QString& target, const FileIdentity& found,
+                          const FileIdentity& incoming)
+{
+    FoundFileEnd end;
+    const FileIdentity now = IdentityOf(building);
+    const FileIdentity there = IdentityOf(target);
+    end.newInPlace = there.plain && incoming.exists && there.inode == incoming.inode;
+    if (sameSizeAndTime(now, found)) {
+        removePlain(building);
+        SyncFolderOf(target);
+        end.end = FoundFileEnd::End::Removed;
+        return end;
+    }
+    end.change = !found.exists ? FoundChange::Unproven : now.size == 0 ? FoundChange::Emptied : FoundChange::Changed;
+    end.keptAs = keepAside(building, target);
+    end.end = end.keptAs.isEmpty() ? FoundFileEnd::End::NotNow : FoundFileEnd::End::Kept;
+    return end;
+}
+
+// The end of the file found that the note beside building tells of, once
+// nobody holds the note: the note then goes, unless the file found could
+// not be kept aside now. None where building holds the new file.
+FoundFileEnd endByNote(const QString& building, const QString& target, const ExchangeNote& note)
+{
+    const QString noted = noteOf(building);
+    if (heldByItsWork(noted))
+        return {FoundFileEnd::End::NotNow};
+    if (!isFileFound(building, IdentityOf(building), note.found, note.incoming)) {
+        removePlain(noted);
+        return {};
+    }
+    const FoundFileEnd end = endFileFound(building, target, note.found, note.incoming);
+    if (end.end != FoundFileEnd::End::NotNow)
+        removePlain(noted);
+    return end;
+}
+} // namespace
+
+FoundFileEnd FinishStoppedExchange(const SetFile& file)
 {
     if (file.put != SetFile::Put::Rename || !SetFileMayBePlaced(file))
-        return false;
+        return {};
+    if (const std::optional<ExchangeNote> note = readNote(file.building))
+        return endByNote(file.building, file.target, *note);
+    if (file.identitiesKept)
+        return isFileFound(file.building, IdentityOf(file.building), file.foundAtRecord, file.builtAtRecord)
+                   ? endFileFound(file.building, file.target, file.foundAtRecord, file.builtAtRecord)
+                   : FoundFileEnd();
+    // A record of an earlier version, which keeps nothing of the file found.
     const auto database = [](const QString& path) {
         return ParseDatabaseHeader(FirstBytesOf(path, kDatabaseHeaderBytes), IdentityOf(path).size).pageSize != 0;
     };
     if (database(file.building) || !database(file.target))
-        return false;
-    removePlain(file.building);
-    SyncFolderOf(file.target);
-    return true;
+        return {};
+    return endFileFound(file.building, file.target, {}, {});
 }
 
-bool PlaceSetFile(const SetFile& file, int* err, const std::function<bool()>& foundUnchanged, bool* putBack)
+std::vector<std::pair<QString, FoundFileEnd>> FinishStoppedExchanges(const QString& target, const QStringList& names,
+                                                                     const QStringList& keep)
+{
+    std::vector<std::pair<QString, FoundFileEnd>> ends;
+    const QDir folder(folderOf(target));
+    const NamesOf isNamed(target);
+    for (const QString& name : names) {
+        if (!isNamed.mayBeOne(name) || !name.endsWith(kFoundNoteSuffix))
+            continue;
+        const QString building = folder.filePath(name.chopped(kFoundNoteSuffix.size()));
+        if (!isNamed(Kind::Building, nameOf(building)) || keep.contains(building))
+            continue;
+        // A note not complete (its exchange never came) is left to the sweep.
+        if (const std::optional<ExchangeNote> note = readNote(building)) {
+            const FoundFileEnd end = endByNote(building, target, *note);
+            if (end.end != FoundFileEnd::End::None)
+                ends.emplace_back(target, end);
+        }
+    }
+    return ends;
+}
+
+bool PlaceSetFile(const SetFile& file, int* err, const FoundUnchanged& foundUnchanged, bool* putBack)
 {
     *err = 0;
     bool found = false;
@@ -1076,15 +1365,21 @@ void RemoveWorkLeftOver(const QString& target, const QStringList& names, const Q
                 going << path; // a save died before it locked its file
             continue;
         }
-        // A journal belongs to the building file whose name it extends.
+        // A journal, or the note of an exchange, belongs to the building
+        // file whose name it extends.
         QString owner = path;
-        for (const char* suffix : kEngineSuffixes)
-            if (name.endsWith(QLatin1String(suffix)) && isNamed(Kind::Building, name.chopped(int(qstrlen(suffix)))))
-                owner = path.chopped(int(qstrlen(suffix)));
+        for (const QString& suffix :
+             {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm"), kFoundNoteSuffix})
+            if (name.endsWith(suffix) && isNamed(Kind::Building, name.chopped(suffix.size())))
+                owner = path.chopped(suffix.size());
         if (!isNamed(Kind::Building, nameOf(owner)) || keep.contains(owner))
             continue;
         const FileIdentity found = IdentityOf(path);
         if (!found.plain)
+            continue;
+        // The file found at the target that a stopped exchange left there
+        // (FinishStoppedExchanges could not keep it aside), and its note.
+        if (holdsFileFound(owner))
             continue;
         const FileIdentity ownerFound = owner == path ? found : IdentityOf(owner);
         const bool over = ownerFound.exists ? workOver(owner, ownerFound) : olderThanAMinute(found);

@@ -14,6 +14,11 @@
 //                         the database engine's journals of a building file.
 //   .T.tanvo-set-XXXXXX   the record of a save of several files (written as
 //                         .T.tanvo-set-XXXXXX~ and renamed when complete).
+//   .T.tanvo-XXXXXX-found the note of an exchange of the names of a building
+//                         file and its target (RenameOverUnchanged): what the
+//                         file found at T was, on the disk before the two
+//                         names are exchanged, held locked while the exchange
+//                         lasts.
 //   .tanvo-replace-lock   the folder's replace lock,
 //                         there only while a process holds it or was killed
 //                         holding it.
@@ -37,6 +42,28 @@
 #include <vector>
 
 class PlainFile;
+
+// The file found at a target that a new file is exchanged with
+// (RenameOverUnchanged): what it was as the engine's lock found it, and the
+// check that it is still so once it no longer has the name
+// (EngineWriteLock::foundUnchanged). Empty (no check) for a plain rename.
+struct FoundUnchanged {
+    FileIdentity identity;
+    std::function<bool()> check;
+    explicit operator bool() const { return static_cast<bool>(check); }
+};
+
+// Whether the file now (at any name) is the file found, unchanged: the very
+// file (its inode; a disk mounted again may give it another device number),
+// not emptied, of the size and modification time it had. Another program
+// that makes a data file of a file empties it first.
+bool FoundFileUnchanged(const FileIdentity& now, const FileIdentity& found);
+
+// How the file found at a target, which an exchange of names left under a
+// building name (a save stopped before it was removed or put back), differs
+// from what it was: emptied, changed otherwise, or not to be told (nothing
+// kept of what it was: records of earlier versions).
+enum class FoundChange { Emptied, Changed, Unproven };
 
 // A building file of a target, locked from before it takes its name until
 // this object goes. It then goes too, with its journals, unless it was
@@ -69,7 +96,7 @@ public:
     // when the file found had changed and was put back (it is then still
     // this building file). The caller holds the engine's write lock on the
     // target and has made its last checks under it.
-    bool renameOver(const QString& target, int* err, const std::function<bool()>& foundUnchanged = {});
+    bool renameOver(const QString& target, int* err, const FoundUnchanged& foundUnchanged = {});
     // Gives it the name, a file's absolute path in its folder, only while no
     // file has that name (it never replaces one), the folder synced after it;
     // false, with EEXIST or the system's error number in err, when it cannot.
@@ -126,6 +153,16 @@ struct SetFile {
     // Put::Content: the state the program's own undo of the set's write into
     // the target left (NoteOwnUndo; empty: none noted).
     QByteArray undoneState;
+    // Put::Rename and Put::NewName in the records of this version (kept in
+    // the field of before): the identity of the new file and of the file
+    // found at the target (Rename) as the record was written. The next read
+    // puts the new file over that very file only while it is unchanged
+    // (FoundFileUnchanged), and tells a new file put in place from a target
+    // that the save itself left to another program, and told so (its new
+    // file gone, another file at the name).
+    bool identitiesKept = false;
+    FileIdentity builtAtRecord = {};
+    FileIdentity foundAtRecord = {};
 };
 
 // Writes the record of a set beside each of its targets: every record
@@ -192,32 +229,61 @@ QStringList SetRecordsBeside(const QString& target, const QStringList& names);
 // put in place.
 bool SetFileMayBePlaced(const SetFile& file);
 // Renames from over to (both absolute paths in one folder) in one step, to
-// always naming a file. With foundUnchanged (the check that the file found
-// at to is still as the engine's lock found it, EngineWriteLock.h), the
-// two names are exchanged instead, the file found then checked, no longer at
-// its name: unchanged, it goes (under from's name); changed (another program
-// emptied it to make a data file of it, between the last check and the
-// rename), the two are exchanged back, and *putBack says so. Meanwhile the
+// always naming a file. With foundUnchanged (the file found at to as the
+// engine's lock found it, and the check that it is still so,
+// EngineWriteLock.h), the two names are exchanged instead, the file found
+// then checked, no longer at its name: unchanged, it goes (under from's
+// name); changed (another program emptied it to make a data file of it,
+// between the last check and the rename), the two are exchanged back, and
+// *putBack says so. Before the exchange, the note of it (from + "-found")
+// is written and put on the disk, and held locked until the exchange is
+// over: a save stopped in between leaves under from's name a file that the
+// next read knows as the one found (FinishStoppedExchange), removed only
+// where it is unchanged, else kept aside. Meanwhile the
 // new file is held as the engine's writer holds a file, so that no program
 // writes in it while it lies at to for that instant (one that opened it then
 // finds it moved at its first write: the engine refuses it). A file system
-// that cannot exchange two names renames. 0, or the system's error number.
-int RenameOverUnchanged(const QString& from, const QString& to, const std::function<bool()>& foundUnchanged,
-                        bool* putBack);
-// Whether the building name of file (Put::Rename) holds, instead of its
-// new file, the file that was at the target: the set's rename exchanged the
-// two names (RenameOverUnchanged) and was stopped before that file went,
-// which it then removes (what the rename replaces). A set's new file is
-// always a database of the engine, the file it replaces none.
-bool FinishStoppedExchange(const SetFile& file);
+// that cannot exchange two names renames. 0, or the system's error number
+// (the note could not be written: nothing was renamed).
+int RenameOverUnchanged(const QString& from, const QString& to, const FoundUnchanged& foundUnchanged, bool* putBack);
+
+// What became of a file found at a target that a stopped exchange of names
+// (RenameOverUnchanged) left under the target's building name.
+struct FoundFileEnd {
+    enum class End {
+        None,    // no such file there (nothing was exchanged, or the exchange ended)
+        Removed, // the file found, unchanged: removed, as the exchange would have
+        Kept,    // the file found, changed or not proven unchanged: kept aside as keptAs
+        NotNow,  // the exchange still runs, or the file could not be kept aside now: left as it is
+    };
+    End end = End::None;
+    QString keptAs = {};
+    FoundChange change = FoundChange::Changed;
+    bool newInPlace = false; // the target is the new file the exchange put there
+};
+// Of file (Put::Rename) of a set: whether its building name holds, instead
+// of its new file, the file that was at the target, the set's rename having
+// exchanged the two names and been stopped before that file went or was put
+// back; and what then became of that file. The file found is known by the
+// note of the exchange, or by the record's identities; in a record of an
+// earlier version, which keeps neither, by what the two hold (a set's new
+// file is always a database of the engine, the file it replaces none), and
+// it is then kept aside, not being provably unchanged. Removed is what the
+// rename replaces; Kept is named to the user (StorageMessages.h).
+FoundFileEnd FinishStoppedExchange(const SetFile& file);
+// The same for every note of an exchange beside target, of the names in its
+// folder (a save of one file stopped in its exchange), but those of the
+// building files in keep (of sets left for a later read): the ends of the
+// files found, with their targets.
+std::vector<std::pair<QString, FoundFileEnd>> FinishStoppedExchanges(const QString& target, const QStringList& names,
+                                                                     const QStringList& keep = {});
 // Puts a new file of a finished set in place of its target by its name
 // (Put::Rename: over the target; Put::NewName: only while no file has the
 // name, EEXIST in err otherwise), when SetFileMayBePlaced, the folder synced
 // after it; true when it was put in place (or was already). The caller holds the engine's write lock on
 // a database it renames over (ReplaceUnderLocks.h); with foundUnchanged,
 // as RenameOverUnchanged: false with *putBack when the file found was put back.
-bool PlaceSetFile(const SetFile& file, int* err, const std::function<bool()>& foundUnchanged = {},
-                  bool* putBack = nullptr);
+bool PlaceSetFile(const SetFile& file, int* err, const FoundUnchanged& foundUnchanged = {}, bool* putBack = nullptr);
 // Removes the records of a set (once it is finished), and with undo its
 // building files and their journals first (a set whose new files were not
 // all complete): those nobody holds and whose minute is over (younger ones
@@ -228,6 +294,9 @@ void RemoveSet(const OwnSet& set, bool undo, bool finished = false);
 // Removes what the program's work of target left once it ended, of the
 // names in its folder: building files nobody holds (and their journals) and
 // records never completed, a minute after their last change (each checked
-// again as it goes). The building files in keep (those of sets left in
-// place) stay.
+// again as it goes), and notes of exchanges that no longer note anything
+// (FinishStoppedExchanges runs first). The building files in keep (those of
+// sets left in place) stay, and so does one that a note of an exchange
+// tells to be the file found at the target (never removed but by
+// FinishStoppedExchange).
 void RemoveWorkLeftOver(const QString& target, const QStringList& names, const QStringList& keep = {});

@@ -182,12 +182,19 @@ Finished finishContent(const SetFile& f, Found found, QString* why)
 // while no file has it (one that came since is kept, and the new file goes);
 // a rename over the target under the engine's write lock on it, and only
 // while the engine finds no data file there where the target held none as
-// the save began (a data file that another program made of it since is
-// left as that program left it, and the new file goes).
-Finished placeByName(const SetFile& f)
+// the save began, and (records of this version) while it is the very file
+// the save found, unchanged (one that another program made a data file of,
+// or changed, since is left as that program left it, and the new file
+// goes). Where the save's own exchange of the two names was stopped, the
+// file found is removed, or kept aside (found says where).
+Finished placeByName(const SetFile& f, FoundFileEnd* found)
 {
     bool taken = false; // another program's file has the new name
     const auto place = [&f, &taken](const FoundUnchanged& unchanged) {
+        const FileIdentity there = IdentityOf(f.target);
+        if (f.put == SetFile::Put::Rename && f.identitiesKept && there.exists &&
+            !FoundFileUnchanged(there, f.foundAtRecord))
+            return kFoundPutBack; // nothing renamed: left as that program left it
         int err = 0;
         bool putBack = false; // a file found that another program was making a data file of
         if (PlaceSetFile(f, &err, unchanged, &putBack))
@@ -197,8 +204,12 @@ Finished placeByName(const SetFile& f)
         taken = f.put == SetFile::Put::NewName && err == EEXIST;
         return taken ? 0 : -1;
     };
-    if (FinishStoppedExchange(f))
-        return Finished::Written;
+    switch ((*found = FinishStoppedExchange(f)).end) {
+    case FoundFileEnd::End::Removed:
+    case FoundFileEnd::End::Kept: return Finished::Written;
+    case FoundFileEnd::End::NotNow: return Finished::NotNow;
+    case FoundFileEnd::End::None: break;
+    }
     if (f.put == SetFile::Put::NewName) {
         if (place({}) != 0)
             return Finished::NotNow;
@@ -216,6 +227,10 @@ Finished placeByName(const SetFile& f)
 struct FileToFinish {
     SetFile file;
     bool waiting = false; // its new file is still to be put in place (else it was, by its name)
+    // Put by its name: its new file gone and another file at the name, which
+    // the save itself left to another program and told then.
+    bool toldBySave = false;
+    FoundFileEnd foundEnd; // of a file found that a stopped exchange of names left
     Found found = Found::AsSettled;
     QString keptAs;       // Found::PutInPlace, WrittenInPlace: where the file found went (empty: not kept)
     std::optional<Finished> end;
@@ -247,6 +262,9 @@ public:
             FileToFinish file;
             file.file = f;
             file.waiting = IdentityOf(f.building).exists;
+            const FileIdentity there = IdentityOf(f.target);
+            file.toldBySave =
+                !file.waiting && f.identitiesKept && !(there.plain && there.inode == f.builtAtRecord.inode);
             files_.push_back(file);
         }
     }
@@ -321,7 +339,9 @@ private:
                     return false;
                 continue;
             }
-            const RecordedContent recorded = RecordedOf(f.file);
+            RecordedContent recorded = RecordedOf(f.file);
+            recorded.logOfAnotherFile =
+                f.file.beforeIsState && OwnLogBesideAnotherFile(f.file.target, f.file.before, f.file.building);
             const JournalBeside settled = SettleJournalWaiting(f.file.target, true, &recorded);
             // The set's own write undone: the state it left is noted, so
             // that a later read still knows the target as holding what the
@@ -373,8 +393,8 @@ private:
                 finished_ = false;
                 return;
             }
-            const Finished done =
-                f.file.put == SetFile::Put::Content ? finishContent(f.file, f.found, &why_) : placeByName(f.file);
+            const Finished done = f.file.put == SetFile::Put::Content ? finishContent(f.file, f.found, &why_)
+                                                                       : placeByName(f.file, &f.foundEnd);
             if (done == Finished::NotNow) {
                 finished_ = false;
                 return;
@@ -393,8 +413,9 @@ private:
         for (const FileToFinish& f : files_) {
             const QString name = QDir::toNativeSeparators(f.file.target);
             all << name;
-            const bool holdsNew = !f.waiting || f.end == Finished::Written || f.end == Finished::AlreadyNew;
-            if (!holdsNew && f.end != Finished::LeftAsFound)
+            const bool holdsNew =
+                (!f.waiting && !f.toldBySave) || f.end == Finished::Written || f.end == Finished::AlreadyNew;
+            if (!holdsNew && f.end != Finished::LeftAsFound && !f.toldBySave)
                 notYet << name;
             SetFileEnd end;
             end.file = name;
@@ -403,6 +424,11 @@ private:
                         : f.found == Found::WrittenInPlace ? SetFileEnd::Aside::WrittenInPlace
                                                            : SetFileEnd::Aside::None;
             end.keptAs = QDir::toNativeSeparators(f.keptAs);
+            if (f.foundEnd.end == FoundFileEnd::End::Kept) {
+                end.foundKeptAs = QDir::toNativeSeparators(f.foundEnd.keptAs);
+                end.foundChange = f.foundEnd.change;
+            }
+            end.toldBySave = f.toldBySave;
             ends.push_back(end);
         }
         QStringList notRecords;
@@ -445,6 +471,11 @@ void SettleLeftBeside(const QStringList& targets)
                 for (const SetFile& f : set->files)
                     keep << f.building;
         }
+        // A save of one file stopped as it exchanged its new file's name with
+        // the file found there: that file, changed, is kept aside and named.
+        for (const auto& [over, end] : FinishStoppedExchanges(target, names, keep))
+            if (end.end == FoundFileEnd::End::Kept)
+                TellSettled(StoppedExchangeMessage(over, end.keptAs, end.change, end.newInPlace));
         RemoveWorkLeftOver(target, names, keep);
     }
 }

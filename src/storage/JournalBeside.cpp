@@ -122,6 +122,11 @@ void JournalBeside::judge(const ChangeEvidence& found)
     changedSinceOwnWrite = whose == Whose::OwnWriteOverAnother;
 }
 
+QString KeptCopyName(const QString& file, int n)
+{
+    return file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
+}
+
 bool LogHoldsACommit(const QString& log)
 {
     return logHoldsACommit(log, FirstBytesOf(log, kLogHeaderBytes));

@@ -146,6 +146,10 @@ QStringList LogCheckInBlockers(const QString& file);
 // The names tried for the copies a settle keeps: "T.before-recovery", then
 // "T.before-recovery-2" up to this number.
 constexpr int kKeptNames = 1000;
+// The n-th of those names of file (from 1); also those under which the file
+// found at a name that a stopped save had exchanged with its new file is
+// kept (HiddenFiles.h).
+QString KeptCopyName(const QString& file, int n);
 
 // What came beside a file since it was settled (or since the save that made
 // it settled its folder) belongs to a connection at work on it: a live

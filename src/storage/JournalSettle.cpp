@@ -232,13 +232,6 @@ struct Kept {
     std::unique_ptr<BuildingFile> held[2];
 };
 
-// The n-th name for the copies a settle keeps of file: "T.before-recovery",
-// then "T.before-recovery-2" ...
-QString keptName(const QString& file, int n)
-{
-    return file + QStringLiteral(".before-recovery") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString());
-}
-
 // The copies a settle that did not go through had kept, while they are still
 // the files it made.
 void discardKept(const Kept& kept)
@@ -299,7 +292,7 @@ int keepAsFound(const QString& file, bool logApplied, const Found& found, Kept* 
     if (!*foundSound)
         return 0;
     for (int n = 1; n <= kKeptNames; ++n) {
-        const QString name = keptName(file, n);
+        const QString name = KeptCopyName(file, n);
         bool taken = false;
         for (const QString& extension : {QString(), QStringLiteral(".journal"), QStringLiteral(".wal")})
             taken = taken || IdentityOf(name + extension).exists;
@@ -352,9 +345,9 @@ bool toBeTold(const SettleReport& settled)
     return !ownSettlesUntold || !settled.keptFile.isEmpty() || settled.committed || settled.logChanged ||
            (settled.journalChanged && !settled.ownJournal);
 }
+} // namespace
 
-// Says once what a settle did; on the window thread.
-void tellSettled(const QString& text)
+void TellSettled(const QString& text)
 {
     const auto show = [text] { ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle()); };
     if (OnWindowThread())
@@ -362,6 +355,8 @@ void tellSettled(const QString& text)
     else
         QMetaObject::invokeMethod(QCoreApplication::instance(), show, Qt::QueuedConnection);
 }
+
+namespace {
 
 // Applies the journal (copied beside the copy) and then the log found
 // beside file to its copy, saying what each changed; 0, or applyJournal's
@@ -587,7 +582,7 @@ private:
         report_.ownByMark = mark.ownByMark;
         report_.foundSound = mark.foundSound;
         if (mark.kept > 0) {
-            const QString name = keptName(file_, mark.kept);
+            const QString name = KeptCopyName(file_, mark.kept);
             report_.keptFile = name;
             report_.keptLog = mark.keptLog ? name + QStringLiteral(".wal") : QString();
         }
@@ -611,9 +606,17 @@ private:
     // found is kept only when it is a sound database (keepAsFound).
     StepEnd keep()
     {
-        if (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.ownJournal)
+        // A log of a save's own write into the file that was under the name
+        // before another program put this one there (OwnChange.h): the file
+        // as found is kept, not the log, which is the save's.
+        const bool ownLogOfAnotherFile = logOfAnotherFile() && report_.logChanged;
+        if (!ownLogOfAnotherFile &&
+            (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.ownJournal))
             return StepEnd::next();
-        const int err = keepAsFound(file_, logApplied_, found_, &kept_, &keptNumber_, &report_.foundSound);
+        if (ownLogOfAnotherFile)
+            report_.otherFilesJournal = true;
+        const int err = keepAsFound(file_, logApplied_ && !ownLogOfAnotherFile, found_, &kept_, &keptNumber_,
+                                    &report_.foundSound);
         if (err < 0)
             return StepEnd::again();
         if (err > 0)
@@ -719,14 +722,14 @@ private:
             return StepEnd::end(cannotSettle(beside_, inPlace, file_));
         }
         if (journalApplied_ && toBeTold(report_))
-            tellSettled(SettledMessage(file_, report_));
+            TellSettled(SettledMessage(file_, report_));
         // It goes now, unless a hot journal still names it or a writer holds
         // one of its files, rather than with the next read or save.
         if (!super.isEmpty())
             RemoveColdSuperJournals(QFileInfo(super).absolutePath(), {QFileInfo(super).fileName()});
         JournalBeside after = InspectJournalBeside(file_);
         after.undidOwnWrite = journalApplied_ && report_.ownJournal;
-        if (journalApplied_ && report_.journalChanged) {
+        if ((journalApplied_ && report_.journalChanged) || (logOfAnotherFile() && report_.logChanged)) {
             after.undidOtherFilesJournal = report_.otherFilesJournal;
             after.undidOverAnother = report_.changedSinceOwnWrite;
             if (after.undidOtherFilesJournal || after.undidOverAnother)
@@ -746,11 +749,18 @@ private:
     QString readOnlyLog_; // a log alone this user may not check in: what may not be written (LogCheckInBlockers)
     BuildingFile copy_;
     Kept kept_;
-    int keptNumber_ = 0; // the number of the names kept_ took (keptName)
+    int keptNumber_ = 0; // the number of the names kept_ took (KeptCopyName)
     SettleReport report_;
     std::optional<SettleMark> resumed_; // the mark of a settle of this journal stopped half-way
     bool marked_ = false;               // this settle's mark is in the journal
     const RecordedContent* recorded_;   // what a save's record keeps of the file's content (null: none)
+
+    // Whether the log applied alone is the save's own write into another
+    // file than the one at the name (recorded_->logOfAnotherFile).
+    bool logOfAnotherFile() const
+    {
+        return logApplied_ && !journalApplied_ && recorded_ && recorded_->logOfAnotherFile;
+    }
 };
 } // namespace
 

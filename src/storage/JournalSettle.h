@@ -66,6 +66,11 @@ JournalBeside SettleJournal(const QString& path, const RecordedContent* recorded
 JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false,
                                    const RecordedContent* recorded = nullptr);
 
+// Tells the user once what a settle of what lay beside a file did, under
+// SettledMessageTitle(): on the window thread at once, from another thread
+// as soon as the window thread is free.
+void TellSettled(const QString& text);
+
 // While an object of this class lives, a settle on this thread says nothing
 // of a journal it undoes as the file's own, or that changed nothing, where
 // it kept no copy and applied no change of another program's log: a save of

@@ -179,3 +179,10 @@ HalfDone FileIsWriteHalfDone(const QString& file, const QString& journal, const 
                                 std::uint32_t(number));
     return {explained, explained && journaled == original};
 }
+
+bool OwnLogBesideAnotherFile(const QString& target, const QByteArray& state, const QString& newFile)
+{
+    const QString log = LogOf(EngineFileOf(target));
+    return !state.isEmpty() && IdentityOf(log).size > 0 && !StateIsOfFile(state, target) &&
+           LogHoldsWriteOf(log, newFile);
+}

@@ -108,6 +108,11 @@ struct RecordedContent {
     QByteArray rowsBefore;  // ContentDigest of the target before the save (records of earlier versions)
     QString newFile;        // the save's new file, whose content is the new content
     QByteArray rowsNew;     // ContentDigest of the new content, where the record keeps it
+    // A log lies beside the target that holds the save's own write into the
+    // file that was at the name, and another file is there now
+    // (OwnLogBesideAnotherFile): the settle keeps that file as found before
+    // the log is checked into it.
+    bool logOfAnotherFile = false;
     bool contentKept() const { return !pagesBefore.isEmpty() || !rowsBefore.isEmpty(); }
 };
 
@@ -158,3 +163,9 @@ struct HalfDone {
     bool complete = false;
 };
 HalfDone FileIsWriteHalfDone(const QString& file, const QString& journal, const QString& newFile);
+
+// Whether the write-ahead log beside target holds the save's own write of
+// newFile (LogHoldsWriteOf) while the file at the name is not the one the
+// save found (state: its state then, ContentState.h): another program put a
+// file under the name since, leaving the save's log beside it.
+bool OwnLogBesideAnotherFile(const QString& target, const QByteArray& state, const QString& newFile);

@@ -1,5 +1,6 @@
 #include "storage/OwnWrites.h"
 
+#include "storage/EngineHeaders.h"
 #include "storage/EngineMemory.h"
 #include "storage/FileIdentity.h"
 #include "storage/FolderSync.h"
@@ -103,6 +104,9 @@ struct Noted {
     // engine may ignore), until a call whose result it uses returns it.
     int owed = SQLITE_OK;
     Noted* database = nullptr;
+    // A journal the engine does not sync (its first header counts its
+    // records as -1): its writes go through as they come.
+    bool unsynced = false;
     // The file's key as the connection opened it (MainFile), for the mark of
     // its journals (WriteMark.h); identified is false when the system could
     // not tell it.
@@ -154,13 +158,16 @@ std::uint32_t bigEndian32(const void* bytes)
 
 // A write that failed: the system's reason is kept for the database. The
 // engine keeps it only where a write fails within a statement, and a
-// gathered write may fail as the commit syncs.
+// gathered write may fail as the commit syncs. What was read ahead of a
+// file took in what the write was to leave there: the file may not hold it.
 int noteRefused(sqlite3_file* file, int rc)
 {
     if (rc != SQLITE_OK) {
         Noted& noted = notedOf(file);
         if (Noted* database = noted.kind == Kind::MainFile ? &noted : noted.database)
             database->refused = errno;
+        if (noted.kind == Kind::MainFile)
+            noted.ahead.forget();
     }
     return rc;
 }
@@ -182,8 +189,9 @@ void flush(sqlite3_file* file)
 }
 
 // What is gathered written, for a call whose result the engine acts on (a
-// write, a sync, a cut, a read, a lock or unlock): the failure of that
-// write, or of one before that no call has returned yet.
+// write, a sync, a cut, a read, a lock or unlock, the announcement of a
+// commit's sync): the failure of that write, or of one before that no call
+// has returned yet. Every call that takes it returns it to the engine.
 int owedFailure(sqlite3_file* file)
 {
     flush(file);
@@ -232,9 +240,20 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
         if (PutWriteMark(marked.data(), amount, noted.database->key))
             data = marked.data();
     }
+    // The engine writes a page of a database only once the journal holds the
+    // page's record: where it syncs the journal in between, the sync writes
+    // what the journal gathered; where it does not, the journal's writes go
+    // through as they come, so that each reaches the disk before the pages
+    // it undoes and a refused one is told by the write of that very record,
+    // before any page it undoes is written. Gathered, a refused journal write
+    // would be told only once the file was written, or at the journal's
+    // close after the commit, whose answer the engine ignores.
+    if (noted.kind == Kind::Journal && offset == 0 && amount >= kJournalHeaderBytes)
+        noted.unsynced = IsUnsyncedJournalHeader(
+            QByteArray::fromRawData(static_cast<const char*>(data), kJournalHeaderBytes));
     // Noted before the write: a write that fails part-way may have changed the file.
     if ((noted.kind == Kind::MainFile && noted.lock == SQLITE_LOCK_EXCLUSIVE) ||
-        (noted.kind == Kind::Journal && offset > 0))
+        (noted.kind == Kind::Journal && offset > 0 && !noted.unsynced))
         return noteRefused(file, noted.gathered.write(inner, data, amount, offset));
     if (const int rc = owedFailure(file); rc != SQLITE_OK)
         return rc;
@@ -266,18 +285,23 @@ int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
             return rc;
         return inner->pMethods->xRead(inner, b, n, o);
     }
+    // A write refused before is this read's failure: told, the engine undoes
+    // its transaction; a read that went on would hand it a page older than
+    // the one it wrote, which it would commit as its own.
+    if (noted.owed != SQLITE_OK)
+        return std::exchange(noted.owed, SQLITE_OK);
     // A read of a database leaves what is gathered for it gathered unless it
     // reads some of it, or reads past the file's end (where what is gathered
     // would have made the file longer): the file holds the rest as the
-    // engine wrote it.
+    // engine wrote it. The failure of that write is the read's (refused).
+    int refused = SQLITE_OK;
     const auto read = [&](void* into, int amount) {
-        if (noted.owed != SQLITE_OK || noted.gathered.overlaps(o, amount))
-            if (const int rc = owedFailure(f); rc != SQLITE_OK)
-                return rc;
+        if (noted.gathered.overlaps(o, amount) && (refused = owedFailure(f)) != SQLITE_OK)
+            return refused;
         int rc = inner->pMethods->xRead(inner, into, amount, o);
         if (rc == SQLITE_IOERR_SHORT_READ && !noted.gathered.empty()) {
-            if (const int written = owedFailure(f); written != SQLITE_OK)
-                return written;
+            if ((refused = owedFailure(f)) != SQLITE_OK)
+                return refused;
             rc = inner->pMethods->xRead(inner, into, amount, o);
         }
         return rc;
@@ -291,8 +315,15 @@ int ownRead(sqlite3_file* f, void* b, int n, sqlite3_int64 o)
         if (inner->pMethods->xFileSize(inner, &size) == SQLITE_OK && size - o > n) {
             ahead.bytes.resize(size_t(std::min<sqlite3_int64>(ReadAhead::kWindow, size - o)));
             ahead.at = o;
-            if (read(ahead.bytes.data(), int(ahead.bytes.size())) != SQLITE_OK)
-                ahead.bytes.clear(); // the engine's own read says what failed
+            // The window read from the file, or a write it needed refused:
+            // that refusal is the engine's read's, whose page the window
+            // holds; a read of the window that failed leaves the engine's
+            // own read to say what failed.
+            if (read(ahead.bytes.data(), int(ahead.bytes.size())) != SQLITE_OK) {
+                ahead.bytes.clear();
+                if (refused != SQLITE_OK)
+                    return refused;
+            }
         }
     }
     if (!ahead.holds(o, n))
@@ -348,10 +379,19 @@ int ownCheckReservedLock(sqlite3_file* f, int* out)
 // A file control is passed on whatever the write before it met: the engine
 // ignores what most of them answer (its hints, among them the end of a
 // checkpoint's page writes), so the failure stays owed to the next call
-// whose result it uses.
+// whose result it uses. Two it heeds before it commits return it: the
+// announcement of a commit's sync, which the engine makes before the sync
+// and where syncs are off in its stead (the next call after it, the unlock
+// once the commit's second phase is over, comes too late to undo it), and
+// the announcement of a compaction's copy over the file.
 int ownFileControl(sqlite3_file* f, int op, void* arg)
 {
-    flush(f);
+    if (op == SQLITE_FCNTL_SYNC || op == SQLITE_FCNTL_OVERWRITE) {
+        if (const int rc = owedFailure(f); rc != SQLITE_OK)
+            return rc;
+    } else {
+        flush(f);
+    }
     return innerOf(f)->pMethods->xFileControl(innerOf(f), op, arg);
 }
 int ownSectorSize(sqlite3_file* f)

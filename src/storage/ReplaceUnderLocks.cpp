@@ -221,7 +221,8 @@ UnderLocks ActUnderLocks(const QString& target, bool rename, const QString& verb
         // (emptied by a program that makes a data file of it, which no lock
         // keeps from that): the rename asks once it is done, and puts it back.
         const FoundUnchanged unchanged =
-            keepDataFile ? FoundUnchanged([&engine] { return engine->foundUnchanged(); }) : FoundUnchanged();
+            keepDataFile ? FoundUnchanged{engine->found(), [&engine] { return engine->foundUnchanged(); }}
+                         : FoundUnchanged();
         if (const int err = act(unchanged); err != 0) {
             // Refused all the same, for a reason nobody could know first: the file goes back into its mode.
             engine->replaceFailed();

@@ -9,6 +9,8 @@
 // beside the file is settled first (JournalSettle.h), or the step is
 // refused naming it. A save over an existing data file does not come here:
 // it is one write transaction of the engine in the file (InPlaceWrite.h).
+#include "storage/HiddenFiles.h"
+
 #include <QString>
 
 #include <functional>
@@ -34,11 +36,10 @@ enum class UnderLocks {
 // connection another program has open on it would be left with a file no
 // longer at its name).
 enum class RenameOver { AnyFile, NoDataFile };
-// What a rename over NoDataFile asks once the file found is no longer at
-// the name (RenameOverUnchanged, HiddenFiles.h): whether it is still as the
-// engine's lock found it (EngineWriteLock::foundUnchanged). Empty for any
-// other step.
-using FoundUnchanged = std::function<bool()>;
+// What a rename over NoDataFile is given (FoundUnchanged, HiddenFiles.h):
+// the file found as the engine's lock found it (EngineWriteLock::found), and
+// the check, once it is no longer at the name, that it is still so
+// (EngineWriteLock::foundUnchanged). Empty for any other step.
 // What act returns when the file found had changed and was put back at its
 // name (another program was making a data file of it).
 constexpr int kFoundPutBack = -2;

@@ -52,6 +52,10 @@ struct Placement {
     QByteArray after;
     bool beforeIsState = false;
     QByteArray pagesBefore; // of a state of a small file: the digest of its pages (FilePages.h)
+    // Put by its name: another program's file stands at the name (made
+    // there, or the file found changed as it was being replaced), which is
+    // left as that program left it; its new file goes with the save, told.
+    bool left = false;
 };
 
 bool refuse(Placement& p, const QString& reason, QString* error)
@@ -140,17 +144,33 @@ bool stillAsRecorded(Placement& p, const QStringList& records)
     return NoteOwnUndo(records, target, now) == 0;
 }
 
+// What another program did to a target put by its name that is left as it
+// left it, by what the target holds now: a file made at a new name, a file
+// emptied (the first step of a program that makes a data file of it), a
+// database, or a file changed otherwise.
+QString leftToAnotherProgram(const QString& target, SetFile::Put put)
+{
+    const qint64 size = IdentityOf(target).size;
+    const QString what = put == SetFile::Put::NewName ? QStringLiteral("was made by another program")
+                         : size == 0                  ? QStringLiteral("was emptied by another program")
+                         : ParseDatabaseHeader(FirstBytesOf(target, kDatabaseHeaderBytes), size).pageSize != 0
+                             ? QStringLiteral("holds a data file that another program wrote")
+                             : QStringLiteral("was changed by another program");
+    return QStringLiteral("The file %1 %2 while the files were being saved, and was left as it was.")
+        .arg(native(target), what);
+}
+
 // What the user is told of a set put in place in part: why, which files
-// were saved, and that the others (every one but those that another
-// program's file now stands in the way of, which the reason names) are put
-// in place the next time any of them is read.
-QString inPartMessage(const std::vector<Placement>& places, const QString& reason, const QString& leftToOthers)
+// were saved, and that the others (every one but those left as another
+// program left them, which the reason names) are put in place the next time
+// any of them is read.
+QString inPartMessage(const std::vector<Placement>& places, const QString& reason)
 {
     QStringList saved, rest;
     for (const Placement& p : places)
         if (p.part->written)
             saved << native(p.part->target);
-        else if (p.part->target != leftToOthers)
+        else if (!p.left)
             rest << native(p.part->target);
     const QString restPut = QStringLiteral("%1 %2 put in place the next time any of the files is read")
                                 .arg(ListedNames(rest), rest.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
@@ -400,6 +420,13 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         f.after = p.after;
         f.beforeIsState = p.beforeIsState;
         f.pagesBefore = p.pagesBefore;
+        // A file put by its name: the new file, and the file found, as they are.
+        if (p.put != SetFile::Put::Content) {
+            f.identitiesKept = true;
+            f.builtAtRecord = IdentityOf(p.part->built->path());
+            if (p.put == SetFile::Put::Rename)
+                f.foundAtRecord = IdentityOf(p.part->target);
+        }
         set.files.push_back(f);
     }
     QString failedTarget;
@@ -417,9 +444,14 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
     // killed or the disk fail it half-way, by the next read. A failure ends
     // with every file old, the records gone, only where no file was written
     // and the one that failed is provably as it was; else every file is
-    // new once the next read has put the others in place.
-    const auto inPart = [&](Placement& failed, const QString& reason, bool toOthers = false) {
+    // new once the next read has put the others in place. A file left as
+    // another program left it is told here, once: its new file goes with
+    // this save, and the next read leaves it too, saying nothing more.
+    QStringList leftWords;
+    const auto inPart = [&](Placement& failed, const QString& failure) {
         letGo(places);
+        const QString reason =
+            leftWords.isEmpty() ? failure : leftWords.join(QLatin1Char(' ')) + QLatin1Char(' ') + failure;
         const bool mayBeWritten = !stillAsRecorded(failed, set.records);
         // A new file renamed into place is there, whatever failed after.
         failed.part->written = mayBeWritten && failed.put != SetFile::Put::Content;
@@ -433,8 +465,9 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
             return Turn::Refused;
         }
         for (Placement& p : places)
-            p.part->built->keep();
-        refuse(failed, inPartMessage(places, reason, toOthers ? failed.part->target : QString()), error);
+            if (!p.left)
+                p.part->built->keep();
+        refuse(failed, inPartMessage(places, reason), error);
         return Turn::Refused;
     };
     // Every record notes that the set begins to write its targets: should
@@ -458,30 +491,41 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         p.part->written = true;
         NoteSaveStep(SaveStep::Replaced, p.part->target);
     }
-    for (Placement& p : places) {
+    for (std::size_t k = 0; k < places.size(); ++k) {
+        Placement& p = places[k];
         if (p.put == SetFile::Put::Content)
             continue;
         QString reason;
         int renameErr = 0;
         bool dataFile = false;
+        // Over the very file the record keeps, unchanged: the next read
+        // would leave any other as it finds it.
         const bool placed = p.put == SetFile::Put::NewName
                                 ? p.part->built->takeNewName(p.part->target, &renameErr)
-                                : p.part->built->replace(p.part->target, &reason, RenameOver::NoDataFile, &dataFile);
-        // Another program's file that came to the name meanwhile stays.
-        const bool others = dataFile || (!placed && p.put == SetFile::Put::NewName && renameErr == EEXIST);
-        if (others)
-            reason = QStringLiteral("The file %1 %2 while the files were being saved, and was left as it was.")
-                         .arg(native(p.part->target), dataFile ? QStringLiteral("holds a data file that another program wrote")
-                                                               : QStringLiteral("was made by another program"));
+                                : p.part->built->replace(p.part->target, &reason, RenameOver::NoDataFile, &dataFile,
+                                                         &set.files[k].foundAtRecord);
+        // Another program's file that came to the name meanwhile, or that
+        // it made of the file found, stays; the others go on.
+        if (dataFile || (!placed && p.put == SetFile::Put::NewName && renameErr == EEXIST)) {
+            p.left = true;
+            p.part->error = leftToAnotherProgram(p.part->target, p.put);
+            leftWords << p.part->error;
+            continue;
+        }
         if (!placed)
-            return inPart(p, reason.isEmpty() ? WriteFailureReason(renameErr, p.part->target, kReplaced) : reason,
-                          others);
+            return inPart(p, reason.isEmpty() ? WriteFailureReason(renameErr, p.part->target, kReplaced) : reason);
         p.part->written = true;
     }
     RemoveSet(set, false);
     for (const QString& record : set.records)
         NoteSaveStep(SaveStep::Settled, record);
-    return Turn::Done;
+    if (leftWords.isEmpty())
+        return Turn::Done;
+    // Every other file is saved: the set ends here, told once.
+    const bool anySaved = std::any_of(places.begin(), places.end(), [](const Placement& p) { return p.part->written; });
+    const QString told = leftWords.join(QLatin1Char(' '));
+    FailWith(error, anySaved ? inPartMessage(places, told) : told + QStringLiteral(" No file was saved."));
+    return Turn::Refused;
 }
 } // namespace
 

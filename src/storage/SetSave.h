@@ -58,5 +58,11 @@ struct SetTarget {
 // records says so: "...; nothing was saved, and every file was left as it
 // was.") or could be put in place only in part (each target says which; the
 // words name the files saved and those put in place the next time any of
-// them is read), with the reason in error.
+// them is read), with the reason in error. A target put by its name where
+// another program's file stands by then (made at a new name, or the file
+// found emptied or changed since the record kept it) is left as that
+// program left it, the others put in place all the same, and the words say
+// so once ("The file F was emptied by another program while the files were
+// being saved, and was left as it was. The files were saved in part: G was
+// saved."): the next read leaves it too, and says nothing more of it.
 bool PutSetInPlace(std::vector<SetTarget>& targets, QString* error);

@@ -312,13 +312,35 @@ QString ListedNames(const QStringList& names)
     return names.mid(0, names.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names.back();
 }
 
+QString FoundKeptSentence(const QString& target, const QString& keptAs, FoundChange change)
+{
+    if (change == FoundChange::Unproven)
+        return QStringLiteral("The file that was at %1 is kept as %2: whether another program changed it meanwhile "
+                              "cannot be told.")
+            .arg(target, keptAs);
+    return QStringLiteral("The file that was at %1, which another program %2 meanwhile, is kept as %3.")
+        .arg(target, change == FoundChange::Emptied ? QStringLiteral("emptied") : QStringLiteral("changed"), keptAs);
+}
+
+QString StoppedExchangeMessage(const QString& target, const QString& keptAs, FoundChange change, bool newInPlace)
+{
+    const QString file = native(target);
+    return QStringLiteral("The save of %1 was interrupted as its new file took the place of the file that was "
+                          "there%2. ")
+               .arg(file, newInPlace ? QStringLiteral(": %1 holds the new content").arg(file) : QString()) +
+           FoundKeptSentence(file, native(keptAs), change);
+}
+
 QString SetFinishedMessage(const std::vector<SetFileEnd>& files, const QStringList& notRecords)
 {
     QStringList all, holding, left;
     QString aside;
     for (const SetFileEnd& f : files) {
         all << f.file;
-        (f.holdsNew ? holding : left) << f.file;
+        if (!f.toldBySave)
+            (f.holdsNew ? holding : left) << f.file;
+        if (f.holdsNew && !f.foundKeptAs.isEmpty())
+            aside += QLatin1Char(' ') + FoundKeptSentence(f.file, f.foundKeptAs, f.foundChange);
         if (!f.holdsNew || f.aside == SetFileEnd::Aside::None)
             continue;
         const QString kept = f.keptAs.isEmpty()
@@ -457,6 +479,11 @@ QString StartedAgainMessage(const QString& path, const QString& verb, StartedAga
                           "times). Nothing was written. Please try again once that program is done with the file.")
         .arg(QDir::toNativeSeparators(path), SaidVerb(verb), doneMeanwhile(why))
         .arg(kStartAgainLimit);
+}
+
+QString LeftAtNameOf(const QString& file)
+{
+    return QFileInfo(file).isFile() ? QStringLiteral("the file was left as it was") : QString();
 }
 
 QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,

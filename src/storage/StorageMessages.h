@@ -3,6 +3,7 @@
 // written or replaced because of what lies beside it or of who holds it, of
 // a journal a settle put back into its file, and of a write the system
 // refused.
+#include "storage/HiddenFiles.h"
 #include "storage/JournalBeside.h"
 
 #include <QString>
@@ -107,16 +108,37 @@ struct SetFileEnd {
     enum class Aside { None, PutInPlace, WrittenInPlace };
     Aside aside = Aside::None;
     QString keptAs;
+    // holdsNew: the file that was at its name, which the save's exchange of
+    // names left under a hidden name as it was interrupted, and which was
+    // not provably unchanged since, kept as foundKeptAs (empty: none).
+    QString foundKeptAs = {};
+    FoundChange foundChange = FoundChange::Changed;
+    // Left by the save itself as another program left it, which that save
+    // told then: named as neither here.
+    bool toldBySave = false;
 };
 // What the user is told at that read, of every file of the set in the
 // set's order: where another program wrote some of its files meanwhile,
 // which files hold the new content and which were left as that program
-// left them; and of each file that another program had put in the place of
-// one, where it went. Empty where there is nothing to tell (every file new
-// and none put aside, or none new). Under SettledMessageTitle().
-// notRecords: the names of records of the set that hold something else (a
-// pipe, a link, a folder), left as they were.
+// left them; of each file that another program had put in the place of
+// one, where it went; and of each file found that was kept aside
+// (FoundKeptSentence), and of a record's name that holds something else
+// (notRecords: a pipe, a link, a folder, left as they were). Empty where
+// there is nothing to tell (every file new and none put or kept aside, or
+// none new). Under SettledMessageTitle().
 QString SetFinishedMessage(const std::vector<SetFileEnd>& files, const QStringList& notRecords = {});
+// Of the file that was at target (a native path) which a save's exchange of
+// names left under a hidden name as the save was interrupted, kept as keptAs
+// (FinishStoppedExchange, HiddenFiles.h): "The file that was at T, which
+// another program emptied meanwhile, is kept as K." (changed), or, where
+// that cannot be told, that it is kept as K because whether another
+// program changed it cannot be told.
+QString FoundKeptSentence(const QString& target, const QString& keptAs, FoundChange change);
+// What the user is told at the read that finds such a file of a save of
+// one file: that the save was interrupted as its new file took the place of
+// the file there, whether the target holds its new content (newInPlace),
+// and FoundKeptSentence. Under SettledMessageTitle().
+QString StoppedExchangeMessage(const QString& target, const QString& keptAs, FoundChange change, bool newInPlace);
 // What the user is told at a read that could not finish such a save (a
 // target could not be written now: reason), of the files of the set in its
 // order (native paths): which still hold what they held before it (notYet),
@@ -158,3 +180,8 @@ QString StartedAgainMessage(const QString& path, const QString& verb, StartedAga
 // sentence of its own. An empty reason is opening and left alone.
 QString RefusalWithWhatWasLeft(const QString& file, const QString& opening, const QString& reason,
                                const QString& left, const QString& afterOpening = QStringLiteral(" "));
+// What a refused write of file left at its name, as that clause: "the file
+// was left as it was" where a file is there (every write is all or nothing);
+// empty where no file stands there (none, or a folder, which the refusal
+// names itself).
+QString LeftAtNameOf(const QString& file);

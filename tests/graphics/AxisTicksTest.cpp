@@ -327,3 +327,78 @@ TEST(AxisTicks, RoundTicksGiveLabelsThatDifferAndNameTheirTicks)
     EXPECT_TRUE(RoundTicksUpTo(-1.0f, 2, 6).empty());
     EXPECT_TRUE(RoundTicksUpTo(std::numeric_limits<float>::infinity(), 2, 6).empty());
 }
+
+// Ticks at round values between the ends of an axis: the finest step of 1,
+// 2 or 5 times a power of ten that leaves at most the intervals asked for
+// (found here by trying every such step from the smallest up), every
+// multiple of it within the axis, and labels with the decimals that write
+// each of them as it is (0.25, not 0.3) or the least asked for.
+TEST(AxisTicks, RoundTicksWithinAnAxisAreTheFinestRoundStepsWrittenAsTheyAre)
+{
+    const struct {
+        double lower, upper;
+        int least;
+        std::vector<double> values;
+        int decimals;
+    } cases[] = {
+        {0, 37.2, 1, {0, 10, 20, 30}, 1},
+        {0, 23, 1, {0, 5, 10, 15, 20}, 1},
+        {10.5, 40.5, 1, {15, 20, 25, 30, 35, 40}, 1},
+        {0, 0.0523, 3, {0, 0.01, 0.02, 0.03, 0.04, 0.05}, 3},
+        {0, 0.0008, 3, {0, 0.0002, 0.0004, 0.0006, 0.0008}, 4},
+        {0, 2.5, 1, {0, 0.5, 1, 1.5, 2, 2.5}, 1},
+        {0, 1, 2, {0, 0.2, 0.4, 0.6, 0.8, 1}, 2},
+        {-3, 9, 0, {-2, 0, 2, 4, 6, 8}, 0},
+        {4096, 8102, 0, {5000, 6000, 7000, 8000}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lower << " to " << c.upper);
+        const RoundTicks ticks = RoundTicksWithin(c.lower, c.upper, 5, c.least);
+        EXPECT_EQ(ticks.values, c.values);
+        EXPECT_EQ(ticks.decimals, c.decimals);
+    }
+    for (const auto& [lower, upper] : {std::pair{1.0, 1.0}, std::pair{2.0, 1.0}, std::pair{0.0, std::nan("")}})
+        EXPECT_TRUE(RoundTicksWithin(lower, upper, 5, 1).values.empty()) << lower << " to " << upper;
+
+    // Axes of every size and place.
+    const auto multiples = [](double lower, double upper, double step) {
+        const double slack = 1e-6 * std::max(std::fabs(lower), std::fabs(upper));
+        return std::pair{std::ceil((lower - slack) / step), std::floor((upper + slack) / step)};
+    };
+    for (double upper = 0.0007; upper < 3e6; upper *= 1.37)
+        for (const double share : {0.0, 0.3, 0.9})
+            for (const int most : {3, 5}) {
+                const double lower = share * upper;
+                SCOPED_TRACE(testing::Message() << lower << " to " << upper << ", at most " << most);
+                double finest = 0;
+                for (int k = -8; k <= 8 && finest == 0; ++k)
+                    for (const int m : {1, 2, 5}) {
+                        const double step = m * std::pow(10.0, k);
+                        const auto [first, last] = multiples(lower, upper, step);
+                        if (last - first <= most) {
+                            finest = step;
+                            break;
+                        }
+                    }
+                const RoundTicks ticks = RoundTicksWithin(lower, upper, most, 0);
+                ASSERT_NEAR(ticks.step, finest, 1e-9 * finest);
+                const auto [first, last] = multiples(lower, upper, finest);
+                ASSERT_EQ(ticks.values.size(), static_cast<std::size_t>(last - first + 1));
+                QString previous;
+                for (const double v : ticks.values) {
+                    const QString label = QString::number(v, 'f', ticks.decimals);
+                    EXPECT_EQ(label.toDouble(), v) << label.toStdString() << " is not its tick's value";
+                    EXPECT_NE(label, previous);
+                    previous = label;
+                }
+            }
+
+    // Lengths of a file in metres counted in thousandths, as the same file
+    // in millimetres counts millimetres.
+    const RoundTicks metres = RoundTicksIn(DataUnit{-3}, 0.0105, 0.0405, 5, 1);
+    const RoundTicks millimetres = RoundTicksWithin(10.5, 40.5, 5, 1);
+    ASSERT_EQ(metres.values.size(), millimetres.values.size());
+    for (std::size_t i = 0; i < metres.values.size(); ++i)
+        EXPECT_NEAR(metres.values[i] * 1000, millimetres.values[i], 1e-9);
+    EXPECT_EQ(metres.decimals, millimetres.decimals + 3);
+}

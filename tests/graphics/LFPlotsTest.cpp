@@ -4,11 +4,14 @@
 
 #include "common/SpreadGridModel.h"
 #include "core/MessageService.h"
+#include "datafiles/LengthClasses.h"
+#include "datafiles/SharedData.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/LFPlots.h"
 #include "graphics/LabelRow.h"
 #include "numerics/DataUnit.h"
+#include "numerics/ScalarHelpers.h"
 
 #include <QComboBox>
 #include <QLocale>
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
+#include <limits>
 
 namespace {
 // A sample of n classes of the width from the lower limit, every class holding
@@ -41,6 +46,18 @@ void FillComponents(SpreadGridModel& grid, const std::vector<std::array<const ch
     for (std::size_t r = 0; r < rows.size(); ++r)
         for (int c = 0; c < 3; ++c)
             grid.SetText(c + 2, static_cast<int>(r) + 1, QString::fromLatin1(rows[r][static_cast<std::size_t>(c)]));
+}
+
+// Whether a tick stands on the length: within two units in the last place
+// of a 32-bit number of it, the nearest a tick can stand to it.
+testing::AssertionResult OnLength(float tick, double length)
+{
+    const auto at = static_cast<float>(length);
+    const float unit = std::nextafter(std::fabs(at), std::numeric_limits<float>::infinity()) - std::fabs(at);
+    if (std::fabs(tick - at) <= 2 * unit)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the tick at " << std::setprecision(9) << tick << " is off the length "
+                                       << length;
 }
 
 ClassLayout Layout(double smallestML, double width, int classes)
@@ -103,72 +120,99 @@ TEST(LFPlots, LengthAxisOfASampleFarFromZeroCarriesAFewDozenTicks)
 // classes (run on below the first class to 0), wherever the classes start:
 // classes of 9.5-10.5, 10.5-11.5 are ticked at 2, 4, ..., their midlengths,
 // not at their limits 2.5, 4.5; classes of 10-11 at 2.5, 4.5 as before; and
-// a few dozen ticks at most, each label naming its tick's length.
+// a few dozen ticks at most, each labelled with its midlength as the
+// classes write it (MidlengthDecimals), no two alike.
 TEST(LFPlots, LengthAxisTicksStandOnMidlengthsWhereverTheClassesStart)
 {
     const struct {
         int classes;
-        float width, lowerLimit;
-        float first; // the first tick, or 0 where not named
+        double width, lowerLimit;
+        double first; // the first tick, or 0 where not named
     } cases[] = {
-        {20, 1.0f, 9.5f, 2.0f},   {20, 1.0f, 10.0f, 2.5f}, {60, 1.0f, 9.5f, 10.0f}, {30, 0.5f, 4.75f, 2.5f},
-        {30, 0.5f, 5.0f, 2.75f},  {25, 2.0f, 9.0f, 10.0f}, {25, 2.0f, 10.0f, 11.0f}, {40, 0.1f, 0.95f, 0},
-        {40, 0.1f, 1.0f, 0},      {500, 1.0f, 499.5f, 25}, {500, 1.0f, 500.0f, 25.5f}, {15, 1.0f, 0.3f, 2.8f},
-        {30, 0.001f, 0.0115f, 0}, {30, 0.001f, 0.012f, 0},
+        {20, 1, 9.5, 2},     {20, 1, 10, 2.5},      {60, 1, 9.5, 10},       {30, 0.5, 4.75, 2.5},  {30, 0.5, 5, 2.75},
+        {25, 2, 9, 10},      {25, 2, 10, 11},       {40, 0.1, 0.95, 0},     {40, 0.1, 1, 0},       {500, 1, 499.5, 25},
+        {500, 1, 500, 25.5}, {15, 1, 0.3, 2.8},     {30, 0.001, 0.0115, 0}, {30, 0.001, 0.012, 0}, {16, 0.5, 10, 0},
+        {15, 2, 4, 0},       {20, 0.001, 0.012, 0}, {40, 0.001, 0.012, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.classes << " classes of " << c.width << " from " << c.lowerLimit);
-        const SampleLF sample = MakeSample(c.classes, c.width, c.lowerLimit, 10.0);
+        const SampleLF sample =
+            MakeSample(c.classes, static_cast<float>(c.width), static_cast<float>(c.lowerLimit), 10.0);
         GraphFrame frame;
         ASSERT_TRUE(SetupFrequencyGraph(frame, sample));
         const AxisScale& x = frame.XAxis;
         if (c.first > 0) {
-            EXPECT_NEAR(x.FirstTick, c.first, 1e-4 * c.first);
+            EXPECT_EQ(x.FirstTick, static_cast<float>(c.first));
         }
         ASSERT_GE(x.TickCount, 2);
         EXPECT_LE(x.TickCount, kMostTicks);
-        const double firstMidlength = static_cast<double>(c.lowerLimit) + c.width / 2.0;
+        const double firstMidlength = c.lowerLimit + c.width / 2;
+        const int decimals = MidlengthDecimals(c.width, firstMidlength, UnitNamed("cm"), 1);
         QStringList labels;
         for (int i = 0; i < x.TickCount; ++i) {
-            const double classes = (x.Ticks(i) - firstMidlength) / c.width;
-            EXPECT_NEAR(classes, std::round(classes), 1e-3) << x.Ticks(i);
+            const double midlength =
+                RoundToDecimals(firstMidlength + std::nearbyint((x.Ticks(i) - firstMidlength) / c.width) * c.width, 9);
+            EXPECT_TRUE(OnLength(x.Ticks(i), midlength));
             EXPECT_GT(x.Ticks(i), 0.0f);
             EXPECT_LE(x.Ticks(i), frame.DataXMax);
-            const QString label = FormatTickLabel(x, x.Ticks(i));
-            EXPECT_NEAR(QLocale::c().toDouble(label), x.Ticks(i), c.width / 4) << label.toStdString();
-            labels << label;
+            labels << FormatTickLabel(x, x.Ticks(i));
+            EXPECT_EQ(labels.back().toStdString(), QString::number(midlength, 'f', decimals).toStdString());
         }
         labels.removeDuplicates();
         EXPECT_EQ(labels.size(), x.TickCount);
     }
 }
 
-// Every label of the length axis names the length of its tick, to within a
-// quarter of a class, so that no two read alike: classes of a millimetre kept
-// in metres and classes of half a centimetre, which one decimal would show
-// as 0.0 each, or round half of their ticks away to a neighbour's.
-TEST(LFPlots, LengthAxisLabelsNameTheLengthsOfTheirTicks)
+// Classes finer than a quarter unit (0.01 to 0.25) in millimetres,
+// centimetres and metres, starting anywhere, the sample's first classes
+// empty, read from the file as the separation windows read it: every tick
+// of the length axis stands on a midlength of the file's classes and is
+// labelled with it as the file's classes write it, never with the digits
+// of a 32-bit sum ("1.05", not "1.0499998") nor a hair off it ("100.0998"
+// for 100.1).
+TEST(LFPlots, FineClassesAreTickedAndLabelledOnTheirMidlengths)
 {
-    const struct {
-        int classes;
-        float width;
-        float lowerLimit;
-    } cases[] = {{20, 0.001f, 0.012f}, {40, 0.001f, 0.012f}, {16, 0.5f, 10.0f}, {15, 2.0f, 4.0f}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
-        GraphFrame frame;
-        ASSERT_TRUE(SetupFrequencyGraph(frame, MakeSample(c.classes, c.width, c.lowerLimit, 10.0)));
-        ASSERT_GE(frame.XAxis.TickCount, 2);
-        QStringList labels;
-        for (int i = 0; i < frame.XAxis.TickCount; ++i) {
-            const float tick = frame.XAxis.Ticks(i);
-            const QString label = FormatTickLabel(frame.XAxis, tick);
-            EXPECT_NEAR(QLocale::c().toDouble(label), tick, c.width / 4) << label.toStdString();
-            labels << label;
-        }
-        labels.removeDuplicates();
-        EXPECT_EQ(labels.size(), frame.XAxis.TickCount);
-    }
+    const double widths[] = {0.01, 0.02, 0.025, 0.05, 0.1, 0.2, 0.25};
+    const char* const units[] = {"mm", "cm", "m"};
+    const double smallest[] = {0.045, 0.3, 3.05, 27.95, 87.09, 100.05, 123.0125};
+    const auto sampleOf = [](const char* unit, double first, double width, int classes, int empty) {
+        ActiveDataHeader = LFQHeader{};
+        ActiveDataHeader.Unit = QString::fromLatin1(unit);
+        ActiveDataHeader.SmallestML = static_cast<float>(first); // as the file stores it
+        ActiveDataHeader.ClassInterval = static_cast<float>(width);
+        ActiveDataHeader.NumClasses = classes;
+        LFFrequencies = Array2<double>(1, 1, 1, classes, 0.0);
+        for (int c = empty + 1; c <= classes; ++c)
+            LFFrequencies(1, c) = 1 + c % 5;
+        return GetSampleLF(1);
+    };
+    for (const char* unit : units)
+        for (const double width : widths)
+            for (const double first : smallest)
+                for (const int empty : {0, 6}) {
+                    SCOPED_TRACE(testing::Message() << "classes of " << width << " " << unit << " from " << first
+                                                    << ", " << empty << " empty");
+                    GraphFrame frame;
+                    ASSERT_TRUE(SetupFrequencyGraph(frame, sampleOf(unit, first, width, 60, empty)));
+                    const AxisScale& x = frame.XAxis;
+                    ASSERT_GE(x.TickCount, 2);
+                    const int decimals = MidlengthDecimals(width, first, UnitNamed(unit), 1);
+                    for (int i = 0; i < x.TickCount; ++i) {
+                        const double k = std::nearbyint((x.Ticks(i) - first) / width);
+                        const double midlength = RoundToDecimals(first + k * width, 9);
+                        ASSERT_TRUE(OnLength(x.Ticks(i), midlength));
+                        ASSERT_EQ(FormatTickLabel(x, x.Ticks(i)).toStdString(),
+                                  QString::number(midlength, 'f', decimals).toStdString());
+                    }
+                }
+    // The file of the report: classes of 0.1 cm from 3.05, the first six empty.
+    GraphFrame frame;
+    ASSERT_TRUE(SetupFrequencyGraph(frame, sampleOf("cm", 3.05, 0.1, 60, 6)));
+    QStringList labels;
+    for (int i = 0; i < 3; ++i)
+        labels << FormatTickLabel(frame.XAxis, frame.XAxis.Ticks(i));
+    EXPECT_EQ(labels.join(' ').toStdString(), "1.05 2.05 3.05");
+    ResetSharedData();
 }
 
 TEST(LFPlots, FrequencyAxisScalesByThePowerOfTenOfItsTop)

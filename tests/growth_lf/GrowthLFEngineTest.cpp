@@ -279,6 +279,7 @@ TEST(PowellWetherallFit, NarrowClassesFarFromZero)
 
 // ---- scales of both plots
 
+// The extents of the plot, and its ticks at round values within them.
 TEST(PowellWetherallScales, AxesOfThePlot)
 {
     // L' 10 .. 16, Y from 1.5 to 19.2: x 10 .. 16, y 0 .. 20.
@@ -286,13 +287,8 @@ TEST(PowellWetherallScales, AxesOfThePlot)
     const PWScales s = ComputePWScales(p);
     EXPECT_EQ(s.xMin, 10.0f);
     EXPECT_EQ(s.xMax, 16.0f);
-    std::vector<float> xAt;
-    for (const float v : s.xLabels())
-        xAt.push_back(s.X(v));
-    EXPECT_EQ(xAt, (std::vector<float>{20, 52.5f, 85}));
     EXPECT_EQ(s.yMin, 0.0f);
     EXPECT_EQ(s.yMax, 20.0f);
-    EXPECT_EQ(s.yLabels(), (std::vector<float>{20, 10, 5, 15, 0}));
     EXPECT_FLOAT_EQ(s.Y(0), 85);
     EXPECT_FLOAT_EQ(s.Y(10), 50);
     EXPECT_FLOAT_EQ(s.Y(20), 15);
@@ -304,22 +300,38 @@ TEST(PowellWetherallScales, AxesOfThePlot)
     EXPECT_EQ(odd.xMax, 16.0f);
     EXPECT_EQ(odd.yMin, 3.0f);
     EXPECT_EQ(odd.yMax, 9.0f);
-    // The quarter (3 + 9) / 4 = 3 is whole: it and 3 + half are labelled too.
-    EXPECT_EQ(odd.yLabels(), (std::vector<float>{9, 6, 3, 9, 3}));
     EXPECT_FLOAT_EQ(odd.yScale, 70.0f / 6.0f);
 
-    // One point: every x label at 20.
-    const PWScales one = ComputePWScales(MakePoints({1}, {1}));
-    for (const float v : one.xLabels())
-        EXPECT_EQ(one.X(v), 20.0f);
-    EXPECT_EQ(one.xScale, 65.0f);
-}
+    // y 0 .. 14, whose quarters (3.5, 10.5) no round step holds.
+    const PWScales fourteen = ComputePWScales(MakePoints({13.5f, 0.5f}, {2, 1}));
+    EXPECT_EQ(fourteen.yMax, 14.0f);
 
-TEST(PowellWetherallScales, QuarterLabelOnlyWhenWhole)
-{
-    const PWScales s = ComputePWScales(MakePoints({13.5f, 0.5f}, {2, 1})); // y 0 .. 14
-    EXPECT_EQ(s.yMax, 14.0f);
-    EXPECT_EQ(s.yLabels(), (std::vector<float>{14, 7, 0})); // quarter 3.5 is not drawn
+    // Steps of 1, 2 or 5 times a power of ten, at most five of them, from
+    // the first multiple within the axis: the finest such step.
+    const struct {
+        const PWScales* scales;
+        std::vector<double> x, y;
+        double xStep, yStep;
+    } ticks[] = {{&s, {10, 12, 14, 16}, {0, 5, 10, 15, 20}, 2, 5},
+                 {&odd, {10, 12, 14, 16}, {4, 6, 8}, 2, 2},
+                 {&fourteen, {10, 10.5, 11, 11.5, 12}, {0, 5, 10}, 0.5, 5}};
+    for (const auto& t : ticks) {
+        EXPECT_EQ(t.scales->xTicks().values, t.x);
+        EXPECT_EQ(t.scales->yTicks().values, t.y);
+        EXPECT_EQ(t.scales->xTicks().step, t.xStep);
+        EXPECT_EQ(t.scales->yTicks().step, t.yStep);
+        EXPECT_EQ(t.scales->xTicks().decimals, 1);
+    }
+    std::vector<float> xAt;
+    for (const double v : s.xTicks().values)
+        xAt.push_back(s.X(v));
+    EXPECT_EQ(xAt.front(), 20.0f);
+    EXPECT_EQ(xAt.back(), 85.0f);
+
+    // One point: an x axis of no span, without ticks.
+    const PWScales one = ComputePWScales(MakePoints({1}, {1}));
+    EXPECT_TRUE(one.xTicks().values.empty());
+    EXPECT_EQ(one.xScale, 65.0f);
 }
 
 TEST(PowellWetherallScales, PseudoCatchCurveInPowersOfTen)

@@ -30,6 +30,7 @@
 #include <cmath>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -39,14 +40,16 @@
 namespace {
 // Classes of 2 mm from midlength 30.5; sample s has fish up to class largest[s]
 // (0: no fish).
-QString WriteExtremesFile(const QString& folder, const QString& name, const std::vector<int>& largest)
+QString WriteExtremesFile(const QString& folder, const QString& name, const std::vector<int>& largest,
+                          const QString& unit = QStringLiteral("mm"), double smallestML = 30.5,
+                          double classInterval = 2)
 {
     LFQHeader h;
     h.SpeciesName = QStringLiteral("Sardinella");
     h.OtherID = QStringLiteral("Purse seine");
-    h.Unit = QStringLiteral("mm");
-    h.SmallestML = 30.5;
-    h.ClassInterval = 2;
+    h.Unit = unit;
+    h.SmallestML = smallestML;
+    h.ClassInterval = classInterval;
     h.NumSamples = static_cast<int>(largest.size());
     h.NumClasses = 10;
     Array2<double> f(1, h.NumSamples, 1, h.NumClasses, 0.0);
@@ -301,23 +304,27 @@ TEST_F(LmaxWindowTest, ThePlotIsSavedAsABitmap)
 TEST_F(LmaxWindowTest, AnotherFileComputesAndRefusalsClearTheResults)
 {
     // Each refusal names its case: the samples with fish, and for samples
-    // that all end in one class that class (the fifth, from 30.5 mm by 2 mm).
-    const QString sameClass =
-        QStringLiteral("The largest fish of all 3 samples with fish fall in the same length class "
-                       "(midlength %1 mm)")
-            .arg(FormatNumber(30.5 + 4 * 2.0, QStringLiteral("#,##0.00")));
+    // that all end in one class that class (the fifth), its midlength as the
+    // file's editor labels it.
+    const QString sameClass = QStringLiteral("The largest fish of all 3 samples with fish fall in the same length "
+                                             "class (midlength %1)");
+    const QString p = QLocale().decimalPoint();
     struct Case {
         const char* name;
         std::vector<int> largest;
+        const char* unit;
+        double smallestML, classInterval;
         QString title;
         QString message; // its start
     } cases[] = {
-        {"all extremes equal", {5, 5, 5}, "Invalid Data", sameClass},
-        {"one sample with fish", {0, 7, 0}, "Invalid Data", "At least two samples with fish are needed"},
+        {"all extremes equal", {5, 5, 5}, "mm", 30.5, 2, "Invalid Data", sameClass.arg("38" + p + "5 mm")},
+        {"0.1-cm classes", {5, 5, 5}, "cm", 25.55, 0.1, "Invalid Data", sameClass.arg("25" + p + "95 cm")},
+        {"one sample with fish", {0, 7, 0}, "mm", 30.5, 2, "Invalid Data", "At least two samples with fish are needed"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        files->queuePath(WriteExtremesFile(dir_.path(), c.name, c.largest));
+        files->queuePath(WriteExtremesFile(dir_.path(), c.name, c.largest, QString::fromLatin1(c.unit), c.smallestML,
+                                           c.classInterval));
         messages->clear();
         click(frmLmax::kOpen);
         ASSERT_EQ(messages->messages().size(), 1u);

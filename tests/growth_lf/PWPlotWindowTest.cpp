@@ -584,9 +584,10 @@ TEST_F(PWPlotWindowTest, ThePrintoutSaysTheRegressionIsWeightedByTheFishAndGives
 }
 
 // In a file in metres with classes of 0.001 m the cut-off lengths L' are
-// shown, printed and drawn with the decimals that tell the classes apart:
-// the read-out, the range fitted on the page and the first label of each
-// length axis name the class they belong to (0.012, not 0.01 or 0.0). The
+// shown and printed with the decimals that tell the classes apart: the
+// read-out and the range fitted on the page name the class they belong to
+// (0.012, not 0.01 or 0.0); the length axes of both plots are labelled with
+// round lengths, each the value of its tick (0.020, not 0.0). The
 // axes follow the lengths' own scale, so that the points span the plot (not
 // all within a corner of axes of 0 to 1 m), and Loo is shown and printed
 // with the digits that place it beside the largest midlength (0.05500, not
@@ -636,19 +637,16 @@ TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
         << range.captured(0).toStdString();
 
     click(frmPWPlot::kOpenPseudo);
+    const PWScales pseudo = ComputePseudoCatchScales(p, w->scales());
     const struct {
         const char* plot;
         const PictureArea* picture;
-        double first; // of the classes its axis is labelled with: limits or midlengths
-    } axes[] = {{"Powell-Wetherall plot", w->picPWPlot, firstLimit},
-                {"pseudo-catch curve", w->pseudoCatch()->picPCatch, kMetreFirstMidlength}};
+        const PWScales* scales;
+    } axes[] = {{"Powell-Wetherall plot", w->picPWPlot, &w->scales()},
+                {"pseudo-catch curve", w->pseudoCatch()->picPCatch, &pseudo}};
     for (const auto& axis : axes) {
         SCOPED_TRACE(axis.plot);
-        const std::vector<DrawnTickLabel> labels = TickLabelsBelow(*axis.picture, 85);
-        ASSERT_FALSE(labels.empty());
-        EXPECT_EQ(labels.front().x, 20);
-        EXPECT_EQ(ClassNamedBy(labels.front().text, axis.first, kMetreClassWidth), 1)
-            << labels.front().text.toStdString();
+        ExpectLabelsNameRoundTicks(TickLabelsBelow(*axis.picture, 85), [&](double v) { return axis.scales->X(v); });
     }
 
     // From class 8, where the gear takes nearly every fish: Loo of the
@@ -676,8 +674,8 @@ TEST_F(PWPlotWindowTest, CutOffLengthsInMetresNameTheirClasses)
 // 50 mm: both axes of the plot in metres count thousandths, as those of the
 // file in millimetres count millimetres, so that the points span them as
 // they do there (not within half of an axis counting tenths of a metre),
-// and their labels name the millimetre file's lengths; Loo is shown with
-// that file's digits.
+// and their labels name the millimetre file's lengths, round values each
+// the value of its tick; Loo is shown with that file's digits.
 TEST_F(PWPlotWindowTest, AxesInMetresAreThoseOfTheFileInMillimetres)
 {
     struct Plot {
@@ -710,6 +708,10 @@ TEST_F(PWPlotWindowTest, AxesInMetresAreThoseOfTheFileInMillimetres)
         SCOPED_TRACE(stock.classWidth);
         const Plot mm = plot(stock, {"mm", 1000});
         const Plot m = plot(stock, {"m", 1});
+        for (const Plot* p : {&mm, &m}) {
+            ExpectLabelsNameRoundTicks(p->below, [&](double v) { return p->scales.X(v); });
+            ExpectLabelsNameRoundTicks(p->left, [&](double v) { return p->scales.Y(v); });
+        }
         ASSERT_EQ(m.points.size(), mm.points.size());
         ASSERT_FALSE(mm.points.empty());
         EXPECT_NEAR(m.scales.xMin * 1000, mm.scales.xMin, 1e-3);
@@ -809,8 +811,8 @@ TEST_F(PWPlotWindowTest, PointsStayCircledSquaresInAWideWindow)
 
 // The cut-off lengths under the plot's axis, at the window's size as opened
 // and at the picture's smallest: each label a run of ink of its own, centred
-// on its tick, none running into the next. They are the first and last
-// cut-off lengths and the one half-way, wherever those fall.
+// on its tick, none running into the next, each the round length of its
+// tick.
 TEST_F(PWPlotWindowTest, TheLengthLabelsNeverRunTogether)
 {
     click(frmPWPlot::kPlot);
@@ -820,7 +822,7 @@ TEST_F(PWPlotWindowTest, TheLengthLabelsNeverRunTogether)
         SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
         picture.resize(size);
         const std::vector<DrawnTickLabel> shown = TickLabelsBelow(picture, 85);
-        ASSERT_EQ(shown.size(), 3u);
+        ExpectLabelsNameRoundTicks(shown, [&](double v) { return w->scales().X(v); });
         // The labels hang 4 pixels under the axis, their digits' ink from
         // 2 rows lower (clear of the lowest label of the other axis, which
         // ends at the axis's height) to their points; the title is a line

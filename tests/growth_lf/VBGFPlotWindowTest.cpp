@@ -131,11 +131,12 @@ TEST_F(VBGFPlotWindowTest, TheLengthAxisInMetresIsThatOfTheFileInMillimetres)
         open();
         // The samples of one year: the axis stands at 9 of the one view.
         EXPECT_EQ(w->geometry().nYears, 1);
+        const float at = w->geometry().lengthAxisX();
         const auto title = InkedColumnsOf(*w->picVBGFPlot2, TextStartingWith(QStringLiteral("Length (")));
-        const auto labels = InkedColumnsOf(*w->picVBGFPlot2, TickLabelLeftOf(9));
-        EXPECT_TRUE(title && labels && title->first >= 0 && title->second + 1 < labels->first)
-            << "the title runs into the labels in " << unit.name;
-        return Axis{w->geometry(), TickLabelsLeft(*w->picVBGFPlot2, 9)};
+        const auto labels = InkedColumnsOf(*w->picVBGFPlot2, TickLabelLeftOf(at));
+        EXPECT_TRUE(title && labels && title->first > 0 && title->second + 1 < labels->first)
+            << "the title is cut off or runs into the labels in " << unit.name;
+        return Axis{w->geometry(), TickLabelsLeft(*w->picVBGFPlot2, at)};
     };
     for (const SteadyStock& stock : {kSmallFish1, kSmallFish2, kLargeFish25, kLargeFish50}) {
         SCOPED_TRACE(stock.classWidth);
@@ -430,4 +431,56 @@ TEST_F(VBGFPlotWindowTest, TheLengthAxisLabelsStayClearOfTheHistograms)
         ASSERT_FALSE(InkedBox(pictures[1], labels).isEmpty()) << "no labels drawn";
         EXPECT_TRUE(pictures[0].copy(labels) == pictures[1].copy(labels));
     }
+}
+
+// Samples of fish up to 500, 2000 and 8000 mm, in millimetres, centimetres
+// and metres, the window as it opens and its picture at its smallest: the
+// length labels shown stand apart, each on its tick (every one of the 33
+// ticks of 8000 mm was labelled, one over the other), a round length apart;
+// the length title is whole, clear of the picture's edge and of the labels
+// (in metres "0.450" left no room for it).
+TEST_F(VBGFPlotWindowTest, LengthLabelsNeverOverlapAndTheTitleIsWholeInEveryUnit)
+{
+    int n = 0;
+    for (const auto& [unit, perMm] : {std::pair{"mm", 1.0}, std::pair{"cm", 0.1}, std::pair{"m", 0.001}})
+        for (const double topMm : {500.0, 2000.0, 8000.0}) {
+            SCOPED_TRACE(testing::Message() << "fish up to " << topMm << " mm in " << unit);
+            LFQHeader h;
+            h.SpeciesName = QStringLiteral("Thunnus");
+            h.Unit = QString::fromLatin1(unit);
+            const int classes = 40;
+            h.ClassInterval = topMm / classes * perMm;
+            h.SmallestML = h.ClassInterval / 2;
+            h.NumSamples = 2;
+            h.NumClasses = classes;
+            Array2<double> f(1, 2, 1, classes, 0.0);
+            for (int s = 1; s <= 2; ++s)
+                for (int c = 1; c <= classes; ++c)
+                    f(s, c) = 1 + (7 * c + s) % 13;
+            const QString path = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QStringLiteral("tops%1").arg(n++));
+            QString error;
+            ASSERT_TRUE(WriteLFQFile(path, h, std::vector<SampleDate>{{2001, 3, 15}, {2001, 9, 1}}, f, &error))
+                << error.toStdString();
+            SetActiveFilePath(path);
+            w = std::make_unique<frmVBGFPlot>();
+            w->show();
+            w->tabVBGFPlot->setCurrentIndex(1);
+            SettleWindows();
+            w->PlotHisto(false);
+            for (const QSize size : {w->picVBGFPlot->size(), w->picVBGFPlot->minimumSize()}) {
+                SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+                w->picVBGFPlot->resize(size);
+                w->picVBGFPlot2->resize(size);
+                const PictureArea& picture = *w->picVBGFPlot2;
+                const float axis = w->geometry().lengthAxisX();
+                ExpectTickLabelsLeftApart(picture, axis);
+                ExpectLabelsNameRoundTicks(TickLabelsLeft(picture, axis),
+                                           [&](double v) { return w->geometry().y(static_cast<float>(v)); });
+                const auto title = InkedColumnsOf(picture, TextStartingWith(QStringLiteral("Length (")));
+                const auto labels = InkedColumnsOf(picture, TickLabelLeftOf(axis));
+                ASSERT_TRUE(title && labels);
+                EXPECT_GT(title->first, 0) << "the title is cut off";
+                EXPECT_LT(title->second + 1, labels->first) << "the title runs into the labels";
+            }
+        }
 }

@@ -9,6 +9,7 @@
 #include "analyses/growth_tagging/LengthAtAgeFit.h"
 #include "analyses/growth_tagging/MunroFabens.h"
 
+#include "DrawnTickLabels.h"
 #include "FishWithoutClasses.h"
 
 #include <gtest/gtest.h>
@@ -1085,6 +1086,53 @@ TEST(RelativeAgeAxes, RecordsAboveLooAndZeroKAreNotDrawn)
         const RelativeAgeDrawing d = DrawRelativeAgePlot(pic, c.data, c.loo, c.k, plain(c.loo, c.k));
         EXPECT_EQ(d.drawn, c.drawn) << c.what;
         EXPECT_EQ(d.aboveLoo, c.above) << c.what;
+    }
+}
+
+// The Gulland and Holt graph (Munro's and Fabens' windows draw it too) of
+// stocks of lengths to 0.7 m, 70 cm and 700 mm, slow and fast growing, and
+// the relative-age graph of each: every axis is ticked at round values, each
+// label the value of its tick. Quarters of the axes' ranges labelled with
+// their first decimal named other values (0.0175 as 0.018; ages to 2.5
+// years, whose quarters are 0.625 and 1.875, as 0.6 and 1.8).
+TEST(GrowthPlots, EveryAxisIsLabelledWithTheRoundValuesOfItsTicks)
+{
+    const struct {
+        const char* unit;
+        double perCm;
+        double loo, k;
+    } stocks[] = {{"cm", 1, 75, 0.4}, {"mm", 10, 75, 0.9}, {"m", 0.01, 75, 0.25}, {"cm", 1, 180, 0.15}};
+    for (const auto& stock : stocks) {
+        SCOPED_TRACE(testing::Message() << "Loo " << stock.loo << " cm, K " << stock.k << ", in " << stock.unit);
+        GinData data = LinearRates(stock.loo, stock.k);
+        data.unit = QString::fromLatin1(stock.unit);
+        for (GinRecord& r : data.records) {
+            r.length1 = static_cast<float>(r.length1 * stock.perCm);
+            r.length2 = static_cast<float>(r.length2 * stock.perCm);
+        }
+        const GullandResult g = ComputeGullandHolt(data, 0);
+        PictureArea pic;
+        pic.resize(420, 300);
+        GullandPoints points;
+        DrawGullandPlot(pic, data, g, g.accepted, points);
+        ExpectLabelsNameRoundTicks(TickLabelsBelow(pic, 85),
+                                   [&](double v) { return (v - g.xMin) * (65 / (g.xMax - g.xMin)) + 20; });
+        ExpectLabelsNameRoundTicks(TickLabelsLeft(pic, 20),
+                                   [&](double v) { return 85 - (v - g.yMin) * (70 / (g.yMax - g.yMin)); });
+
+        const double loo = stock.loo * stock.perCm;
+        const auto curve = [&](double a) { return loo * (1 - std::exp(-stock.k * a)); };
+        const RelativeAgeDrawing drawn =
+            DrawRelativeAgePlot(pic, data, static_cast<float>(loo), static_cast<float>(stock.k), curve);
+        ASSERT_GT(drawn.drawnIncluded, 0);
+        const std::vector<DrawnTickLabel> ages = TickLabelsBelow(pic, 85);
+        ASSERT_GE(ages.size(), 2u);
+        // The axis runs from 0 at x 20 to its end at x 95.
+        const double perYear = (ages.back().x - ages.front().x) /
+                               (ConvertTextToDouble(ages.back().text) - ConvertTextToDouble(ages.front().text));
+        ExpectLabelsNameRoundTicks(ages, [&](double a) { return 20 + a * perYear; });
+        EXPECT_EQ(ages.front().text.toStdString(), "0.0");
+        EXPECT_FLOAT_EQ(ages.front().x, 20);
     }
 }
 

@@ -3,6 +3,7 @@
 // optimum (found here by a search of their own), Appeldoorn's window says
 // once that the fit converged, shows its bar finished, and prints its
 // constraints under its name.
+#include "DrawnTickLabels.h"
 #include "GrowthIncrementFile.h"
 #include "MainWindowFixture.h"
 #include "PdfText.h"
@@ -152,6 +153,13 @@ TEST_F(GrowthFitWindowsTest, LengthAtAgeWindowShowsTheOptimumWithT0Held)
     EXPECT_TRUE(w->txtRemarks->toPlainText().startsWith(QString::fromLatin1(kNoteConvergenceMet)))
         << w->txtRemarks->toPlainText().toStdString();
     EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+
+    // The graph's axes, ages to 9.5 years and lengths to Loo + 1, are ticked
+    // at round values, each label the value of its tick (their quarters,
+    // 2.375 years and 16.135 cm, were labelled 2.4 and 16.1).
+    const double ageEnd = 9.5, lengthEnd = ConvertTextToSingle(w->txtLAA[18]->text()) + 1.0;
+    ExpectLabelsNameRoundTicks(TickLabelsBelow(*w->picLAA, 85), [&](double a) { return 14 + a * (81 / ageEnd); });
+    ExpectLabelsNameRoundTicks(TickLabelsLeft(*w->picLAA, 14), [&](double l) { return 85 - l * (70 / lengthEnd); });
 }
 
 TEST_F(GrowthFitWindowsTest, AppeldoornShowsTheOptimumSaysOnceItConvergedFinishesItsBarAndPrintsItsConstraints)

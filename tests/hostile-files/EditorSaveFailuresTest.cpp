@@ -165,10 +165,10 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
     // Plain: the file write-protected in a folder nobody may write in;
     // Folder: a folder under the file's name.
     enum class Disk { Plain, Full, ReadOnly, Folder };
-    // Both say, in the same sentence, that the file was not touched: an
-    // editor of the file at the name, a sample tool of any file there.
-    static constexpr const char* kEditorLeft = "; the file was left as it was";
-    static constexpr const char* kToolLeft = "; any file of that name was left as it was";
+    // Both say, in the same sentence, that the file at the name was not
+    // touched (a tool's, after the user agreed to replace it); where a folder
+    // stands there, the refusal names it and nothing more.
+    static constexpr const char* kLeft = "; the file was left as it was";
     enum class Who { EditorSave, EditorSaveAs, Tool };
     const struct Case {
         const char* name;
@@ -182,32 +182,32 @@ TEST_F(TempDirTest, ASaveRefusedForAWriteProtectedFileOrByTheDiskIsOneSentence)
         const char* left;
     } cases[] = {
         {"an editor's Save over a write-protected file", Who::EditorSave, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }, kEditorLeft},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kLeft},
         {"an editor's Save As over a write-protected file", Who::EditorSaveAs, Disk::Plain, "Save Failed", "saved",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }, kEditorLeft},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kLeft},
         {"a sample tool's result over a write-protected file", Who::Tool, Disk::Plain, "File Not Saved", "written",
-         [](const QString&) { return QStringLiteral("it is write-protected"); }, kToolLeft},
+         [](const QString&) { return QStringLiteral("it is write-protected"); }, kLeft},
         {"a sample tool's result on a full disk", Who::Tool, Disk::Full, "File Not Saved", "written",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(QFileInfo(target).path()));
          },
-         kToolLeft},
+         kLeft},
         {"an editor's Save on a read-only disk", Who::EditorSave, Disk::ReadOnly, "Save Failed", "saved",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is read-only")
                  .arg(Native(QFileInfo(target).path()));
          },
-         kEditorLeft},
+         kLeft},
         {"a sample tool's result on a read-only disk", Who::Tool, Disk::ReadOnly, "File Not Saved", "written",
          [](const QString& target) {
              return QStringLiteral("the disk that holds the folder %1 is read-only")
                  .arg(Native(QFileInfo(target).path()));
          },
-         kToolLeft},
+         kLeft},
         {"an editor's Save As onto a folder's name", Who::EditorSaveAs, Disk::Folder, "Save Failed", "saved",
          [](const QString&) { return QStringLiteral("there is a folder of that name"); }, ""},
         {"a sample tool's result onto a folder's name", Who::Tool, Disk::Folder, "File Not Saved", "written",
-         [](const QString&) { return QStringLiteral("there is a folder of that name"); }, kToolLeft},
+         [](const QString&) { return QStringLiteral("there is a folder of that name"); }, ""},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -102,9 +102,6 @@ TEST_F(TempDirTest, EveryPrintAndExportOntoAFolderSaysSoBeforeAnyQuestionAndWrit
         std::function<void(const QString& data, const QString& target)> take;
         // Said before the refusal (none: nothing).
         QString before;
-        // What the refusal says was left, joined to its sentence (a tool's
-        // refusals say it).
-        const char* left = "";
     } routes[] = {
         {"File > Print of an editor", "editor.pdf",
          [&](const QString& data, const QString& target) { fromTheMainWindow("mnuFilePrint", data, target); },
@@ -164,7 +161,7 @@ TEST_F(TempDirTest, EveryPrintAndExportOntoAFolderSaysSoBeforeAnyQuestionAndWrit
              w.txtAdjust[5]->setText(target);
              Click(w.cmdAdjust[frmAdjust::kProceed]);
          },
-         QString(), "; any file of that name was left as it was"},
+         QString()},
     };
     int n = 0;
     for (const Route& route : routes) {
@@ -192,8 +189,9 @@ TEST_F(TempDirTest, EveryPrintAndExportOntoAFolderSaysSoBeforeAnyQuestionAndWrit
         std::vector<std::string> expected;
         if (!route.before.isEmpty())
             expected.push_back(route.before.toStdString());
-        expected.push_back(QStringLiteral("The file %1 cannot be written: there is a folder of that name%2.")
-                               .arg(Native(target), QString::fromLatin1(route.left))
+        // No file stands there: the refusal says of none that it was left.
+        expected.push_back(QStringLiteral("The file %1 cannot be written: there is a folder of that name.")
+                               .arg(Native(target))
                                .toStdString());
         EXPECT_EQ(said, expected);
         EXPECT_EQ(Tree(folder), before);

@@ -1412,3 +1412,45 @@ TEST_F(SetRecordsTest, ASetWhoseRecordWentOrWasReplacedAfterAFileWasWrittenIsFin
             EXPECT_EQ(left, QStringList());
         }
 }
+
+// A save of the three files in write-ahead-log mode killed once the second
+// file's commit is in its log, before the log was checked into it; then
+// another program renames a changed copy of it over it, leaving the log
+// beside it. The log is the save's own write into the file that was there:
+// the read keeps that program's file aside and names it, the log goes into
+// the file at the name, and the set ends all new.
+TEST_F(SetRecordsTest, ASetsLogLeftBesideAFileAnotherProgramRenamedOverIsNamedAsTheSets)
+{
+    ScopedScriptedResponder messages;
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld), ComputedFrom::NoFile()));
+    for (const QString& name : kGillnet)
+        Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+    const QString second = QDir(folder).filePath(kGillnet[1]);
+    const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
+        TickAtEveryEngineFileChange(die, second); // its log's check-in
+        WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile());
+    });
+    ASSERT_EQ(end, ChildEnd::DiedAtTick);
+    ASSERT_GT(QFileInfo(second + QStringLiteral("-wal")).size(), 0);
+
+    const QString copy = path(QStringLiteral("changed.prb"));
+    ASSERT_TRUE(QFile::copy(second, copy));
+    Alter(copy, {QStringLiteral("UPDATE \"PRB_Measures\" SET \"Probability\" = 0.5")});
+    const QByteArray others = FileBytes(copy);
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(second).constData()), 0);
+
+    Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    const QStringList kept =
+        QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(FileBytes(QDir(folder).filePath(kept.front())), others);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains(
+        QStringLiteral("The file that another program put in the place of %1 after the save was interrupted is kept as %2.")
+            .arg(QDir::toNativeSeparators(second), QDir::toNativeSeparators(QDir(folder).filePath(kept.front())))))
+        << messages->lastText().toStdString();
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+}

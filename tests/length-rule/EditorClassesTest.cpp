@@ -136,14 +136,8 @@ QStringList Digest(const FileCase& c)
         const PWPoints& p = o.points;
         const PWFit fit = FitPowellWetherall(p, std::max(1, p.P / 4));
         const PWScales s = ComputePWScales(p);
-        QStringList labels;
-        for (float v : s.xLabels())
-            labels << F(v);
-        for (float v : s.yLabels())
-            labels << F(v);
         put("pw", fit.looText + " " + fit.zkText + " " + F(s.xMin) + " " + F(s.xMax) + " " + F(s.yMin) + " " +
-                      F(s.yMax) + " " + QString::number(s.xUnit.power) + " " + QString::number(s.yUnit.power) + " " +
-                      labels.join(','));
+                      F(s.yMax) + " " + QString::number(s.xUnit.power) + " " + QString::number(s.yUnit.power));
     }
 
     // The growth-curve plot.

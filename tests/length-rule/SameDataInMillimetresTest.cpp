@@ -117,7 +117,7 @@ Results Analyse(const FileCase& c)
     const PWOutcome o = ComputePWPoints(file, pwIn);
     const PWScales s = ComputePWScales(o.points);
     r.pw = {s.xMin / u, s.xMax / u, s.yMin / u, s.yMax / u};
-    r.pwLabels = s.xLabels().size() + s.yLabels().size();
+    r.pwLabels = s.xTicks().values.size() + s.yTicks().values.size();
     return r;
 }
 } // namespace
@@ -193,7 +193,7 @@ TEST(SameDataInMillimetres, NoAxisCarriesMoreThanAFewDozenTicks)
             EXPECT_LE(r.vbgfTicks, kMostTicks);
             EXPECT_LE(r.lmaxTop, 4 * kMostTicks * r.vbgfStep); // the axis counts the unit of the ticks
             EXPECT_LE(r.curvePoints, mm.curvePoints);
-            EXPECT_LE(r.pwLabels, 8u);
+            EXPECT_LE(r.pwLabels, 12u); // at most six ticks on either axis
         }
 }
 

@@ -236,34 +236,72 @@ TEST(GillnetEngine, PlotLayouts)
 }
 
 // The length axis of the regression plot names its three lengths (a class
-// below the first point, halfway, a class above the last) to within a
-// quarter of a half class, so that none reads as its neighbour: classes of
-// 2 cm, and of 0.001 m, which one decimal showed as 0.0 each.
+// below the first point, halfway, a class above the last) as the file's
+// classes write them: classes of 2 cm, and of 0.001 m, which one decimal
+// showed as 0.0 each; fine classes far from 0, whose midlengths as 32-bit
+// sums showed the sums' digits (250.13701 for 250.137); and a length halfway
+// on a class limit, a decimal more (10.125 between classes of 0.25).
 TEST(Gillnet, TheRegressionPlotsLengthLabelsNameTheirLengths)
 {
     const struct {
-        float first, width;
-    } cases[] = {{10.0f, 2.0f}, {0.0125f, 0.001f}};
+        const char* unit;
+        double smallest, width;
+        int firstClass, points;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {"cm", 10, 2, 1, 3, {"8.0", "12.0", "16.0"}},
+        {"m", 0.0125, 0.001, 1, 3, {"0.0115", "0.0135", "0.0155"}},
+        {"cm", 249.697, 0.02, 20, 3, {"250.05700", "250.09700", "250.13700"}},
+        {"m", 489.9, 0.025, 26, 3, {"490.5000", "490.5500", "490.6000"}},
+        {"m", 151.411, 0.1, 4, 3, {"151.6110", "151.8110", "152.0110"}},
+        {"mm", 10, 0.25, 1, 2, {"9.750", "10.125", "10.500"}},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(testing::Message() << "classes of " << c.width << " " << c.unit << " from " << c.smallest);
+        // As the file stores them, and the midlengths as the fit takes them.
+        const double smallest = static_cast<float>(c.smallest), width = static_cast<float>(c.width);
         GillnetFit fit;
-        fit.N = 3;
-        fit.x = SingleArray(1, {c.first, c.first + c.width, c.first + 2 * c.width});
-        fit.lnx = SingleArray(1, {std::log(fit.x(1)), std::log(fit.x(2)), std::log(fit.x(3))});
-        fit.y = SingleArray(1, {0.2f, 1.5f, 2.6f});
+        fit.N = c.points;
+        fit.x = SingleArray(1, c.points, 0.0f);
+        fit.lnx = SingleArray(1, c.points, 0.0f);
+        fit.y = SingleArray(1, c.points, 0.0f);
+        for (int k = 1; k <= c.points; ++k) {
+            fit.x(k) = static_cast<float>(smallest + (c.firstClass + k - 2) * width);
+            fit.lnx(k) = std::log(fit.x(k));
+            fit.y(k) = 0.2f + 1.2f * static_cast<float>(k - 1);
+        }
         fit.a = -1;
-        fit.b = 1.2f / c.width;
+        fit.b = static_cast<float>(1.2 / c.width);
         PictureArea picture;
         picture.resize(400, 300);
-        DrawGillnetRegression(picture, fit, c.width, QStringLiteral("m"));
+        DrawGillnetRegression(picture, fit, smallest, width, QString::fromLatin1(c.unit));
         const std::vector<DrawnTickLabel> labels = TickLabelsBelow(picture, 85);
-        ASSERT_EQ(labels.size(), 3u);
-        for (int k = 0; k < 3; ++k) {
-            const double length = c.first - c.width + k * 2 * c.width;
-            EXPECT_NEAR(QLocale().toDouble(labels[static_cast<std::size_t>(k)].text), length, c.width / 8)
-                << labels[static_cast<std::size_t>(k)].text.toStdString();
-        }
+        std::vector<std::string> texts;
+        for (const DrawnTickLabel& label : labels)
+            texts.push_back(label.text.toStdString());
+        EXPECT_EQ(texts, c.labels);
     }
+}
+
+// The probability axis of the selection plot labels its quarters with the
+// two decimals that write them: 0.25 and 0.75, not 0.3 and 0.8, each at its
+// tick.
+TEST(Gillnet, TheProbabilityAxisLabelsItsQuartersAsTheyAre)
+{
+    GillnetFit fit;
+    fit.LmA = 20;
+    fit.LmB = 25;
+    fit.s = 4;
+    const Array1<double> a(1, {3.0, 8.0, 12.0, 6.0}), b(1, {1.0, 4.0, 9.0, 10.0});
+    PictureArea picture;
+    picture.resize(400, 300);
+    DrawGillnetSelection(picture, fit, a, b, 16, 2, QStringLiteral("cm"));
+    const std::vector<DrawnTickLabel> labels = TickLabelsLeft(picture, 25);
+    std::vector<std::string> texts;
+    for (const DrawnTickLabel& label : labels)
+        texts.push_back(label.text.toStdString());
+    EXPECT_EQ(texts, (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
+    ExpectLabelsNameRoundTicks(labels, [](double p) { return 85 - 77 * p; });
 }
 
 namespace {

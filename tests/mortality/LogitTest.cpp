@@ -301,6 +301,36 @@ TEST_F(LogitWindowTest, TheLengthLabelsNameTheirClassesInAnyUnit)
     }
 }
 
+// The logit axis steps by a quarter of its whole range: each label is the
+// value of its tick, with two decimals where the step falls on quarters
+// (-0.75 and 1.75, which one decimal showed as -0.8 and 1.8).
+TEST_F(LogitWindowTest, TheLogitLabelsNameTheirTicks)
+{
+    const struct {
+        std::vector<float> logits;
+        std::vector<std::string> labels;
+    } cases[] = {
+        {{-3.2f, -1.0f, 0.4f, 1.7f}, {"-4.0", "-2.5", "-1.0", "0.5", "2.0"}},
+        {{-0.5f, -0.2f, -0.1f}, {"-1.00", "-0.75", "-0.50", "-0.25", "0.00"}},
+        {{-4.6f, -1.0f, 3.2f}, {"-5.00", "-2.75", "-0.50", "1.75", "4.00"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<float> P;
+        for (const float z : c.logits)
+            P.push_back(static_cast<float>(1 / (1 + std::exp(-z))));
+        open(MakeRecord(P));
+        ASSERT_NE(w, nullptr);
+        std::vector<std::string> texts;
+        for (const DrawnTickLabel& label : TickLabelsLeft(*w->picLogits, 20)) {
+            texts.push_back(label.text.toStdString());
+            EXPECT_NEAR(w->plot().YOf(static_cast<float>(ConvertTextToDouble(label.text))), label.x, 1e-3)
+                << label.text.toStdString() << " is not its tick's value";
+        }
+        EXPECT_EQ(texts, c.labels);
+        delete w.data();
+    }
+}
+
 TEST_F(LogitWindowTest, ANonPositiveSlopeDisablesProceedAndCancelLeavesTheCaller)
 {
     open(MakeRecord({0.6f, 0.2f, 0.3f, 0.4f}));

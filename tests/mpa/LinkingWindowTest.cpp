@@ -4,6 +4,7 @@
 #include "ActiveFileWindow.h"
 #include "DrawnTickLabels.h"
 #include "GrowthIncrementRead.h"
+#include "LargerWindows.h"
 #include "PrintedText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
@@ -29,6 +30,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -359,10 +361,11 @@ TEST_F(LinkingWindowTest, ThePrintoutNamesTheLinksAndTheGrowthTheyGive)
             sy += rate;
             sxx += mean * mean;
             sxy += mean * rate;
-            expected << k.from.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') + QString::number(k.L1) +
+            expected << k.from.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') + QString::number(k.L1, 'f', 2) +
                             QLatin1Char(' ') + k.to.toString(QStringLiteral("d/M/yyyy")) + QLatin1Char(' ') +
-                            QString::number(k.L2) + QLatin1Char(' ') + QString::number(days) + QLatin1Char(' ') +
-                            QString::number(rate, 'f', 2) + QLatin1Char(' ') + QString::number(mean, 'f', 2);
+                            QString::number(k.L2, 'f', 2) + QLatin1Char(' ') + QString::number(days) +
+                            QLatin1Char(' ') + QString::number(rate, 'f', 2) + QLatin1Char(' ') +
+                            QString::number(mean, 'f', 2);
         }
         for (const QString& line : expected)
             EXPECT_TRUE(text.contains(line)) << line.toStdString() << "\n" << text.toStdString();
@@ -378,6 +381,38 @@ TEST_F(LinkingWindowTest, ThePrintoutNamesTheLinksAndTheGrowthTheyGive)
         ASSERT_TRUE(loo.hasMatch() && k.hasMatch()) << text.toStdString();
         EXPECT_NEAR(loo.captured(1).toDouble(), -a / b, 0.006);
         EXPECT_NEAR(k.captured(1).toDouble(), -b, 0.0006);
+    }
+}
+
+// The printed links show each length as the means editor shows the mean,
+// trailing zeros kept: two decimals in millimetres (1.00, not 1), three for
+// larvae in centimetres (0.100), five for them in metres.
+TEST_F(LinkingWindowTest, ThePrintedLinksShowTheLengthsWithTheMeansDigits)
+{
+    if (!CanReadPdfText())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the printed report cannot be read back";
+    const struct {
+        const char* unit;
+        double scale; // of kMeans
+        int decimals;
+    } cases[] = {{"mm", 0.1, 2}, {"cm", 0.01, 3}, {"m", 0.0001, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unit);
+        std::vector<MSDRow> rows = kMeans;
+        for (MSDRow& r : rows)
+            r.length *= c.scale;
+        w->Initialize(WriteMSD(dir_.path(), QStringLiteral("larvae_") + QString::fromLatin1(c.unit), rows,
+                               QStringLiteral("survey"), QString::fromLatin1(c.unit)));
+        linkTwoSeries();
+        const QString text =
+            PrintedText(w->cmdLinking[frmLinking::kPrint], path(QStringLiteral("%1.pdf").arg(c.unit))).simplified();
+        const auto length = [&c](double of) {
+            return QString::number(static_cast<double>(static_cast<float>(of * c.scale)), 'f', c.decimals);
+        };
+        for (const QString& link : {"1/3/2001 " + length(10) + " 1/9/2001 " + length(16),
+                                    "1/9/2001 " + length(16) + " 1/3/2002 " + length(20),
+                                    "1/3/2001 " + length(25) + " 1/3/2002 " + length(27)})
+            EXPECT_TRUE(text.contains(link)) << link.toStdString() << "\n" << text.toStdString();
     }
 }
 
@@ -469,10 +504,53 @@ TEST_F(LinkingWindowTest, TheSameMeansInEveryUnitStandAsInMillimetresWithTheTitl
         for (const QSize size : {w->picLinking->size(), w->picLinking->minimumSize()}) {
             w->picLinking->resize(size);
             const auto title = InkedColumnsOf(*w->picLinking, TextStartingWith(QStringLiteral("Length (")));
-            const auto labels = InkedColumnsOf(*w->picLinking, TickLabelLeftOf(9));
+            const auto labels = InkedColumnsOf(*w->picLinking, TickLabelLeftOf(w->lengthAxisX()));
             ASSERT_TRUE(title && labels);
-            EXPECT_GE(title->first, 0);
+            EXPECT_GT(title->first, 0) << "the title is cut off at " << size.width();
             EXPECT_LT(title->second + 1, labels->first) << "the title runs into the labels at " << size.width();
         }
     }
+}
+
+// Means of fish up to 500 and up to 8000 mm, in millimetres, centimetres and
+// metres, at the window's size as opened and at its picture's smallest: the
+// length labels shown stand apart, each on its tick (33 ticks for 8000 mm,
+// which every label overlapped before), naming a length a round step from
+// the last; the length title is whole, clear of the picture's edge and of
+// the labels (0.450 in metres left "Lengtn (m)" of it).
+TEST_F(LinkingWindowTest, LengthLabelsNeverOverlapAndTheTitleIsWholeInEveryUnit)
+{
+    const struct {
+        const char* unit;
+        double perMm;
+    } units[] = {{"mm", 1}, {"cm", 0.1}, {"m", 0.001}};
+    int k = 0;
+    for (const auto& u : units)
+        for (const double topMm : {500.0, 2000.0, 8000.0}) {
+            SCOPED_TRACE(testing::Message() << "means up to " << topMm << " mm in " << u.unit);
+            std::vector<MSDRow> rows = kMeans;
+            for (MSDRow& r : rows)
+                r.length *= topMm / 27.5 * u.perMm;
+            w->Initialize(WriteMSD(dir_.path(), QStringLiteral("tops%1").arg(k++), rows, QStringLiteral("survey"),
+                                   QString::fromLatin1(u.unit)));
+            for (const QSize size : {w->picLinking->size(), w->picLinking->minimumSize()}) {
+                SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+                w->picLinking->resize(size);
+                const float axis = w->lengthAxisX();
+                ExpectTickLabelsLeftApart(*w->picLinking, axis);
+                std::vector<DrawnTickLabel> steps = TickLabelsLeft(*w->picLinking, axis);
+                const double top = w->plot().unit.fromUnits(w->plot().top);
+                steps.erase(std::remove_if(steps.begin(), steps.end(),
+                                           [&](const DrawnTickLabel& l) {
+                                               return std::fabs(ConvertTextToDouble(l.text) - top) < 1e-9;
+                                           }),
+                            steps.end());
+                ExpectLabelsNameRoundTicks(steps, [&](double v) { return w->plot().Y(static_cast<float>(v)); });
+                const auto title = InkedColumnsOf(*w->picLinking, TextStartingWith(QStringLiteral("Length (")));
+                const auto labels = InkedColumnsOf(*w->picLinking, TickLabelLeftOf(axis));
+                ASSERT_TRUE(title && labels);
+                EXPECT_GT(title->first, 0) << "the title is cut off";
+                EXPECT_LT(title->second + 1, labels->first) << "the title runs into the labels";
+            }
+        }
 }

@@ -40,6 +40,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -286,6 +287,39 @@ TEST_F(BhattacharyaWindowTest, PickContinueSaveAndTheNextSample)
 // In a file in metres with classes of 0.001 m the read-out of the point
 // under the pointer names the limit between two classes with the decimals
 // that tell the limits apart (0.013, 0.014, not the 0.01 of all of them).
+// The General tab names the largest midlength as the file's editor labels
+// its class: 29.0 for classes of 1 cm ending at 29 cm, 25.95 for classes of
+// 0.1 cm, 69.5 as ever.
+TEST_F(BhattacharyaWindowTest, TheGeneralTabNamesTheLargestMidlengthAsTheEditorLabelsIt)
+{
+    const QString p = QLocale().decimalPoint();
+    const struct {
+        const char* name;
+        double lowerLimit, interval;
+        int classes;
+        QString shown;
+    } cases[] = {
+        {"whole", 9.5, 1, 20, "29" + p + "0"},
+        {"tenths", 25.5, 0.1, 5, "25" + p + "95"},
+        {"halves", 10, 1, 60, "69" + p + "5"},
+    };
+    auto w = open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Array2<double> f(1, 1, 1, c.classes, 5.0);
+        const QString file = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QString::fromLatin1(c.name));
+        QString error;
+        ASSERT_TRUE(WriteLFQFile(file, FileHeader(c.lowerLimit, c.interval, c.classes, 1),
+                                 std::vector<SampleDate>{{1991, 4, 9}}, f, &error))
+            << error.toStdString();
+        ScopedScriptedFileDialog files;
+        files->queuePath(file);
+        click(w->cmdBhattac[frmBhattacJov::kOpen]);
+        ASSERT_EQ(w->txtGeneral[0]->text(), file);
+        EXPECT_EQ(w->txtGeneral[4]->text(), c.shown);
+    }
+}
+
 TEST_F(BhattacharyaWindowTest, TheReadOutNamesTheClassLimitOfEachPointInAFileInMetres)
 {
     SetActiveFilePath(WriteMetreClassesFile(dir_.path()));

@@ -3,6 +3,7 @@
 // in one call once the program is idle (and no sooner than the last block in
 // use comes back), and never held by a copy that could not begin.
 #include "TestEnvironment.h"
+#include "WaitGuard.h"
 
 #include "storage/CopyPageMemory.h"
 #include "storage/Database.h"
@@ -13,12 +14,17 @@
 #include <sqlite3.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QScopeGuard>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +98,20 @@ long residentPages(const void* base, std::size_t bytes)
     for (const unsigned char r : resident)
         n += r & 1;
     return n;
+}
+
+// Runs the application's event loop until done() holds; false where it did
+// not within the guard against a hang.
+bool eventsUntil(const std::function<bool()>& done)
+{
+    const QDeadlineTimer guard(kWaitGuardMs);
+    while (!done()) {
+        if (guard.hasExpired())
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::yield();
+    }
+    return true;
 }
 } // namespace
 
@@ -217,4 +237,146 @@ TEST_F(CopyPageMemoryTest, ACopyThatCannotBeginGivesItsCacheBackAtOnce)
         EXPECT_EQ(CopyPageMemoryNow().base, nullptr);
         EXPECT_EQ(holds(target), QStringLiteral("200 rows of 3"));
     }
+}
+
+namespace {
+// A copy in memory: the engine's page copy of the database source into one
+// of its own in memory, its pages in the copies' memory, as a copy's into a
+// file through a large cache are; whether it holds source's rows, in the
+// copies' memory.
+bool copyIntoMemory(const QString& source, int rows)
+{
+    const CopyPageMemory memory(PageCopyCacheBytes());
+    sqlite3* from = nullptr;
+    sqlite3* into = nullptr;
+    sqlite3_stmt* count = nullptr;
+    bool copied =
+        sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_open(":memory:", &into) == SQLITE_OK;
+    if (sqlite3_backup* backup = copied ? sqlite3_backup_init(into, "main", from, "main") : nullptr) {
+        copied = sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+    } else {
+        copied = false;
+    }
+    copied = copied && sqlite3_prepare_v2(into, "SELECT count(*) FROM t", -1, &count, nullptr) == SQLITE_OK &&
+             sqlite3_step(count) == SQLITE_ROW && sqlite3_column_int(count, 0) == rows &&
+             CopyPageMemoryNow().inUse >= std::size_t(rows) * 1000;
+    sqlite3_finalize(count);
+    sqlite3_close(into);
+    sqlite3_close(from);
+    return copied;
+}
+} // namespace
+
+// Copies that start and end in quick turns on two threads, the copies'
+// memory given back on the application's thread as each round of them ends
+// (no wait once idle), while connections of the engine on four other threads
+// take and free memory all along: a block those threads free or size is the
+// engine's own, never taken for the mapping's as the give-back changes its
+// bounds under them (under the sanitizers such a block's size was read
+// before its start). After every round nothing of the mapping is counted in
+// use, and it goes back whole. Every connection works between two rounds,
+// so that the rounds' give-backs fall among their frees however the threads
+// are scheduled. Most rounds copy a small file into memory, every
+// sixteenth copies a larger one over a file.
+TEST_F(CopyPageMemoryTest, ItsGiveBackTakesNoBlockOfConnectionsOnOtherThreadsForItsOwn)
+{
+    constexpr int kWorkers = 4, kCopiers = 2, kRounds = 200, kSmallRows = 200;
+    CopyPageMemoryKeptFor() = 0ms;
+    QString read[kWorkers], small[kCopiers], sources[kCopiers], targets[kCopiers];
+    for (int w = 0; w < kWorkers; ++w)
+        makeFile(read[w] = path(QStringLiteral("read%1.lfq").arg(w)), 200, w);
+    // Of 2.7 MB, beyond the engine's usual cache: each copy over a file
+    // takes the large one.
+    for (int c = 0; c < kCopiers; ++c) {
+        makeFile(small[c] = path(QStringLiteral("small%1.lfq").arg(c)), kSmallRows, 30 + c);
+        makeFile(sources[c] = path(QStringLiteral("source%1.lfq").arg(c)), 2000, 10 + c);
+        makeFile(targets[c] = path(QStringLiteral("target%1.lfq").arg(c)), 2000, 20 + c);
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> done[kWorkers] = {}, wrong{0}, copied{0}, failed{0};
+    std::mutex mutex;
+    std::condition_variable started;
+    int round = 0;
+    std::vector<std::thread> threads;
+    const auto stopAll = [&] {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        started.notify_all();
+        for (std::thread& t : threads)
+            t.join();
+        threads.clear();
+    };
+    const auto stopped = qScopeGuard(stopAll);
+    // Each connection opens its file, sorts its rows by their blobs (what
+    // the engine takes memory for in blocks of every size) and closes.
+    for (int w = 0; w < kWorkers; ++w)
+        threads.emplace_back([&, w] {
+            const QByteArray file = QFile::encodeName(read[w]);
+            while (!stop) {
+                sqlite3* db = nullptr;
+                sqlite3_stmt* sum = nullptr;
+                if (sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+                    sqlite3_prepare_v2(db, "SELECT sum(n) FROM (SELECT n FROM t ORDER BY b || n DESC)", -1, &sum,
+                                       nullptr) != SQLITE_OK ||
+                    sqlite3_step(sum) != SQLITE_ROW || sqlite3_column_int(sum, 0) != 199 * 200 / 2)
+                    ++wrong;
+                sqlite3_finalize(sum);
+                sqlite3_close(db);
+                ++done[w];
+            }
+        });
+    for (int c = 0; c < kCopiers; ++c)
+        threads.emplace_back([&, c] {
+            for (int mine = 1;; ++mine) {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    started.wait(lock, [&] { return stop || round >= mine; });
+                    if (stop)
+                        return;
+                }
+                QString error;
+                if (mine % 16 == 1 ? CopyPagesInPlace(targets[c], sources[c], QStringLiteral("replaced"), &error) !=
+                                         InPlaceResult::Done
+                                   : !copyIntoMemory(small[c], kSmallRows))
+                    ++failed;
+                ++copied;
+            }
+        });
+
+    int worked[kWorkers] = {};
+    for (int r = 1; r <= kRounds; ++r) {
+        SCOPED_TRACE(r);
+        ASSERT_TRUE(eventsUntil([&] {
+            for (int w = 0; w < kWorkers; ++w)
+                if (done[w] == worked[w])
+                    return false;
+            return true;
+        })) << "the connections did not work";
+        for (int w = 0; w < kWorkers; ++w)
+            worked[w] = done[w];
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            round = r;
+        }
+        started.notify_all();
+        ASSERT_TRUE(eventsUntil([&] { return copied == kCopiers * r; })) << "the copies did not end";
+        ASSERT_EQ(CopyPageMemoryNow().inUse, 0u);
+        ASSERT_TRUE(eventsUntil([] { return CopyPageMemoryNow().base == nullptr; }))
+            << "the mapping was not given back; in use: " << CopyPageMemoryNow().inUse;
+    }
+    // Every thread done, every block freed: none of the mapping is counted
+    // in use any more, and none of it is left.
+    stopAll();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(failed, 0);
+    const CopyPageMapping after = CopyPageMemoryNow();
+    EXPECT_EQ(after.base, nullptr);
+    EXPECT_EQ(after.inUse, 0u);
+    for (int c = 0; c < kCopiers; ++c)
+        EXPECT_EQ(holds(targets[c]), holds(sources[c]));
 }

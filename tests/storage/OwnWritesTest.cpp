@@ -3,8 +3,9 @@
 // shows: every page that changed is among those noted, also a page taken
 // from the free list of an earlier transaction, a page of a file cut short
 // and grown again, and a page a checkpoint copies from the log. What the
-// layer reads, how often a write through it syncs, and which call tells the
-// engine of a gathered write the system refused.
+// layer reads, how often a write through it syncs, which call tells the
+// engine of a gathered write the system refused, and that no commit is told
+// done with a change missing whichever write the system refuses.
 #include "LogPages.h"
 #include "TestEnvironment.h"
 
@@ -26,6 +27,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -344,69 +347,106 @@ TEST_F(OwnWritesTest, ReadsFindWhatTheFileHoldsWhateverIsReadAheadOrGathered)
 }
 
 namespace {
-// The calls of the system by which the engine's layer writes, refused as a
-// full disk refuses them while refuseWrites is set.
-bool refuseWrites = false;
+// The calls of the system by which the engine's layer writes, counted, and
+// refused as a disk refuses them (errno error): the first-th to the last-th
+// since calls was set (first 0: none).
+struct Refusals {
+    int calls = 0;
+    int first = 0;
+    int last = 0;
+    int error = ENOSPC;
+};
+Refusals refusals;
+bool refuseThisWrite()
+{
+    ++refusals.calls;
+    if (refusals.first == 0 || refusals.calls < refusals.first || refusals.calls > refusals.last)
+        return false;
+    errno = refusals.error;
+    return true;
+}
 sqlite3_syscall_ptr realWrite = nullptr, realPwrite = nullptr, realPwrite64 = nullptr;
 ssize_t refusedWrite(int fd, const void* data, size_t count)
 {
-    if (refuseWrites) {
-        errno = ENOSPC;
+    if (refuseThisWrite())
         return -1;
-    }
     return reinterpret_cast<ssize_t (*)(int, const void*, size_t)>(realWrite)(fd, data, count);
 }
 ssize_t refusedPwrite(int fd, const void* data, size_t count, off_t offset)
 {
-    if (refuseWrites) {
-        errno = ENOSPC;
+    if (refuseThisWrite())
         return -1;
-    }
     return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(realPwrite)(fd, data, count, offset);
 }
 ssize_t refusedPwrite64(int fd, const void* data, size_t count, off64_t offset)
 {
-    if (refuseWrites) {
-        errno = ENOSPC;
+    if (refuseThisWrite())
         return -1;
-    }
     return reinterpret_cast<ssize_t (*)(int, const void*, size_t, off64_t)>(realPwrite64)(fd, data, count, offset);
+}
+std::vector<ReplacedCalls::Call> refusedWrites()
+{
+    return {{"write", &realWrite, reinterpret_cast<sqlite3_syscall_ptr>(refusedWrite)},
+            {"pwrite", &realPwrite, reinterpret_cast<sqlite3_syscall_ptr>(refusedPwrite)},
+            {"pwrite64", &realPwrite64, reinterpret_cast<sqlite3_syscall_ptr>(refusedPwrite64)}};
 }
 } // namespace
 
 // Writes the layer gathered, refused by the system as it writes them before
-// a file control: the engine ignores what most file controls answer (its
+// another call. The engine ignores what most file controls answer (its
 // end-of-checkpoint hint, after which a checkpoint cuts and syncs the file
 // and takes its log for copied), so the failure reaches it by the next call
-// whose result it acts on, and by that one only.
+// whose result it acts on, and by that one only; the announcement of a
+// commit's sync, whose answer the engine heeds before it syncs (and in place
+// of the sync where syncs are off), and a read that needs the pages written
+// (a read of pages in their order, whose window ahead holds them) return
+// it themselves.
 TEST_F(OwnWritesTest, AGatheredWriteTheSystemRefusesIsToldByTheNextCallTheEngineHeeds)
 {
     ASSERT_NE(OwnWritesLayer(), nullptr);
     const std::string page(kPage, 'n');
     sqlite3_int64 sizeHint = 12 * kPage;
+    std::string read(kPage, '\0');
+    const auto control = [](int op, void* argument) {
+        return [=](LayerFile& l) { return l.m().xFileControl(l.file(), op, argument); };
+    };
+    const auto readPage = [&](LayerFile& l, int p) {
+        return l.m().xRead(l.file(), read.data(), int(kPage), p * sqlite3_int64(kPage));
+    };
     const struct {
         const char* name;
-        int control; // the file control after the gathered writes
-        void* argument;
-        std::function<int(LayerFile&)> next; // the call the failure must reach
+        std::function<int(LayerFile&)> refusedIn; // the call in which the system refuses the writes
+        std::function<int(LayerFile&)> next;      // the call the failure must reach; none: refusedIn
     } cases[] = {
-        {"a checkpoint's cut after its end", SQLITE_FCNTL_CKPT_DONE, nullptr,
+        {"a checkpoint's cut after its end", control(SQLITE_FCNTL_CKPT_DONE, nullptr),
          [](LayerFile& l) { return l.m().xTruncate(l.file(), 5 * kPage); }},
-        {"a commit's sync after its announcement", SQLITE_FCNTL_SYNC, nullptr,
-         [](LayerFile& l) { return l.m().xSync(l.file(), SQLITE_SYNC_NORMAL); }},
-        {"a write after a size hint", SQLITE_FCNTL_SIZE_HINT, &sizeHint,
+        {"a write after a size hint", control(SQLITE_FCNTL_SIZE_HINT, &sizeHint),
          [&](LayerFile& l) { return l.m().xWrite(l.file(), page.data(), int(kPage), 9 * kPage); }},
-        {"the unlock after a commit's second phase", SQLITE_FCNTL_COMMIT_PHASETWO, nullptr,
+        {"the unlock after a commit's second phase", control(SQLITE_FCNTL_COMMIT_PHASETWO, nullptr),
          [](LayerFile& l) { return l.m().xUnlock(l.file(), SQLITE_LOCK_SHARED); }},
+        {"a read in order after a size hint",
+         [&](LayerFile& l) {
+             EXPECT_EQ(readPage(l, 0), SQLITE_OK);
+             return control(SQLITE_FCNTL_SIZE_HINT, &sizeHint)(l);
+         },
+         [&](LayerFile& l) { return readPage(l, 1); }},
+        {"the announcement of a commit's sync", control(SQLITE_FCNTL_SYNC, nullptr), {}},
+        {"a read in order whose window ahead holds the pages",
+         [&](LayerFile& l) {
+             EXPECT_EQ(readPage(l, 0), SQLITE_OK);
+             return readPage(l, 1);
+         },
+         {}},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = dir_.filePath(QStringLiteral("refused%1.db").arg(++n));
+        const QByteArray before(8 * int(kPage), 'o');
         {
             QFile f(path);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(2 * int(kPage), 'o'));
+            f.write(before);
         }
         LayerFile layer(path);
         ASSERT_TRUE(layer.opened);
@@ -415,20 +455,233 @@ TEST_F(OwnWritesTest, AGatheredWriteTheSystemRefusesIsToldByTheNextCallTheEngine
         // Pages written under the exclusive lock: gathered, not yet written.
         for (int p = 2; p < 5; ++p)
             ASSERT_EQ(layer.m().xWrite(layer.file(), page.data(), int(kPage), p * sqlite3_int64(kPage)), SQLITE_OK);
+        int rc = SQLITE_OK;
         {
-            const ReplacedCalls refused(
-                layer.vfs, {{"write", &realWrite, reinterpret_cast<sqlite3_syscall_ptr>(refusedWrite)},
-                            {"pwrite", &realPwrite, reinterpret_cast<sqlite3_syscall_ptr>(refusedPwrite)},
-                            {"pwrite64", &realPwrite64, reinterpret_cast<sqlite3_syscall_ptr>(refusedPwrite64)}});
+            const ReplacedCalls refused(layer.vfs, refusedWrites());
             ASSERT_TRUE(refused.replaced());
-            refuseWrites = true;
-            layer.m().xFileControl(layer.file(), c.control, c.argument);
-            refuseWrites = false;
+            refusals = {0, 1, std::numeric_limits<int>::max(), ENOSPC};
+            rc = c.refusedIn(layer);
+            refusals = {};
         }
-        EXPECT_EQ(QFileInfo(path).size(), 2 * qint64(kPage)); // the pages never reached the file
-        EXPECT_EQ(c.next(layer), SQLITE_FULL);
+        EXPECT_EQ(bytesOf(path), before); // the pages never reached the file
+        EXPECT_EQ(c.next ? c.next(layer) : rc, SQLITE_FULL);
         EXPECT_EQ(layer.m().xSync(layer.file(), SQLITE_SYNC_NORMAL), SQLITE_OK); // told once
         EXPECT_EQ(layer.m().xUnlock(layer.file(), SQLITE_LOCK_NONE), SQLITE_OK);
+    }
+}
+
+namespace {
+// A table of rows whose text fills most of a page in a dozen rows, and what
+// a transaction does to it, step by step, as the engine's statements and as
+// the same arithmetic here.
+constexpr int kRows = 300;
+constexpr int kAddedRows = 120;
+constexpr int kPadDigits = 300;
+
+struct Row {
+    long long value;
+    long long padded; // the number the row's text spells in kPadDigits digits
+};
+bool operator==(const Row& a, const Row& b) { return a.value == b.value && a.padded == b.padded; }
+using Rows = std::map<long long, Row>;
+
+long long sumOf(const Rows& rows)
+{
+    long long sum = 0;
+    for (const auto& [id, row] : rows)
+        sum += row.value;
+    return sum;
+}
+
+struct Step {
+    std::string sql; // a statement, or a query of one number
+    std::function<void(Rows&)> change;
+    bool query = false;
+};
+
+const std::vector<Step>& spillingTransaction()
+{
+    static const std::vector<Step> steps = {
+        {"UPDATE t SET v = v + 1000, pad = printf('%0300d', id * 7)",
+         [](Rows& rows) {
+             for (auto& [id, row] : rows)
+                 row = {row.value + 1000, id * 7};
+         }},
+        {"SELECT sum(v) FROM t", {}, true},
+        {"WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " + std::to_string(kAddedRows) +
+             ") INSERT INTO t SELECT " + std::to_string(kRows) + " + i, 5 * i, printf('%0300d', i * 11) FROM r",
+         [](Rows& rows) {
+             for (long long i = 1; i <= kAddedRows; ++i)
+                 rows[kRows + i] = {5 * i, i * 11};
+         }},
+        {"UPDATE t SET v = v * 2 WHERE id % 3 = 0",
+         [](Rows& rows) {
+             for (auto& [id, row] : rows)
+                 if (id % 3 == 0)
+                     row.value *= 2;
+         }},
+        {"SELECT sum(v) FROM t", {}, true},
+    };
+    return steps;
+}
+
+Rows rowsBefore()
+{
+    Rows rows;
+    for (long long id = 1; id <= kRows; ++id)
+        rows[id] = {id, id};
+    return rows;
+}
+
+// The rows of the file, read through the engine's own layer (a hot journal
+// undone as it reads), and what its integrity check says.
+Rows rowsOf(const QString& path, std::string* integrity)
+{
+    Rows rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            *integrity = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        if (sqlite3_prepare_v2(db, "SELECT id, v, pad FROM t", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const std::string pad = reinterpret_cast<const char*>(sqlite3_column_text(st, 2));
+                // A text that is no padded number is kept as -1: it matches no row.
+                const bool digits = pad.size() == std::size_t(kPadDigits) &&
+                                    pad.find_first_not_of("0123456789") == std::string::npos;
+                rows[sqlite3_column_int64(st, 0)] = {sqlite3_column_int64(st, 1), digits ? std::stoll(pad) : -1};
+            }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+} // namespace
+
+// A transaction in the rollback mode whose later statements read back the
+// pages its earlier ones changed (the file layer reads ahead of them and
+// gathers the engine's writes), with one write call of the system refused
+// (a full disk's or a failing disk's error) at each call of the transaction
+// in turn, or every one from it on: with syncs and the journal beside the
+// file, without syncs and with the journal in memory, as the program builds
+// a file, and without syncs and with the journal beside the file (where no
+// sync writes the journal's records before the pages they undo); a cache of
+// 10 pages, which the transaction spills into the file, or one that holds
+// every page until the commit writes them. A commit told done holds every
+// change, and a query the transaction answers counts the rows as they
+// stand. A commit refused leaves the old rows, whole, wherever the engine
+// keeps what undoes it: in a journal on the disk; in memory, once the disk
+// takes writes again, where the commit itself wrote the file (the engine
+// gives up its undo in memory where a spill of its cache is refused, as it
+// does without the layer).
+TEST_F(OwnWritesTest, NoCommitIsToldDoneWithAChangeMissingWhicheverWriteTheSystemRefuses)
+{
+    ASSERT_NE(OwnWritesLayer(), nullptr);
+    const QString original = dir_.filePath(QStringLiteral("original.db"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(original).constData(), &db,
+                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
+                  SQLITE_OK);
+        run(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, v INTEGER, pad TEXT);"
+                "WITH RECURSIVE r(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM r WHERE i < " +
+                    std::to_string(kRows) + ") INSERT INTO t SELECT i, i, printf('%0300d', i) FROM r;");
+        sqlite3_close(db);
+    }
+    const Rows before = rowsBefore();
+    Rows after = before;
+    for (const Step& step : spillingTransaction())
+        if (step.change)
+            step.change(after);
+    std::string integrity;
+    ASSERT_TRUE(rowsOf(original, &integrity) == before);
+
+    enum class Writing { Synced, Building, Unsynced };
+    const struct {
+        const char* name;
+        Writing writing;
+        int cachePages;
+        bool undoneAfterOne;    // a refused commit leaves the old rows, one write refused
+        bool undoneAfterOnward; // and every write from it on
+    } cases[] = {
+        {"syncs, the journal beside the file, the cache spilled", Writing::Synced, 10, true, true},
+        {"no syncs, the journal in memory, the cache spilled", Writing::Building, 10, false, false},
+        {"no syncs, the journal in memory, every page written by the commit", Writing::Building, 2000, true, false},
+        {"no syncs, the journal beside the file, the cache spilled", Writing::Unsynced, 10, true, true},
+    };
+    const ReplacedCalls refused(sqlite3_vfs_find(OwnWritesLayer()), refusedWrites());
+    ASSERT_TRUE(refused.replaced());
+    int n = 0;
+    int calls = 0; // the write calls of the last transaction
+    // The transaction on a fresh copy of the file, refusing as refusal says
+    // from BEGIN to the connection's close; whether the commit was told done.
+    const auto transaction = [&](const auto& c, const Refusals& refusal, QString* path) {
+        *path = dir_.filePath(QStringLiteral("case%1.db").arg(++n));
+        EXPECT_TRUE(QFile::copy(original, *path));
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(QFile::encodeName(*path).constData(), &db, SQLITE_OPEN_READWRITE, OwnWritesLayer()),
+                  SQLITE_OK);
+        run(db, "PRAGMA cache_size = " + std::to_string(c.cachePages));
+        if (c.writing == Writing::Building)
+            WriteWithoutSyncs(db);
+        else if (c.writing == Writing::Unsynced)
+            run(db, "PRAGMA synchronous = OFF");
+        refusals = refusal;
+        Rows rows = before;
+        bool done = sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+        for (const Step& step : spillingTransaction()) {
+            if (!done)
+                break;
+            if (step.query) {
+                sqlite3_stmt* st = nullptr;
+                done = sqlite3_prepare_v2(db, step.sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+                       sqlite3_step(st) == SQLITE_ROW;
+                if (done) {
+                    EXPECT_EQ(sqlite3_column_int64(st, 0), sumOf(rows)) << step.sql;
+                }
+                sqlite3_finalize(st);
+            } else {
+                done = sqlite3_exec(db, step.sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+                step.change(rows);
+            }
+        }
+        done = done && sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+        if (!done)
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        calls = refusals.calls;
+        refusals = {};
+        return done;
+    };
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path;
+        ASSERT_TRUE(transaction(c, {}, &path));
+        const int made = calls;
+        ASSERT_TRUE(rowsOf(path, &integrity) == after);
+        ASSERT_GT(made, 1);
+        for (const int error : {ENOSPC, EIO})
+            for (const bool onward : {false, true})
+                for (int call = 1; call <= made && !HasFailure(); ++call) {
+                    SCOPED_TRACE(std::string(error == ENOSPC ? "full disk" : "failing disk") + ", write call " +
+                                 std::to_string(call) + " of " + std::to_string(made) +
+                                 (onward ? " and every one after" : " alone"));
+                    const bool done =
+                        transaction(c, {0, call, onward ? std::numeric_limits<int>::max() : call, error}, &path);
+                    integrity.clear();
+                    const Rows found = rowsOf(path, &integrity);
+                    if (done) {
+                        EXPECT_TRUE(found == after) << "told done with changes missing";
+                        EXPECT_EQ(integrity, "ok");
+                    } else if (onward ? c.undoneAfterOnward : c.undoneAfterOne) {
+                        EXPECT_TRUE(found == before) << "refused, not as it was";
+                        EXPECT_EQ(integrity, "ok");
+                    }
+                    QFile::remove(path);
+                }
     }
 }
 

@@ -4,17 +4,23 @@
 // read from the picture's own steps (PictureArea::snapshot): where along the
 // axis each stands and what it says. Header only: the programs that use it
 // link the graphics library.
+#include "TickLabelInk.h"
+
+#include "common/NumericInput.h"
 #include "graphics/PictureArea.h"
 
 #include <QColor>
 #include <QImage>
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 struct DrawnTickLabel {
     float x = 0; // the tick's place along the axis, in the picture's user units
@@ -49,6 +55,27 @@ inline std::vector<DrawnTickLabel> TickLabelsAligned(const PictureArea& picture,
     return labels;
 }
 
+// Labels that each name the value of their tick, a round step apart: each
+// text read as a number is the value that the axis places where the label
+// stands (placeOf, in the picture's user units: 0.3 at the place of 0.25 is
+// a label that is not its tick's value), and the values step by one round
+// amount (1, 2, 2.5 or 5 times a power of ten, as LabelRow shows them).
+inline void ExpectLabelsNameRoundTicks(const std::vector<DrawnTickLabel>& labels,
+                                       const std::function<double(double)>& placeOf)
+{
+    ASSERT_GE(labels.size(), 2u) << "fewer than two labels";
+    std::vector<double> values;
+    for (const DrawnTickLabel& label : labels) {
+        values.push_back(ConvertTextToDouble(label.text.trimmed()));
+        EXPECT_NEAR(placeOf(values.back()), label.x, 1e-3) << label.text.toStdString() << " is not its tick's value";
+    }
+    const double step = values[1] - values[0];
+    EXPECT_TRUE(IsRoundStep(std::abs(step))) << "a step of " << step;
+    for (std::size_t i = 1; i < values.size(); ++i)
+        EXPECT_NEAR(values[i] - values[i - 1], step, 1e-6 * std::abs(step))
+            << labels[i - 1].text.toStdString() << " to " << labels[i].text.toStdString();
+}
+
 // Where the labels stand along a horizontal axis, in the picture's pixels.
 inline std::vector<double> PixelColumnsOf(const PictureArea& picture, const std::vector<DrawnTickLabel>& labels)
 {
@@ -71,11 +98,9 @@ inline std::vector<DrawnTickLabel> TickLabelsLeft(const PictureArea& picture, fl
     return TickLabelsAligned(picture, 1, axisX, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-// The first and last columns of the picture (device pixels) inked by the
-// steps `pick` chooses, drawn alone on white at the picture's size; none
-// when they ink nothing.
-inline std::optional<std::pair<int, int>> InkedColumnsOf(const PictureArea& picture,
-                                                         const std::function<bool(const PictureStep&)>& pick)
+// The image of the steps `pick` chooses alone, drawn on white at the
+// picture's size (labels of a row only where it shows them there).
+inline QImage ImageOfSteps(const PictureArea& picture, const std::function<bool(const PictureStep&)>& pick)
 {
     PictureArea::Snapshot alone;
     const PictureArea::Snapshot all = picture.snapshot();
@@ -84,7 +109,16 @@ inline std::optional<std::pair<int, int>> InkedColumnsOf(const PictureArea& pict
     for (const PictureStep& step : all.steps)
         if (pick(step))
             alone.steps.push_back(step);
-    const QImage image = PictureArea::imageOf(alone);
+    return PictureArea::imageOf(alone);
+}
+
+// The first and last columns of the picture (device pixels) inked by the
+// steps `pick` chooses, drawn alone on white at the picture's size; none
+// when they ink nothing.
+inline std::optional<std::pair<int, int>> InkedColumnsOf(const PictureArea& picture,
+                                                         const std::function<bool(const PictureStep&)>& pick)
+{
+    const QImage image = ImageOfSteps(picture, pick);
     std::optional<std::pair<int, int>> columns;
     for (int x = 0; x < image.width(); ++x)
         for (int y = 0; y < image.height(); ++y)
@@ -111,4 +145,20 @@ inline std::function<bool(const PictureStep&)> TickLabelLeftOf(float axisX)
         return step.kind == PictureStep::Kind::AlignedText && step.extra && step.v[0] == axisX &&
                step.alignment == (Qt::AlignRight | Qt::AlignVCenter);
     };
+}
+
+// The tick labels shown left of a vertical axis at axisX stand apart: drawn
+// alone, each makes a run of inked rows of its own, centred on its tick
+// (labels that overlap, or come within a pixel, make one run).
+inline void ExpectTickLabelsLeftApart(const PictureArea& picture, float axisX)
+{
+    std::vector<DrawnTickLabel> shown = TickLabelsLeft(picture, axisX);
+    std::sort(shown.begin(), shown.end(), [&](const DrawnTickLabel& a, const DrawnTickLabel& b) {
+        return picture.toDevice(0, a.x).y() < picture.toDevice(0, b.x).y();
+    });
+    const QImage image = ImageOfSteps(picture, TickLabelLeftOf(axisX));
+    const std::vector<InkRun> runs = InkedRows(image, 0, static_cast<int>(picture.toDevice(axisX, 0).x()));
+    ASSERT_EQ(runs.size(), shown.size()) << "labels running together, or ink where no label is";
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        EXPECT_NEAR(runs[i].centre(), picture.toDevice(0, shown[i].x).y(), 2.0) << shown[i].text.toStdString();
 }

@@ -19,6 +19,16 @@ QByteArray FileBytes(const QString& file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
+QByteArray BytesApartFromCommitCounters(const QString& file)
+{
+    QByteArray bytes = FileBytes(file);
+    // The four-byte counters at offsets 24, 40 and 92 of the 100-byte header.
+    for (const int at : {24, 40, 92})
+        if (bytes.size() >= at + 4)
+            bytes.replace(at, 4, QByteArray(4, '\0'));
+    return bytes;
+}
+
 bool WriteFileBytes(const QString& file, const QByteArray& data)
 {
     QFile f(file);

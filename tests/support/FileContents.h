@@ -8,6 +8,11 @@
 QByteArray FileBytes(const QString& file);
 // Writes `data` as the whole file; false when it cannot be written.
 bool WriteFileBytes(const QString& file, const QByteArray& data);
+// The bytes of a database file but the three counters in its header that
+// the engine moves at every commit, whatever it writes (the change counter,
+// the schema cookie and the version-valid-for number): what a save that
+// writes the file's content again as it stood leaves byte for byte.
+QByteArray BytesApartFromCommitCounters(const QString& file);
 
 // What the database engine makes of the file at path as it lies in its
 // folder, read by a connection of the engine that may write (which undoes a

@@ -191,20 +191,6 @@ bool IsSuperJournalName(const QString& name)
     return engineName.match(name).hasMatch();
 }
 
-namespace {
-// Building files and records of sets: every hidden ".tanvo-" name.
-QStringList LeftBuildings(const QString& folder)
-{
-    QStringList left;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (name.contains(QStringLiteral(".tanvo-")))
-            left << name;
-    return left;
-}
-
-// What the folder holds a minute later: every hidden file of the program,
-// and every super-journal of the engine's, older than the minute in which
-// one that nobody holds (or that lists no journal) is still left alone.
 void AgeHiddenFiles(const QString& folder)
 {
     const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
@@ -214,6 +200,17 @@ void AgeHiddenFiles(const QString& folder)
             if (file.open(QIODevice::ReadWrite))
                 file.setFileTime(hourAgo, QFileDevice::FileModificationTime);
         }
+}
+
+namespace {
+// Building files and records of sets: every hidden ".tanvo-" name.
+QStringList LeftBuildings(const QString& folder)
+{
+    QStringList left;
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (name.contains(QStringLiteral(".tanvo-")))
+            left << name;
+    return left;
 }
 
 // What the engine left in the folder that a read or save must have done

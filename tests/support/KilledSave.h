@@ -29,6 +29,11 @@ void TickAtEveryEngineFileChange(std::function<void()> tick, const QStringList& 
 // program's own hidden files end in six random letters, which may begin "mj".
 bool IsSuperJournalName(const QString& name);
 
+// What the folder holds a minute later: every hidden file of the program,
+// and every super-journal of the engine's, older than the minute in which
+// one that nobody holds (or that lists no journal) is still left alone.
+void AgeHiddenFiles(const QString& folder);
+
 // What a target holds after a killed save: its old content, the new, or
 // anything else (damage).
 enum class Held { Old, New, Other };

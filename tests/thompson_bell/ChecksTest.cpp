@@ -19,14 +19,16 @@ TEST_F(ChecksTest, ValidateParamsComposesFindingsInOrder)
                                 FleetItemName(QStringLiteral("Seine (fixed at f-factor=2)"))};
     QString message;
     EXPECT_FALSE(ValidateParams(path, {QStringLiteral("Sardine")}, fleets, message));
-    EXPECT_EQ(message, "Insufficient Data! Fleet, Seine , is not exploiting any of the species. Species, Sardine, is "
-                       "caught by fleet, Trawl  but no selection data is recorded. ");
+    EXPECT_EQ(message, "Insufficient Data! Fleet, Seine, is not exploiting any of the species. Species, Sardine, is "
+                       "caught by fleet, Trawl but no selection data is recorded. ");
 
     // Species findings first, then fleets, then pairs; one fleet: pairs only.
     EXPECT_FALSE(ValidateParams(path, {QStringLiteral("Anchovy"), QStringLiteral("Sardine")}, fleets, message));
-    EXPECT_TRUE(message.startsWith("Insufficient Data! Species, Anchovy, is not caught by any of the fleet. Fleet, Seine , "));
+    EXPECT_TRUE(
+        message.startsWith("Insufficient Data! Species, Anchovy, is not caught by any of the fleet. Fleet, Seine, "));
     EXPECT_FALSE(ValidateParams(path, {QStringLiteral("Anchovy"), QStringLiteral("Sardine")}, {fleets[0]}, message));
-    EXPECT_EQ(message, "Insufficient Data! Species, Sardine, is caught by fleet, Trawl  but no selection data is recorded. ");
+    EXPECT_EQ(message,
+              "Insufficient Data! Species, Sardine, is caught by fleet, Trawl but no selection data is recorded. ");
 
     PutScenarioPair(path, QStringLiteral("Trawl"), QStringLiteral("Sardine"), {10, 20, 40, 50}, {{10, 5}});
     EXPECT_TRUE(ValidateParams(path, {QStringLiteral("Anchovy"), QStringLiteral("Sardine")}, {fleets[0]}, message));

@@ -181,8 +181,8 @@ TEST_F(WindowTest, ComputeReportsFailedChecksAndMissingSelection)
     ASSERT_EQ(messages->messages().size(), 1u);
     EXPECT_EQ(messages->messages()[0].title, "Invalid Data...");
     EXPECT_EQ(messages->messages()[0].text,
-              "Insufficient Data! Fleet, Seine , is not exploiting any of the species. Species, Sardine, is caught by "
-              "fleet, Trawl  but no selection data is recorded.  Please correct the data by deleting entities or by "
+              "Insufficient Data! Fleet, Seine, is not exploiting any of the species. Species, Sardine, is caught by "
+              "fleet, Trawl but no selection data is recorded. Please correct the data by deleting entities or by "
               "providing data to the catches and selection parameters before proceeding.");
     EXPECT_FALSE(w->results().has_value());
     EXPECT_FALSE(w->cmdThompson[1]->isEnabled());

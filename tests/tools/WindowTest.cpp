@@ -621,7 +621,8 @@ TEST_F(ToolWindowTest, AFailedWriteLeavesTheDestinationAndTheWindow)
     EXPECT_TRUE(messages->lastText().startsWith(QStringLiteral("The file ") + out + " could not be written. "))
         << messages->lastText().toStdString();
     EXPECT_FALSE(messages->lastText().contains(QLatin1String(".)."))) << messages->lastText().toStdString();
-    EXPECT_TRUE(messages->lastText().endsWith(QLatin1String(". Any file of that name was left as it was.")))
+    // The user has just agreed to replace that file: it is named as such.
+    EXPECT_TRUE(messages->lastText().endsWith(QLatin1String(". The file was left as it was.")))
         << messages->lastText().toStdString();
     EXPECT_EQ(FileBytes(out), before);
     EXPECT_TRUE(w->isVisible());

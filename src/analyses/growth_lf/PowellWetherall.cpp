@@ -20,21 +20,8 @@ bool IsWhole(float v)
     return std::floor(v) == v;
 }
 
-// The labels of one axis: the top, the half value, the quarters when the
-// quarter is a whole number, the bottom.
-std::vector<float> AxisLabels(float bottom, float top)
-{
-    std::vector<float> v{top};
-    const float half = std::floor(10.0f * (bottom + top) / 2.0f) / 10.0f;
-    v.push_back(half);
-    const float q = std::floor(10.0f * (bottom + top) / 4.0f) / 10.0f;
-    if (IsWhole(q)) {
-        v.push_back(q);
-        v.push_back(q + half);
-    }
-    v.push_back(bottom);
-    return v;
-}
+// The most intervals between the first and the last tick of an axis.
+constexpr int kMostIntervals = 5;
 } // namespace
 
 std::vector<QString> SampleDateTexts(const LFFileCopy& data)
@@ -164,20 +151,14 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
     return fit;
 }
 
-std::vector<float> PWScales::xLabels() const
+RoundTicks PWScales::xTicks() const
 {
-    return {xMin, (xMin + xMax) / 2.0f, xMax};
+    return RoundTicksIn(xUnit, xMin, xMax, kMostIntervals, 1);
 }
 
-std::vector<float> PWScales::yLabels() const
+RoundTicks PWScales::yTicks() const
 {
-    if (yUnit.power == 0)
-        return AxisLabels(yMin, yMax);
-    std::vector<float> labels =
-        AxisLabels(static_cast<float>(yUnit.toUnits(yMin)), static_cast<float>(yUnit.toUnits(yMax)));
-    for (float& v : labels)
-        v = static_cast<float>(yUnit.fromUnits(v));
-    return labels;
+    return RoundTicksIn(yUnit, yMin, yMax, kMostIntervals, 1);
 }
 
 PWScales ComputePWScales(const PWPoints& pts)
@@ -226,6 +207,7 @@ PWScales ComputePseudoCatchScales(const PWPoints& pts, const PWScales& pw)
     s.xMin = pts.Lcut(1) + half;
     s.xMax = pw.xMax + half;
     s.xScale = pw.xScale;
+    s.xUnit = pw.xUnit;
     float ymin = pts.N(1), ymax = pts.N(1);
     for (int i = 2; i <= pts.P; ++i) {
         ymin = std::min(ymin, pts.N(i));

@@ -12,6 +12,7 @@
 // the file's unit. Classes, samples and points are numbered from 1.
 #include "core/MessageService.h"
 #include "datafiles/SharedData.h"
+#include "graphics/AxisTicks.h"
 #include "numerics/BoundedArray.h"
 #include "numerics/CatchSamples.h"
 #include "numerics/DataUnit.h"
@@ -79,9 +80,12 @@ struct PWScales {
     int powerOfTen = 0; // pseudo-catch curve: y in units of 10^p
     float X(double v) const { return static_cast<float>(20.0 + (v - xMin) * xScale); }
     float Y(double v) const { return static_cast<float>(85.0 - (v - yMin) * yScale); }
-    // The values labelled on the axes, in drawing order.
-    std::vector<float> xLabels() const;
-    std::vector<float> yLabels() const;
+    // The ticks of the axes at round values of the unit the rules count
+    // (1, 2 or 5 times a power of ten), at most five intervals apart, with
+    // the decimals that write them: one of that unit, or more where the step
+    // needs them.
+    RoundTicks xTicks() const;
+    RoundTicks yTicks() const;
 };
 PWScales ComputePWScales(const PWPoints& points);
 // The pseudo-catch curve: x on the midlengths with the Powell-Wetherall x

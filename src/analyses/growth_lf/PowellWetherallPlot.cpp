@@ -1,7 +1,5 @@
 #include "analyses/growth_lf/PowellWetherallPlot.h"
 
-#include "common/FrequencyGrid.h"
-#include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
@@ -10,10 +8,9 @@
 #include <cmath>
 
 namespace {
-// The length axis is labelled with xPattern, the other with one decimal of
-// its unit (that of the file's LengthScale).
-void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QString& xTitle, const QString& xPattern,
-           int yDecimals)
+// Both axes ticked at round values (PWScales::xTicks, yTicks), each label
+// the value of its tick, as many shown as fit at the picture's size.
+void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QString& xTitle)
 {
     s.setScale(0, 0, 100, 100);
     s.clear();
@@ -24,16 +21,20 @@ void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QSt
     s.drawLine(20, 85, 20, 15, kColorBlack);
     PrintRotatedText(s, title, 0, 10, 25, 3);
     PrintRotatedText(s, xTitle, 0, 8, 40, 92);
-    for (const float v : p.xLabels()) {
-        const float x = p.X(v);
-        PrintTickLabelBelow(s, FormatNumber(v, xPattern), 8, x, 85);
-        s.drawLine(x, 85, x, 83, kColorBlack);
+    const RoundTicks x = p.xTicks();
+    std::vector<TickLabel> below;
+    for (const double v : x.values) {
+        below.push_back({v, p.X(v), FormatDecimals(v, x.decimals)});
+        s.drawLine(below.back().at, 85, below.back().at, 83, kColorBlack);
     }
-    for (const float v : p.yLabels()) {
-        const float h = p.Y(v);
-        PrintTickLabelLeft(s, FormatDecimals(v, yDecimals), 8, 20, h);
-        s.drawLine(20, h, 22, h, kColorBlack);
+    PrintTickLabelRowBelow(s, below, x.step, 8, 85);
+    const RoundTicks y = p.yTicks();
+    std::vector<TickLabel> left;
+    for (const double v : y.values) {
+        left.push_back({v, p.Y(v), FormatDecimals(v, y.decimals)});
+        s.drawLine(20, left.back().at, 22, left.back().at, kColorBlack);
     }
+    PrintTickLabelRowLeft(s, left, y.step, 8, 20);
 }
 
 // A point: a filled square within a circle of radius 1.1, the square's half
@@ -55,10 +56,7 @@ void Point(DrawingSurface& s, float x, float y, float half, GraphColor fill)
 
 void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
 {
-    // The cut-off lengths with one decimal, or as many as tell the classes apart.
-    Frame(s, p, QStringLiteral("POWELL - WETHERALL PLOT"), QStringLiteral("Cut-off Length (L';%1)").arg(unit),
-          pts.P >= 1 ? ClassLabelPattern(pts.Lcut(1), pts.classInterval, pts.unit, 1) : QStringLiteral("0.0"),
-          1 + p.yUnit.extraDecimals());
+    Frame(s, p, QStringLiteral("POWELL - WETHERALL PLOT"), QStringLiteral("Cut-off Length (L';%1)").arg(unit));
     PrintRotatedText(s, QStringLiteral("Mean L - L'"), 900, 8, 5, 55);
     for (int i = 1; i <= pts.P; ++i)
         Point(s, PWPointX(pts, p, i), PWPointY(pts, p, i), 0.7f, kColorYellow);
@@ -66,8 +64,7 @@ void DrawPWPlot(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const
 
 void DrawPseudoCatchCurve(DrawingSurface& s, const PWPoints& pts, const PWScales& p, const QString& unit)
 {
-    Frame(s, p, QStringLiteral("PSEUDO-CATCH CURVE"), QStringLiteral("Midlength (%1)").arg(unit),
-          ClassLabelPattern(pts.smallestML, pts.classInterval, pts.unit, 1), 1);
+    Frame(s, p, QStringLiteral("PSEUDO-CATCH CURVE"), QStringLiteral("Midlength (%1)").arg(unit));
     if (p.powerOfTen == 0)
         PrintRotatedText(s, QStringLiteral("  Frequency (N)"), 900, 8, 5, 45);
     else

@@ -65,8 +65,10 @@ struct VBGFPlotGeometry {
     int tickStep = 1;
     float dayScale = 0;      // 86 / (nYears 365)
     float x(float day) const { return dayScale * day + 12.0f / span; }
-    // The length axis, its labels left of it.
-    float lengthAxisX() const { return 9.0f / span; }
+    // The length axis, its labels left of it: at 9 of a view, or further
+    // right where its labels and title need the room (the window sets it).
+    float axisAt = 9;
+    float lengthAxisX() const { return axisAt / span; }
     float y(float length) const { return 85.0f - lengthScale * static_cast<float>(unit.toUnits(length)); }
 };
 VBGFPlotGeometry MakeVBGFPlotGeometry(const VBGFPlotData& data, bool displayAll);

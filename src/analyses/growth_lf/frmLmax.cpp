@@ -4,6 +4,7 @@
 #include "analyses/growth_lf/frmOutLmax.h"
 #include "common/AnalysisWindowFrame.h"
 #include "common/AnalysisWindowRegistry.h"
+#include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "common/ResultSources.h"
 #include "common/SpreadGrid.h"
@@ -164,12 +165,16 @@ void frmLmax::Compute()
     }
     const QString unit = QStringLiteral(" ") + txtLmax[7]->text();
     const QString pattern = QStringLiteral("#,##0.") + QString(lengthDecimals(), QLatin1Char('0'));
+    // An extreme length is the midlength of a class: the refusals name it
+    // as the file's editor labels the class (25.95 for classes of 0.1 cm).
+    const QString midlengthPattern =
+        ClassLabelPattern(data_->header.SmallestML, data_->header.ClassInterval, UnitNamed(data_->header.Unit), 1);
     if (fit.status == LmaxFit::Status::NoSpread) {
         refusal_ = QStringLiteral("The largest fish of all %1 samples with fish fall in the same length class "
                                   "(midlength %2): the extreme lengths do not vary, so no distribution of extreme "
                                   "values can be fitted to them. At least two samples must reach different classes.")
                        .arg(fit.n)
-                       .arg(FormatNumber(fit.observed(), pattern) + unit);
+                       .arg(FormatNumber(fit.observed(), midlengthPattern) + unit);
         ShowMessage(refusal_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data"));
         return;
     }
@@ -177,8 +182,8 @@ void frmLmax::Compute()
         refusal_ = QStringLiteral("The extreme lengths, from %1 to %2, could not be fitted: they are too large, or "
                                   "too close together for their size, for the precision of the computation. Please "
                                   "check the smallest midlength and the class interval of the file.")
-                       .arg(FormatNumber(fit.extremes.front(), pattern) + unit,
-                            FormatNumber(fit.extremes.back(), pattern) + unit);
+                       .arg(FormatNumber(fit.extremes.front(), midlengthPattern) + unit,
+                            FormatNumber(fit.extremes.back(), midlengthPattern) + unit);
         ShowMessage(refusal_, MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Calculation Error"));
         return;
     }

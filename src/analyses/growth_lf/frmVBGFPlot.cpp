@@ -285,6 +285,16 @@ void frmVBGFPlot::PlotHisto(bool fit)
         fit = true;
     }
     geometry_ = MakeVBGFPlotGeometry(d, fit);
+    // The length axis at 9 of a view, or further right where its labels and
+    // title need the room at the view's smallest width (0.250 in metres is
+    // wider than 250), short of the samples from 12 on.
+    QStringList labels;
+    for (int l = 0; l <= geometry_.maxLen; l += geometry_.tickStep)
+        labels << VBGFLengthLabel(l, geometry_.unit);
+    const QString title = QStringLiteral("Length (") + d.header.Unit + QStringLiteral(")");
+    const int narrowest = picVBGFPlot->minimumWidth() > 0 ? picVBGFPlot->minimumWidth() : std::max(1, view.width());
+    geometry_.axisAt =
+        std::clamp(static_cast<float>(100 * RoomForTickLabelsAndTitle(title, 10, labels, 8) / narrowest), 9.0f, 11.0f);
     const VBGFPlotGeometry& g = geometry_;
     // The surface: one view per year while scrolling, one view in all.
     const int views = fit ? 1 : nYears;
@@ -304,16 +314,16 @@ void frmVBGFPlot::PlotHisto(bool fit)
     const float inView = 1.0f / static_cast<float>(views);
     const float axis = g.lengthAxisX();
     pic.drawLine(axis, 85, axis, 5);
-    QStringList labels;
+    // Every tick labelled where the labels fit at the picture's size, else
+    // every k-th (a picture of lengths up to 8000 carries 33 ticks).
+    std::vector<TickLabel> row;
     for (int l = 0; l <= g.maxLen; l += g.tickStep) {
         const float y = g.y(static_cast<float>(g.unit.fromUnits(l)));
-        pic.drawLine(axis, y, 10 * inView, y, 15);
-        labels << VBGFLengthLabel(l, g.unit);
-        PrintTickLabelLeft(pic, labels.back(), 8, axis, y);
+        pic.drawLine(axis, y, axis + inView, y, 15);
+        row.push_back({static_cast<double>(l), y, VBGFLengthLabel(l, g.unit)});
     }
-    // Clear of the labels in any unit (0.250 in metres is wider than 250).
-    PrintTitleLeftOfTickLabels(pic, QStringLiteral("Length (") + d.header.Unit + QStringLiteral(")"), 10, axis, 55,
-                               labels, 8);
+    PrintTickLabelRowLeft(pic, row, g.tickStep, 8, axis);
+    PrintTitleLeftOfTickLabels(pic, title, 10, axis, 55, labels, 8);
     // Time axis with months and years.
     const int firstYear = VBGFPlotFirstYear(d);
     pic.drawLine(g.x(0), 85, g.x(static_cast<float>(nYears * 365)), 85);

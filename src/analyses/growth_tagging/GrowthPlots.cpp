@@ -2,6 +2,7 @@
 
 #include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/GraphGeometry.h"
 #include "graphics/PictureArea.h"
@@ -9,6 +10,9 @@
 #include <cmath>
 
 namespace {
+// The most intervals between the first and last ticks of an axis.
+constexpr int kMostIntervals = 5;
+
 void Text(PictureArea& pic, const QString& t, int angle, double x, double y)
 {
     PrintRotatedText(pic, t, static_cast<std::int16_t>(angle), 8, x, static_cast<std::int32_t>(std::floor(y)));
@@ -41,17 +45,24 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
     const float xs = 65 / (g.xMax - g.xMin), ys = 70 / (g.yMax - g.yMin);
     auto X = [&](double v) { return static_cast<float>((v - g.xMin) * xs + 20); };
     auto Y = [&](double v) { return static_cast<float>(85 - (v - g.yMin) * ys); };
-    const float ystep = (g.yMax - g.yMin) / 4, xstep = (g.xMax - g.xMin) / 4;
-    // Rates with three decimals and lengths with one, more for lengths below one unit.
-    const int extra = GinLengthScale(data).unit.extraDecimals();
-    for (int i = 0; i <= 4; ++i) {
-        const float v = g.yMin + ystep * static_cast<float>(i);
+    // Ticks at round values of either axis, each labelled with its value:
+    // rates with three decimals and lengths with one, more for lengths below
+    // one unit or where the step needs them.
+    const DataUnit unit = GinLengthScale(data).unit;
+    const RoundTicks rates = RoundTicksIn(unit, g.yMin, g.yMax, kMostIntervals, 3);
+    std::vector<TickLabel> rateLabels;
+    for (const double v : rates.values) {
         pic.drawLine(20, Y(v), 22, Y(v), kColorBlack);
-        PrintTickLabelLeft(pic, FormatDecimals(v, 3 + extra), 8, 20, Y(v));
-        const float u = g.xMin + xstep * static_cast<float>(i);
-        pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
-        PrintTickLabelBelow(pic, FormatDecimals(u, 1 + extra), 8, X(u), 85);
+        rateLabels.push_back({v, Y(v), FormatDecimals(v, rates.decimals)});
     }
+    PrintTickLabelRowLeft(pic, rateLabels, rates.step, 8, 20);
+    const RoundTicks lengths = RoundTicksIn(unit, g.xMin, g.xMax, kMostIntervals, 1);
+    std::vector<TickLabel> lengthLabels;
+    for (const double u : lengths.values) {
+        pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
+        lengthLabels.push_back({u, X(u), FormatDecimals(u, lengths.decimals)});
+    }
+    PrintTickLabelRowBelow(pic, lengthLabels, lengths.step, 8, 85);
     const int n = data.count();
     std::vector<float> px(static_cast<std::size_t>(n), -1000.0f), py(static_cast<std::size_t>(n), -1000.0f);
     points.rates.assign(static_cast<std::size_t>(n), 0.0f);
@@ -176,10 +187,17 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     const float xsc = 75 / amax, ysc = 70 / ytop;
     auto X = [&](double a) { return static_cast<float>(20 + a * xsc); };
     auto Y = [&](double l) { return static_cast<float>(85 - l * ysc); };
-    for (int i = 0; i <= 4; ++i) {
-        const float a = amax / 4 * static_cast<float>(i);
+    // Ages at round values (the quarters of an axis to 2.5 years would be
+    // 0.625 and 1.875, which one decimal cannot write).
+    const RoundTicks ages = RoundTicksWithin(0, amax, kMostIntervals, 1);
+    std::vector<TickLabel> ageLabels;
+    for (const double a : ages.values) {
         pic.drawLine(X(a), 83, X(a), 85, kColorBlack);
-        PrintTickLabelBelow(pic, TruncatedLabel(a, 1), 8, X(a), 85);
+        ageLabels.push_back({a, X(a), FormatDecimals(a, ages.decimals)});
+    }
+    PrintTickLabelRowBelow(pic, ageLabels, ages.step, 8, 85);
+    // The lengths at the quarters of a top of four whole units' multiple.
+    for (int i = 0; i <= 4; ++i) {
         const float l = ytop / 4 * static_cast<float>(i);
         const float yy = std::nearbyint(Y(l));
         pic.drawLine(20, yy, 22, yy, kColorBlack);

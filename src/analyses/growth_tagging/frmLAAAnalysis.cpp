@@ -12,6 +12,7 @@
 #include "core/ProgramFolder.h"
 #include "core/SettingsStore.h"
 #include "datafiles/DataReaders.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -412,14 +413,25 @@ void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
     const float sx = 81 / (xmax - xmin), sy = 70 / (ymax - ymin);
     auto X = [&](double a) { return static_cast<float>(14 + (a - xmin) * sx); };
     auto Y = [&](double l) { return static_cast<float>(85 - (l - ymin) * sy); };
-    for (int i = 0; i <= 4; ++i) {
-        const float v = i == 4 ? ymax : ymin + (ymax - ymin) / 4 * static_cast<float>(i);
-        PrintTickLabelLeft(pic, FormatDecimals(v, 1 + unit.extraDecimals()), 8, 14, Y(v));
-        pic.drawLine(14, Y(v), 16, Y(v), kColorBlack);
-        const float u = i == 4 ? xmax : xmin + (xmax - xmin) / 4 * static_cast<float>(i);
-        PrintTickLabelBelow(pic, FormatNumber(u, QStringLiteral("#0.0")), 8, X(u), 85);
+    // Ticks at round values of either axis, each labelled with its value
+    // (the quarters of an axis to 5.5 years would be 1.375 and 4.125):
+    // lengths with one decimal of their unit, ages with one, more where the
+    // step needs them.
+    constexpr int kMostIntervals = 5;
+    const RoundTicks lengths = RoundTicksIn(unit, ymin, ymax, kMostIntervals, 1);
+    std::vector<TickLabel> lengthLabels;
+    for (const double l : lengths.values) {
+        lengthLabels.push_back({l, Y(l), FormatDecimals(l, lengths.decimals)});
+        pic.drawLine(14, Y(l), 16, Y(l), kColorBlack);
+    }
+    PrintTickLabelRowLeft(pic, lengthLabels, lengths.step, 8, 14);
+    const RoundTicks ageTicks = RoundTicksWithin(xmin, xmax, kMostIntervals, 1);
+    std::vector<TickLabel> ageLabels;
+    for (const double u : ageTicks.values) {
+        ageLabels.push_back({u, X(u), FormatDecimals(u, ageTicks.decimals)});
         pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
     }
+    PrintTickLabelRowBelow(pic, ageLabels, ageTicks.step, 8, 85);
     pic.fillStyle = 0;
     pic.fillColor = kColorYellow;
     for (std::size_t i = 0; i < data.rows.size(); ++i)

@@ -2,10 +2,13 @@
 
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
+#include "common/SignificantDigits.h"
 #include "datafiles/LengthClasses.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
+#include "numerics/ScalarHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,9 +25,43 @@ void White(DrawingSurface& s)
     s.fillStyle = 1;
     s.drawBox(0, 0, 100, 100, kColorWhite, true);
 }
+
+// The lengths labelled under the regression plot and their labels: a class
+// below the first point, the length halfway and a class above the last (for
+// the log-normal model their logarithms, with one decimal).
+std::vector<std::pair<double, QString>> GillnetRegressionLengthLabels(const GillnetFit& fit,
+                                                                      const GillnetRegressionLayout& l, double sml,
+                                                                      double ci, const QString& unit)
+{
+    std::vector<std::pair<double, QString>> labels;
+    if (fit.model != GillnetModel::Normal) {
+        for (int k = 0; k <= 2; ++k) {
+            const double t = l.xmin + k * (l.xmax - l.xmin) / 2;
+            labels.emplace_back(t, FormatNumber(t, QStringLiteral("0.0")));
+        }
+        return labels;
+    }
+    // The midlengths as the file writes them, its first plus whole classes
+    // (250.137, not the 250.13701 of a 32-bit sum), with the decimals that
+    // tell its classes apart, at least one; the length halfway, a midlength
+    // or a class limit, with one more where it is a limit that needs it
+    // (54.075 for classes of 0.25).
+    const double first = LengthAsWritten(sml), width = LengthAsWritten(ci);
+    int decimals = MidlengthDecimals(ci, sml, UnitNamed(unit), 1);
+    const auto midlength = [&](double x) {
+        return RoundToDecimals(first + std::nearbyint((x - first) / width) * width, decimals);
+    };
+    const double lowest = midlength(l.xmin), highest = midlength(l.xmax);
+    const double halfway = (lowest + highest) / 2;
+    if (std::fabs(RoundToDecimals(halfway, decimals) - halfway) > 1e-9 * std::max(1.0, std::fabs(halfway)))
+        ++decimals;
+    for (const double t : {lowest, halfway, highest})
+        labels.emplace_back(t, FormatDecimals(t, decimals));
+    return labels;
+}
 } // namespace
 
-void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, const QString& unit)
+void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double sml, double ci, const QString& unit)
 {
     White(s);
     s.drawLine(30, 85, 95, 85, kColorBlack);
@@ -43,18 +80,10 @@ void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, 
         s.drawCircle(static_cast<float>(30 + (fit.regressor(k) - l.xmin) * l.XS),
                      static_cast<float>(85 - (fit.y(k) - l.ymin) * l.YS), 1.1f, kColorBlack);
     s.fillStyle = 1;
-    const double xStep = (l.xmax - l.xmin) / 2;
-    // Midlengths a class beyond the points and the length halfway: with one
-    // decimal, or as many as tell half classes apart (0.0115, 0.0135 and
-    // 0.0155 m for classes of 0.001 m). Logarithms keep one decimal.
-    const QString xPattern = fit.model == GillnetModel::Normal
-                                 ? StepLabelPattern(l.xmin, ci / 2, ci, UnitNamed(unit), 1)
-                                 : QStringLiteral("0.0");
-    for (int k = 0; k <= 2; ++k) {
-        const double t = l.xmin + k * xStep;
+    for (const auto& [t, label] : GillnetRegressionLengthLabels(fit, l, sml, ci, unit)) {
         const float X = static_cast<float>(30 + (t - l.xmin) * l.XS);
         s.drawLine(X, 85, X, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(t, xPattern), 8, X, 85);
+        PrintTickLabelBelow(s, label, 8, X, 85);
     }
     const double yStep = (l.ymax - l.ymin) / 3;
     for (int k = 0; k <= 3; ++k) {
@@ -112,11 +141,12 @@ void DrawGillnetSelection(DrawingSurface& s, const GillnetFit& fit, const Array1
         PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.0")), 8, 11, static_cast<float>(Y));
     }
     PrintRotatedText(s, QStringLiteral("Probability of Capture"), 900, 8, 14, 65);
+    // Quarters, with the two decimals that write them (0.25, not 0.3).
     for (int k = 0; k <= 4; ++k) {
         const double t = 0.25 * k;
         const double Y = 85 - 77 * t;
         s.drawLine(25, static_cast<float>(Y), 28, static_cast<float>(Y), kColorBlack);
-        PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.0")), 8, 25, static_cast<float>(Y));
+        PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.00")), 8, 25, static_cast<float>(Y));
     }
     for (const bool bigger : {false, true}) {
         float px = 0, py = 0;

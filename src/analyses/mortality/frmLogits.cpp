@@ -135,9 +135,14 @@ void frmLogits::drawBase()
     PrintRotatedText(s, QStringLiteral("Logistic Transformation"), 0, 10, 30, 3);
     PrintRotatedText(s, QStringLiteral("Logits"), 900, 8, 5, 55);
     PrintRotatedText(s, QStringLiteral("Length Classes (%1)").arg(record_.header.Unit), 0, 8, 40, 92);
-    for (const float y : LogitYLabels(plot_.PlotYMin, plot_.PlotYMax)) {
+    // One decimal, or the two that write a step of quarters (0.25, 2.25).
+    const std::vector<float> logits = LogitYLabels(plot_.PlotYMin, plot_.PlotYMax);
+    const float logitStep = logits.size() >= 2 ? logits[1] - logits[0] : 1.0f;
+    const QString pattern =
+        std::nearbyint(10 * logitStep) == 10 * logitStep ? QStringLiteral("#0.0") : QStringLiteral("#0.00");
+    for (const float y : logits) {
         const float yy = plot_.YOf(y);
-        PrintTickLabelLeft(s, FormatNumber(y, QStringLiteral("#0.0")), 8, 20, yy);
+        PrintTickLabelLeft(s, FormatNumber(y, pattern), 8, 20, yy);
         s.drawLine(20, yy, 22, yy, kColorBlack);
     }
     const int step = LogitXLabelStep(plot_.u, plot_.s);

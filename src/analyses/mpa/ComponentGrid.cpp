@@ -176,6 +176,7 @@ SampleLF LFQFileCopy::sample(int s) const
 {
     SampleLF sample;
     sample.Unit = header.Unit;
+    sample.SmallestML = header.SmallestML;
     sample.ClassInterval = static_cast<float>(header.ClassInterval);
     sample.LowerLimit = static_cast<float>(header.SmallestML - header.ClassInterval / 2.0);
     bool good = s >= frequencies.rowLo() && s <= frequencies.rowHi() && frequencies.cols() > 0;

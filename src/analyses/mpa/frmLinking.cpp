@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 TANVO_REGISTER_ANALYSIS_WINDOW("frmLinking", frmLinking)
@@ -174,20 +175,30 @@ void frmLinking::redraw()
         largest = std::max(largest, m.length);
     plot_ = ComputeLinkPlot(means_, largest, UnitNamed(header_.Unit));
 
-    p.drawLine(9, 85, 9, 5);
+    // The length axis at 9, or further right where its labels and title
+    // need the room at the picture's smallest width (0.250 in metres is
+    // wider than 250), short of the means from 12 on.
+    const std::vector<LinkTick> ticks = LinkAxisTicks(plot_);
+    const QString title = QStringLiteral("Length (") + header_.Unit + QStringLiteral(")");
     QStringList labels;
-    for (const LinkTick& tick : LinkAxisTicks(plot_)) {
-        const int v = tick.value;
-        const float y = plot_.TickY(v);
-        p.drawLine(9, y, 10, y, kTickColor);
-        if (!tick.labelled)
-            continue;
-        labels << LinkTickLabel(plot_, v);
-        PrintTickLabelLeft(p, labels.back(), 8, 9, y);
+    for (const LinkTick& tick : ticks)
+        if (tick.labelled)
+            labels << LinkTickLabel(plot_, tick.value);
+    const int narrowest = p.minimumWidth() > 0 ? p.minimumWidth() : std::max(1, p.width());
+    axisX_ =
+        std::clamp(static_cast<float>(100 * RoomForTickLabelsAndTitle(title, 10, labels, 8) / narrowest), 9.0f, 11.0f);
+    p.drawLine(axisX_, 85, axisX_, 5);
+    // Every tick labelled where the labels fit at the picture's size, else
+    // every k-th, and the top where it clears them.
+    std::vector<TickLabel> row;
+    for (const LinkTick& tick : ticks) {
+        const float y = plot_.TickY(tick.value);
+        p.drawLine(axisX_, y, axisX_ + 1, y, kTickColor);
+        if (tick.labelled)
+            row.push_back({static_cast<double>(tick.value), y, LinkTickLabel(plot_, tick.value)});
     }
-    // Clear of the labels in any unit (0.250 in metres is wider than 250).
-    PrintTitleLeftOfTickLabels(p, QStringLiteral("Length (") + header_.Unit + QStringLiteral(")"), 10, 9, 55, labels,
-                               8);
+    PrintTickLabelRowLeft(p, row, plot_.step, 8, axisX_);
+    PrintTitleLeftOfTickLabels(p, title, 10, axisX_, 55, labels, 8);
     for (int k = 1; k <= plot_.years; ++k)
         for (int m = 1; m <= 12; ++m) {
             const float x = plot_.X((k - 1) * 365 + DaysBeforeMonthNoLeap(m));
@@ -439,10 +450,12 @@ void frmLinking::printReport()
         return r[static_cast<std::size_t>(at)] + QLatin1Char('/') + r[static_cast<std::size_t>(at + 1)] +
                QLatin1Char('/') + r[static_cast<std::size_t>(at + 2)];
     };
+    // Each length as the means editor shows the mean (1.50 mm, 0.150 cm).
+    const auto length = [decimals](const QString& text) { return FormatDecimals(ConvertTextToDouble(text), decimals); };
     for (const LinkRow& r : links) {
         const LinkGrowth g = GrowthOfLink(r);
-        report->addRow(date(r, 0), {r[3], date(r, 4), r[7], QString::number(g.days), FormatDecimals(g.rate, decimals),
-                                    FormatDecimals(g.meanLength, decimals)});
+        report->addRow(date(r, 0), {length(r[3]), date(r, 4), length(r[7]), QString::number(g.days),
+                                    FormatDecimals(g.rate, decimals), FormatDecimals(g.meanLength, decimals)});
     }
     OutputPlot(*picLinking, std::move(report));
 }

@@ -33,6 +33,9 @@ public:
 
     const LinkingSession& session() const { return session_; }
     const LinkPlot& plot() const { return plot_; }
+    // Where the length axis stands: at 9, or further right where its labels
+    // and title need the room.
+    float lengthAxisX() const { return axisX_; }
     int PointUnderCursor() const { return pointUnderCursor_; }
 
     std::array<QLineEdit*, 3> txtLink{};
@@ -63,6 +66,7 @@ private:
     std::vector<LinkMean> means_;
     LinkingSession session_;
     LinkPlot plot_;
+    float axisX_ = 9;
     int pointUnderCursor_ = 0;
     ResultSources* sources_ = nullptr;
 };

@@ -460,6 +460,8 @@ bool ValidateParams(const QString& scenarioPath, const QStringList& species, con
     }
     bool ok = true;
     message = QStringLiteral("Insufficient Data! ");
+    // A fleet as its list names it, without the blank before its parenthesis.
+    const auto fleetName = [&fleetNames](qsizetype f) { return fleetNames[f].trimmed(); };
     if (fleetNames.size() > 1) {
         for (qsizetype s = 0; s < species.size(); ++s) {
             if (!facts.speciesCaught[s]) {
@@ -470,7 +472,7 @@ bool ValidateParams(const QString& scenarioPath, const QStringList& species, con
         for (qsizetype f = 0; f < fleetNames.size(); ++f) {
             if (!facts.fleetCatches[f]) {
                 ok = false;
-                message += QStringLiteral("Fleet, ") + fleetNames[f] +
+                message += QStringLiteral("Fleet, ") + fleetName(f) +
                            QStringLiteral(", is not exploiting any of the species. ");
             }
         }
@@ -480,7 +482,7 @@ bool ValidateParams(const QString& scenarioPath, const QStringList& species, con
             if (facts.pairCaught[s][f] && !facts.pairSelection[s][f]) {
                 ok = false;
                 message += QStringLiteral("Species, ") + species[s] + QStringLiteral(", is caught by fleet, ") +
-                           fleetNames[f] + QStringLiteral(" but no selection data is recorded. ");
+                           fleetName(f) + QStringLiteral(" but no selection data is recorded. ");
             }
         }
     }

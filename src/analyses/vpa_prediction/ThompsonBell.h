@@ -164,9 +164,10 @@ enum class FactorEntry { Accepted, Cancel, Invalid };
 FactorEntry ParseFixedFactor(const QString& text, double& factor);
 
 // The completeness checks of Compute. species: names; fleetNames: the names
-// as taken from the fleet items (with their trailing blank). The species and
-// fleet findings apply only with two fleets or more. Returns true when all
-// pass; message starts "Insufficient Data! " with one sentence per finding.
+// as taken from the fleet items (with their trailing blank, which the
+// findings leave out). The species and fleet findings apply only with two
+// fleets or more. Returns true when all pass; message starts "Insufficient
+// Data! " with one sentence per finding, each followed by a blank.
 // A scenario that cannot be read passes and leaves message as it came: the
 // projection reports that file itself.
 bool ValidateParams(const QString& scenarioPath, const QStringList& species, const QStringList& fleetNames,

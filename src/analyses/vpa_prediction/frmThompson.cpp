@@ -611,8 +611,10 @@ void frmThompson::Compute()
         ok = ValidateParams(scenarioPath_, species, fleets, message);
     }
     if (!ok) {
-        ShowMessage(message + QStringLiteral(" Please correct the data by deleting entities or by providing data to "
-                                             "the catches and selection parameters before proceeding."),
+        // The findings end with a blank: one between them and the request.
+        ShowMessage(message.trimmed() +
+                        QStringLiteral(" Please correct the data by deleting entities or by providing "
+                                       "data to the catches and selection parameters before proceeding."),
                     MsgButtons::OK, MsgIcon::Exclamation, QStringLiteral("Invalid Data..."));
         return;
     }

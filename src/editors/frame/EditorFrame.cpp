@@ -15,7 +15,9 @@
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/DataReaders.h"
 #include "datafiles/FileFault.h"
+#include "datafiles/LengthClasses.h"
 #include "datafiles/RequiredFields.h"
+#include "numerics/DataUnit.h"
 #include "storage/Database.h"
 #include "storage/FilePaths.h"
 #include "storage/ReadBasis.h"
@@ -135,6 +137,11 @@ EditorFrame::EditorFrame(FrameLayout layout, QWidget* parent)
     buildHeader();
     buildData();
     shapeGrid();
+    // The lengths' digits follow their unit (lengths in metres below one
+    // metre as the same lengths in millimetres, three decimals more).
+    if (layout_.lengthUnitField >= 0)
+        if (auto* unit = qobject_cast<QComboBox*>(fields_.at(static_cast<std::size_t>(layout_.lengthUnitField))))
+            connect(unit, &QComboBox::currentTextChanged, this, [this] { showLengthColumns(); });
     SetCaption(QString());
     isSaved_ = true;
 }
@@ -282,6 +289,9 @@ void EditorFrame::buildData()
     connect(grdData_, &SpreadGrid::Change, this, [this](int col, int row) {
         markUnsaved();
         cellChanged(col, row);
+        // A length typed: every length is shown with the digits the lengths now need.
+        if (std::find(layout_.lengthColumns.begin(), layout_.lengthColumns.end(), col) != layout_.lengthColumns.end())
+            showLengthColumns();
     });
     connect(grdData_, &SpreadGrid::Advance, this, [this] { advance(); });
     connect(grdData_, &SpreadGrid::LeaveCell, this,
@@ -371,6 +381,54 @@ void EditorFrame::formatRows(int first, int last)
             f.align = spec.rightAligned ? CellAlign::Right : CellAlign::Default;
             f.hasBackColor = spec.backColor.isValid();
             f.backColor = spec.backColor.isValid() ? spec.backColor.rgba() : 0;
+        });
+    }
+    showLengthColumns();
+}
+
+int EditorFrame::lengthDecimals(const std::vector<int>& cols, const QString& unit, int least) const
+{
+    const SpreadGridModel& m = *grdData_->model();
+    double smallest = 0, largest = 0;
+    for (const int c : cols)
+        for (int r = 1; r <= m.MaxRows(); ++r) {
+            bool ok = false;
+            const double length = cellNumber(c, r, TypedPrecision::Single, &ok);
+            if (!ok || !(length > 0))
+                continue; // an empty cell, or none a save takes
+            smallest = smallest == 0 ? length : std::min(smallest, length);
+            largest = std::max(largest, length);
+        }
+    return std::max(least, LengthScaleOfLengths(smallest, largest, UnitNamed(unit)).decimals(2));
+}
+
+int EditorFrame::lengthColumnDecimals() const
+{
+    if (layout_.lengthColumns.empty())
+        return 0;
+    const auto* unit = qobject_cast<const QComboBox*>(fields_.at(static_cast<std::size_t>(layout_.lengthUnitField)));
+    const int least = layout_.columns.at(static_cast<std::size_t>(layout_.lengthColumns.front() - 1)).decimals;
+    return std::clamp(lengthDecimals(layout_.lengthColumns, unit ? unit->currentText() : QString(), least), 0, 15);
+}
+
+void EditorFrame::showLengthColumns()
+{
+    SpreadGridModel& m = *grdData_->model();
+    if (layout_.lengthColumns.empty() || m.MaxRows() < 1)
+        return;
+    const int decimals = lengthColumnDecimals();
+    // 10^-decimals as the typed text of it reads: 10^decimals is exact (up
+    // to 10^22), the quotient rounded once, so that "0.00001" itself is taken.
+    double power = 1;
+    for (int k = 0; k < decimals; ++k)
+        power *= 10;
+    const double finest = 1.0 / power;
+    for (const int c : layout_.lengthColumns) {
+        const double maximum = layout_.columns.at(static_cast<std::size_t>(c - 1)).maximum;
+        m.ChangeFormat(c, 1, c, m.MaxRows(), [=](CellFormat& f) {
+            f.decimals = static_cast<std::int8_t>(decimals);
+            f.minimum = finest;
+            f.maximum = maximum;
         });
     }
 }
@@ -528,6 +586,7 @@ void EditorFrame::DeleteRow()
     if (layout_.keepOneRow && grdData_->MaxRows() < 1)
         setDataRows(1);
     rowsDeleted(first, last);
+    showLengthColumns();
     markUnsaved();
 }
 
@@ -598,6 +657,7 @@ bool EditorFrame::OpenFile()
     if (show) {
         loading_ = true;
         show();
+        showLengthColumns();
         loading_ = false;
         fitHeaderBoxes();
     }
@@ -904,9 +964,8 @@ void EditorFrame::showSaveFailure(const QString& file, const QString& error) con
         return; // the user has just chosen to keep another editor's changes
     // Every save is all or nothing: whatever refused it, a file at the name
     // is as the save found it.
-    const QString left = QFileInfo(file).isFile() ? QStringLiteral("the file was left as it was") : QString();
     const QString text = RefusalWithWhatWasLeft(file, QStringLiteral("File Save Error. File not saved!"), error,
-                                                left, QStringLiteral("\n"));
+                                                LeftAtNameOf(file), QStringLiteral("\n"));
     if (layout_.plainSaveFailure)
         ShowMessage(text);
     else

@@ -164,6 +164,13 @@ struct FrameLayout {
     // the last); without it Enter there stays in the cell.
     bool enterMovesDown = false;
     SaveAsKind saveAs = SaveAsKind::Copy;
+    // Grid columns of lengths measured without classes (growth increments,
+    // lengths at age) and the header list naming their unit (an index of
+    // `fields`): the frame shows them with the digits the lengths need
+    // (lengthDecimals, never fewer than their column's decimals) and takes
+    // every length typed from the finest of those, as they change.
+    std::vector<int> lengthColumns{};
+    int lengthUnitField = -1;
     // A failed save is told without icon and title.
     bool plainSaveFailure = false;
     QString printJobName;
@@ -377,6 +384,18 @@ protected:
         (void)field;
         (void)value;
     }
+    // ---- lengths measured without classes (means, growth increments,
+    // lengths at age)
+    // The decimals the lengths of grid columns `cols` are shown with, in a
+    // file of the unit named: those of a length of the file by its rule
+    // (LengthScaleOfLengths: two in whole units, three for centimetres and
+    // five for metres where some lengths lie below one unit, as the same
+    // lengths in millimetres show two), and never fewer than `least`.
+    int lengthDecimals(const std::vector<int>& cols, const QString& unit, int least) const;
+    // The decimals of the layout's lengthColumns, as the grid shows them
+    // (lengthDecimals in the unit of the lengthUnitField); for the report.
+    int lengthColumnDecimals() const;
+
     // Sets the grid's row count; new rows get the columns' formats.
     void setDataRows(int rows);
     // One row at the end with (col, new row) active; false at the row limit.
@@ -472,6 +491,11 @@ private:
     void fitHeaderBoxes();
     void buildData();
     void shapeGrid();
+    // Shows the layout's lengthColumns with lengthColumnDecimals, and takes
+    // every length typed from the finest those decimals write (0.00001 with
+    // five) to the column's maximum. What a cell shows with fewer digits than
+    // it holds is still saved as it holds (cellNumber).
+    void showLengthColumns();
     // The whole save to a path; false when it stopped or failed (the user has been told).
     bool saveTo(const QString& path);
     // A numeric header box left: a number outside its field's range is

@@ -7,8 +7,6 @@
 #include "common/SpreadGrid.h"
 #include "core/MessageService.h"
 #include "core/ReportStamp.h"
-#include "datafiles/LengthClasses.h"
-#include "numerics/DataUnit.h"
 
 #include <QAbstractItemDelegate>
 #include <QCloseEvent>
@@ -153,15 +151,7 @@ void frmMSD::rowsDeleted(int first, int last)
 
 int frmMSD::meanDecimals() const
 {
-    const SpreadGridModel& m = *grdData_->model();
-    float smallest = 0, largest = 0;
-    for (int r = 1; r <= m.MaxRows(); ++r) {
-        const float mean = ConvertTextToSingle(m.Text(kMean, r));
-        if (mean > 0 && (smallest == 0 || mean < smallest))
-            smallest = mean;
-        largest = std::max(largest, mean);
-    }
-    return LengthScaleOfLengths(smallest, largest, UnitNamed(cmbMSD[0]->currentText())).decimals(2);
+    return lengthDecimals({kMean}, cmbMSD[0]->currentText(), 2);
 }
 
 void frmMSD::formatRows(int first, int last)

@@ -50,6 +50,11 @@ FrameLayout frameLayoutOf(const AgeTableFormat& format)
         {format.measureField, format.measureWidth, 3, 0.001, 99999999.999, true, QColor(), QStringLiteral("1000.000")},
         {QStringLiteral("W.F."), 7, 2, 0.0, 999.0, true, QColor(), QStringLiteral("100.00")},
     };
+    if (format.measureUnitList >= 0) {
+        f.lengthColumns = {kMeasureCol};
+        // The species name, the other identifier and the date come first.
+        f.lengthUnitField = 3 + format.measureUnitList;
+    }
     f.yellowBoxes = true;
     f.enterAfterTyping = true;
     f.enterColumn = kWeightCol;
@@ -225,7 +230,8 @@ bool AgeTableEditor::fillReport(SpreadGridModel& out)
     };
     number(2, 0, 0, 99999);
     number(3, 3, 0.001, 9999999999.99);
-    number(4, 3, 0.001, 9999999999.99);
+    // A length with the digits the grid shows it with.
+    number(4, format_.measureUnitList >= 0 ? lengthColumnDecimals() : 3, 0.001, 9999999999.99);
     number(5, 2, 0.01, 999.99);
 
     std::vector<QString> header = {txt[0]->text(), txt[1]->text(), dt->date().toString(QStringLiteral("dd/MM/yyyy"))};

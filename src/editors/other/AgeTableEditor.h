@@ -40,6 +40,11 @@ struct AgeTableFormat {
     // The ranges of Age, the measure and W.F. that the file's readers take
     // (RecordRanges.h): a save refuses a value outside them. None: no check.
     std::optional<std::array<RecordRange, 3>> savedRanges{};
+    // The list (an index of `lists`) naming the unit of a measure that is a
+    // length measured without classes: shown with the digits the lengths
+    // need, never fewer than three (five for fish of a few millimetres kept
+    // in metres). None: the measure keeps its three decimals.
+    int measureUnitList = -1;
 };
 
 // The controls under an editor's own names: fraLAA, lblLAA, txtLAA, dtLAA,

@@ -44,6 +44,10 @@ FrameLayout growthIncrementLayout()
         f.columns.push_back({QStringLiteral("Year"), 6, 0, 1800, 2100, false, back, QStringLiteral("2000")});
         f.columns.push_back({QStringLiteral("Length"), 8, 2, 0.01, 99999999.99, true, back, QStringLiteral("1000.00")});
     }
+    // Lengths of fish below one unit show the digits they are written with
+    // (0.00091 m, as 0.91 mm shows two decimals).
+    f.lengthColumns = {4, 8};
+    f.lengthUnitField = 2;
     f.cornerTitle = QStringLiteral("Obs.");
     f.yellowBoxes = true;
     f.enterAfterTyping = true;
@@ -195,9 +199,11 @@ bool frmGIN::fillReport(SpreadGridModel& out)
         f.type = CellType::Static;
         f.align = CellAlign::Right;
     });
+    // The lengths with the digits the grid shows them with.
+    const int lengthDecimals = lengthColumnDecimals();
     if (n > 0)
         for (int c = 2; c <= 10; ++c) {
-            const int decimals = c == 6 || c == 10 ? 2 : 0;
+            const int decimals = c == 6 || c == 10 ? lengthDecimals : 0;
             out.ChangeFormat(c, 13, c, n + 12, [decimals](CellFormat& f) {
                 f.type = CellType::Float;
                 f.decimals = static_cast<std::int8_t>(decimals);

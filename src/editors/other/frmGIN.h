@@ -3,8 +3,10 @@
 // one species, each the date and length at tagging (columns 1 to 4, shaded
 // yellow) and at recapture (columns 5 to 8). Before a save every row must be
 // complete, both dates real calendar dates, the recapture later than the
-// tagging and every value within its column's limits (lengths from 0.01,
-// years 1800 to 2100); a fish that did not grow draws a warning only.
+// tagging and every value within its column's limits (years 1800 to 2100,
+// lengths from the finest their digits write: 0.01 with the two decimals of
+// fish of a centimetre and more, 0.00001 for fish of a few millimetres kept
+// in metres); a fish that did not grow draws a warning only.
 #include "editors/frame/EditorFrame.h"
 
 class QLineEdit;

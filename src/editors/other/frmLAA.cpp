@@ -23,7 +23,8 @@ frmLAA::frmLAA(QWidget* parent)
                         QStringLiteral("Unit_Of_Age_Measurement"),
                         {QStringLiteral("years"), QStringLiteral("month")}}},
                       false,
-                      std::array{kRecordAgeRange, kRecordLengthRange, kWeightingFactorRange}},
+                      std::array{kRecordAgeRange, kRecordLengthRange, kWeightingFactorRange},
+                      0},
                      parent)
 {
 }

@@ -201,13 +201,13 @@ QString ToolWindow::destinationPath() const
 namespace {
 // What a refused write of a tool left at its destination: a name that is a
 // link leading round a circle or to nowhere names no file, and what was left
-// there is its links.
+// there is its links; else the file there, if any (LeftAtNameOf).
 QString LeftAtDestination(const QString& destination)
 {
     const QFileInfo named(destination);
     return named.isSymLink() && !named.exists()
                ? QStringLiteral("the links that name leads through were left as they were")
-               : QStringLiteral("any file of that name was left as it was");
+               : LeftAtNameOf(destination);
 }
 } // namespace
 

@@ -172,9 +172,9 @@ protected:
     // and then what was left (left, a clause: "the file was left as it
     // was"): a refusal that names the file, as the storage layer's do, with
     // left joined to the sentence that names it ("The file F cannot be
-    // written: the disk that holds the folder D is full; any file of that
-    // name was left as it was."); any other as "<what> could not be
-    // written. <reason> <Left>."
+    // written: the disk that holds the folder D is full; the file was left
+    // as it was."); any other as "<what> could not be written. <reason>
+    // <Left>."
     static void tellWriteFailure(const QString& file, const QString& what, const QString& error, const QString& left,
                                  const std::function<void()>& outOfDate = {});
 

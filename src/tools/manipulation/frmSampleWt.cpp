@@ -9,6 +9,7 @@
 #include "datafiles/LengthClasses.h"
 #include "graphics/PlotOutput.h"
 #include "storage/ReadBasis.h"
+#include "storage/StorageMessages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -278,8 +279,7 @@ void frmSampleWt::update()
     }
     if (!written) {
         // The window says on itself that its results are out of date.
-        tellWriteFailure(loadedPath_, QStringLiteral("The sample weights"), error,
-                         QStringLiteral("the file was left as it was"),
+        tellWriteFailure(loadedPath_, QStringLiteral("The sample weights"), error, LeftAtNameOf(loadedPath_),
                          [this] { sources_->current(); });
         return;
     }
