@@ -8,6 +8,7 @@
 #include "storage/FileLocks.h"
 #include "storage/HiddenFiles.h"
 #include "storage/LockWait.h"
+#include "storage/SaveEvidence.h"
 #include "storage/SettleMark.h"
 #include "storage/SettledDatabase.h"
 #include "storage/StorageMessages.h"

@@ -9,6 +9,7 @@
 #include <functional>
 
 class SettledDatabase;
+struct RecordedContent;
 
 // Puts a pending journal or log back into the file it belongs to, and
 // removes it; then removes an empty log and its index that no connection

@@ -17,6 +17,7 @@
 #include "storage/OwnChange.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
+#include "storage/SaveEvidence.h"
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
 
