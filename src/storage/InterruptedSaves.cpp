@@ -25,6 +25,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <map>
@@ -188,8 +189,8 @@ Finished placeByName(const SetFile& f)
 // now: a target that the disk refuses is told, with the files that still
 // hold what they held). The editors are asked, and the windows told, on the window
 // thread only: a read on another thread leaves the set for the next read
-// there.
-bool finishSet(const OwnSet& set)
+// there. opened: the files that the caller opens next (SettleLeftBeside).
+bool finishSet(const OwnSet& set, const QStringList& opened)
 {
     if (set.running)
         return false;
@@ -245,8 +246,12 @@ bool finishSet(const OwnSet& set)
     // and the new content is written into it, the user told where the file
     // found went (the settle says nothing of it here: one account).
     std::map<QString, QString> keptAs; // of the targets found put aside: where the file found went (or empty)
+    std::vector<bool> newAlready(waiting.size(), false); // read through a log that holds the save's commit
     bool finished = true;
     QString why; // what the disk refused, that keeps a target from being written now
+    // That refusal is the caller's own, of a file it opens next, which every
+    // open of that file meets: told there, and once.
+    bool toldByCaller = false;
     {
         const OwnSettlesUntold untold;
         for (auto k = order.rbegin(); finished && k != order.rend(); ++k) {
@@ -263,25 +268,34 @@ bool finishSet(const OwnSet& set)
                 found[*k] = Found::PutAside;
                 keptAs[f.target] = settled.keptAs;
             }
-            if (ReadableAsItLies(settled))
+            // A log the disk keeps from the file is read through as it
+            // lies, and nothing writes the file meanwhile: where it holds the
+            // save's commit, the file holds the new content already.
+            if (settled.readThroughLog && holdsNewContent(f)) {
+                newAlready[*k] = true;
                 continue;
-            // A journal the disk keeps from being undone: the set waits, told.
+            }
+            if (ReadableAsItLies(settled) && !settled.readThroughLog)
+                continue;
+            // A journal the disk keeps from being undone, or a log from being
+            // written in: the set waits, told.
             if (settled.state != JournalBeside::State::Unsettled && settled.state != JournalBeside::State::Protected)
                 return false;
             why = JournalBesideMessage(f.target, settled, QStringLiteral("replaced"));
+            toldByCaller = !ReadableAsItLies(settled) &&
+                           std::any_of(opened.begin(), opened.end(),
+                                       [&f](const QString& file) { return IsSameFile(file, f.target); });
             finished = false;
-            // Of the others, those that hold the new content already (the
-            // save's commit went into them before the disk refused this one)
-            // are told so, not as holding what they held.
-            for (const SetFile& other : waiting)
-                if (other.target != f.target && holdsNewContent(other))
-                    newFiles << other.target;
         }
     }
     std::vector<QString> written;
     for (std::size_t at = 0; finished && at < order.size(); ++at) {
         const std::size_t k = order[at];
         const SetFile& f = waiting[k];
+        if (newAlready[k]) {
+            newFiles << f.target;
+            continue;
+        }
         if (!SetFileMayBePlaced(f)) {
             finished = false;
             break;
@@ -300,6 +314,12 @@ bool finishSet(const OwnSet& set)
     }
     if (finished)
         RemoveSet(set, false, true);
+    // Of a set left for later, the files that hold the new content already
+    // (the save's commit went into them, into the file or its log, before
+    // the disk refused another) are told so, not as holding what they held.
+    for (const SetFile& f : waiting)
+        if (!finished && !newFiles.contains(f.target) && !leftFiles.contains(f.target) && holdsNewContent(f))
+            newFiles << f.target;
     for (const QString& target : written)
         DataFileWritten(target);
     // One account of every file, in the set's order.
@@ -314,10 +334,13 @@ bool finishSet(const OwnSet& set)
         ends.push_back({name, newFiles.contains(f.target), aside != keptAs.end(),
                         aside != keptAs.end() ? QDir::toNativeSeparators(aside->second) : QString()});
     }
-    if (!finished && !why.isEmpty())
-        ShowMessage(SetNotFinishedMessage(all, notYet, why), MsgButtons::OK, MsgIcon::Exclamation,
-                    SetNotFinishedTitle());
-    else if (const QString text = finished ? SetFinishedMessage(ends) : QString(); !text.isEmpty())
+    // A set left for later is told, unless every file holds the new content
+    // already or the caller tells the refusal that stops it.
+    if (!finished && !why.isEmpty()) {
+        if (!toldByCaller && !notYet.isEmpty())
+            ShowMessage(SetNotFinishedMessage(all, notYet, why), MsgButtons::OK, MsgIcon::Exclamation,
+                        SetNotFinishedTitle());
+    } else if (const QString text = finished ? SetFinishedMessage(ends) : QString(); !text.isEmpty())
         ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle());
     return finished;
 }
@@ -342,7 +365,7 @@ void SettleLeftBeside(const QStringList& targets)
         QStringList keep;
         for (const QString& record : SetRecordsBeside(target, names)) {
             const std::optional<OwnSet> set = ReadOwnSet(record);
-            if (set && !finishSet(*set))
+            if (set && !finishSet(*set, targets))
                 for (const SetFile& f : set->files)
                     keep << f.building;
         }

@@ -124,8 +124,10 @@ bool stillAsRecorded(const Placement& p)
 // What the user is told of a set put in place in part: why, which files
 // were saved, and that the others (every one but those that another
 // program's file now stands in the way of, which the reason names) are put
-// in place the next time any of them is read.
-QString inPartMessage(const std::vector<Placement>& places, const QString& reason, const QString& leftToOthers)
+// in place the next time any of them is read. uncommitted: the one that
+// failed provably holds no commit of the save.
+QString inPartMessage(const std::vector<Placement>& places, const QString& reason, const QString& leftToOthers,
+                      bool uncommitted)
 {
     QStringList saved, rest;
     for (const Placement& p : places)
@@ -135,6 +137,8 @@ QString inPartMessage(const std::vector<Placement>& places, const QString& reaso
             rest << native(p.part->target);
     const QString restPut = QStringLiteral("%1 %2 put in place the next time any of the files is read")
                                 .arg(ListedNames(rest), rest.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    if (saved.isEmpty() && uncommitted)
+        return WithFinalPeriod(reason) + QStringLiteral(" None of the files was saved: ") + restPut + QLatin1Char('.');
     // None saved for certain: the one that failed may hold its commit.
     if (saved.isEmpty())
         return WithFinalPeriod(reason) + QStringLiteral(" The files may not all have been saved: ") + restPut +
@@ -405,7 +409,11 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         }
         for (Placement& p : places)
             p.part->built->keep();
-        refuse(failed, inPartMessage(places, reason, toOthers ? failed.part->target : QString()), error);
+        // Its write's own journal still beside it (the engine's undo refused
+        // too): that write was never committed, and the next read undoes it.
+        const bool uncommitted = failed.put == SetFile::Put::Content && failed.writeBegan &&
+                                 IdentityOf(JournalOf(failed.part->target)).size > 0;
+        refuse(failed, inPartMessage(places, reason, toOthers ? failed.part->target : QString(), uncommitted), error);
         return Turn::Refused;
     };
     for (Placement& p : places) {

@@ -20,6 +20,8 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "editors/lf/frmLFQ.h"
+#include "storage/Database.h"
+#include "storage/EngineFailures.h"
 #include "storage/TemplateFileSave.h"
 
 #include <QDir>
@@ -28,6 +30,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -130,6 +133,93 @@ struct Disk {
     std::function<void()> work;
 };
 
+// The files of targets that the words name as in list, the words that end it
+// with ending (" still hold", " was saved"...), after the sentence that
+// begins with head (empty: the last sentence before it).
+QStringList NamedIn(const QString& words, const QString& head, const QStringList& endings, const QStringList& targets)
+{
+    qsizetype end = -1;
+    for (const QString& ending : endings)
+        if (end < 0)
+            end = words.indexOf(ending);
+    if (end < 0)
+        return {};
+    const qsizetype from = head.isEmpty() ? words.lastIndexOf(QStringLiteral(". "), end) + 2 : words.indexOf(head);
+    if (from < 0 || from > end)
+        return {};
+    const QString names = words.mid(from, end - from);
+    QStringList named;
+    for (const QString& target : targets)
+        if (names.contains(QDir::toNativeSeparators(target)))
+            named << target;
+    return named;
+}
+
+// What the engine makes of the file with what lies beside it (its hot
+// journal undone, the commits of its log read), on copies in scratch: the
+// file itself, on a disk that may refuse to have it settled, is left alone.
+QString EngineContentOfCopy(const QString& file, const QString& scratch)
+{
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    const QString copy = QDir(scratch).filePath(QFileInfo(file).fileName());
+    for (const QString& beside : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+        if (QFileInfo::exists(file + beside) && !QFile::copy(file + beside, copy + beside))
+            return {};
+    return EngineContentInPlace(copy);
+}
+
+// A read of each target as a window reads it (which finishes a set), while
+// the disk still refuses what the save was refused, then a connection that
+// may write. The read may be refused for what the disk refuses, never for
+// another program's work, in one message at most (one cause, told once); a
+// save told done (and every file a save of several called saved) reads its
+// new content without a word, through the log the disk keeps from the file
+// in the write-ahead-log mode; a set not finished calls old only files that
+// hold their old content. A connection that may write a file whose log the
+// disk keeps from it is refused, in the disk's words. It damages nothing.
+void ReadWhileRefusing(const QStringList& targets, const Told& told, const QString& oldContent,
+                       const std::vector<QString>& newContent, const QString& scratch)
+{
+    const QStringList calledSaved =
+        told.done ? targets
+                  : NamedIn(told.said, QStringLiteral("The files were saved in part: "),
+                            {QStringLiteral(" was saved"), QStringLiteral(" were saved")}, targets);
+    for (int t = 0; t < targets.size(); ++t) {
+        ScopedScriptedResponder messages;
+        ReadLFQ(targets[t]);
+        const QStringList said = Said(messages);
+        const QString words = said.join(QLatin1Char('\n'));
+        EXPECT_FALSE(words.contains(QStringLiteral("another program"))) << words.toStdString();
+        EXPECT_LE(said.size(), 1) << "one cause told more than once: " << words.toStdString();
+        if (calledSaved.contains(targets[t])) {
+            EXPECT_FALSE(ReadError) << targets[t].toStdString() << " told saved: " << told.said.toStdString()
+                                    << "; the read said: " << words.toStdString();
+            EXPECT_EQ(ActiveDataHeader.NumClasses, kNewClasses) << targets[t].toStdString() << " read";
+            EXPECT_EQ(EngineContentOfCopy(targets[t], scratch), newContent[std::size_t(t)])
+                << targets[t].toStdString() << " told saved: " << told.said.toStdString();
+        }
+        for (const QString& old :
+             NamedIn(words, {}, {QStringLiteral(" still holds what"), QStringLiteral(" still hold what")}, targets))
+            EXPECT_EQ(EngineContentOfCopy(old, scratch), oldContent)
+                << old.toStdString() << " called old, and it holds its new content: " << words.toStdString();
+    }
+    for (const QString& target : targets) {
+        if (QFileInfo(target + QStringLiteral("-wal")).size() == 0)
+            continue;
+        ScopedScriptedResponder messages;
+        try {
+            const Database db(target, Database::Mode::ReadWrite);
+            // The engine found room to write the log into the file.
+            EXPECT_EQ(QFileInfo(target + QStringLiteral("-wal")).size(), 0) << target.toStdString();
+        } catch (const DatabaseError& e) {
+            const bool full = e.message().contains(DiskFullCause(target));
+            const bool failing = e.message().contains(QString::fromLocal8Bit(std::strerror(EIO)));
+            EXPECT_TRUE(full || failing) << e.message().toStdString();
+        }
+    }
+}
+
 } // namespace
 
 TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheDiskRefusesAnyOfItsWrites)
@@ -208,15 +298,7 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                     const Told told = kind.save(folder, source);
                     TickAtEveryEngineFileChange({});
                     const bool refused = writes >= write;
-                    // A read while the disk still refuses may be refused, for
-                    // what the disk refuses, never for another program's
-                    // work; it damages nothing.
-                    for (const QString& target : targets) {
-                        ScopedScriptedResponder messages;
-                        ReadLFQ(target);
-                        const QString said = Said(messages).join(QLatin1Char('\n'));
-                        EXPECT_FALSE(said.contains(QStringLiteral("another program"))) << said.toStdString();
-                    }
+                    ReadWhileRefusing(targets, told, oldContent, newContent, path(QStringLiteral("look")));
                     disk.work();
 
                     // The next read, on a working disk, of each file as a
@@ -224,7 +306,7 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                     bool allNew = true;
                     for (int t = 0; t < targets.size(); ++t) {
                         ScopedScriptedResponder messages;
-                        ReadLFQ(targets[t]);
+        ReadLFQ(targets[t]);
                         const QString content = EngineContentInPlace(targets[t]);
                         EXPECT_TRUE(content == oldContent || content == newContent[std::size_t(t)])
                             << targets[t].toStdString() << " holds neither its old content nor its new one"
@@ -256,3 +338,4 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
             }
         }
 }
+
