@@ -1,16 +1,23 @@
-// A disk that refuses a data file's own writes from one of them on, in the
-// middle of a save: a small file system that fills up (no room left), or a
-// disk that starts failing (an input/output error of every write and sync
-// of the data file, its journal and log still written). In the
-// write-ahead-log mode the data file is written only by the checkpoints
-// that copy the log into it, after the commit; in the rollback mode by the
-// commit itself, once its journal is synced. At each of those writes in
-// turn, for an editor's Save As over a file, a copy over a file, a change in
-// place and three files saved as one: no save is told done over a file the
-// engine cannot read, a save of one file is told done exactly when the file
-// holds its new content, and every file reads its old content or its new
-// one, whole (the engine's integrity check), once the disk works again,
-// whatever a read made while it still refused. Both disks need root rights (skipped, with the reason, without them).
+// A disk that refuses a save's writes from one of them on, in the middle of
+// the save: a small file system that fills up (no room left for any file:
+// filled at each change of a file by the engine in turn, the data files,
+// their journals, logs and the logs' index), or a disk that starts failing
+// (an input/output error of every write and sync of the data file, its
+// journal and log still written: at each of the data file's writes in turn).
+// In the write-ahead-log mode the data file is written only by the
+// checkpoints that copy the log into it, after the commit; in the rollback
+// mode by the commit itself, once its journal is synced. For an editor's
+// Save As over a file, a copy over a file, a change in place and three files
+// saved as one: no save is told done over a file the engine cannot read, a
+// save of one file is told done exactly when the file holds its new
+// content, and every file reads its old content or its new one, whole (the
+// engine's integrity check), once the disk works again, whatever a read made
+// while it still refused. While it still refuses, a file a save called saved
+// reads its new content (through the log the disk keeps from it), a file
+// whose log the disk keeps is refused to a connection that may write in the
+// disk's words, and a read tells one cause once, calling old only a file
+// that holds its old content. Both disks need root rights (skipped, with the
+// reason, without them).
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "KilledSave.h"
@@ -131,6 +138,7 @@ struct Disk {
     QString under; // the same folder, as the test makes its files
     std::function<void()> refuse;
     std::function<void()> work;
+    bool everyChange; // refuses from a change of any file by the engine on, else from a data file's write
 };
 
 // The files of targets that the words name as in list, the words that end it
@@ -241,9 +249,9 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
     PassThroughMount failing(under, mounted, FailingWrites{false, dataFiles, EIO, {}, false, 0, failSwitch});
     ASSERT_TRUE(failing.mounted()) << "the system did not allow the file system in user space to be mounted";
     const Disk disks[] = {
-        {"a full disk", small, small, [&] { FillDisk(filler); }, [&] { QFile::remove(filler); }},
+        {"a full disk", small, small, [&] { FillDisk(filler); }, [&] { QFile::remove(filler); }, true},
         {"a failing disk", mounted, under, [&] { ASSERT_TRUE(WriteFileBytes(failSwitch, "on")); },
-         [&] { QFile::remove(failSwitch); }},
+         [&] { QFile::remove(failSwitch); }, false},
     };
 
     const QString sources = path(QStringLiteral("sources"));
@@ -251,8 +259,8 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
     const QString source = WriteLfq(sources, QStringLiteral("large"), LargeLfqStatements(kNewClasses));
     const QString oldContent = EngineContentInPlace(WriteLfq(sources, QStringLiteral("small")));
     ASSERT_FALSE(oldContent.isEmpty());
-    // A fill point beyond any save's writes ends a loop that never ends.
-    constexpr int kMostWrites = 200;
+    // A point beyond any save's changes ends a loop that never ends.
+    constexpr int kMostWrites = 600;
     int round = 0;
     for (const Kind& kind : kKinds)
         for (const bool logMode : {false, true}) {
@@ -276,7 +284,9 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                 int refusedAt = 0;
                 for (int write = 1; write <= kMostWrites; ++write) {
                     SCOPED_TRACE(std::string(kind.name) + (logMode ? ", write-ahead-log mode, " : ", rollback mode, ") +
-                                 disk.name + " from the data files' write " + std::to_string(write));
+                                 disk.name + (disk.everyChange ? " from the engine's file change "
+                                                               : " from the data files' write ") +
+                                 std::to_string(write));
                     const QString caseName = QStringLiteral("case%1-%2").arg(round).arg(write);
                     const QString folder = disk.seen + "/" + caseName;
                     ASSERT_TRUE(QDir().mkpath(disk.under + "/" + caseName));
@@ -294,7 +304,7 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                             if (++writes == write)
                                 disk.refuse();
                         },
-                        targets);
+                        disk.everyChange ? QStringList() : targets);
                     const Told told = kind.save(folder, source);
                     TickAtEveryEngineFileChange({});
                     const bool refused = writes >= write;
@@ -329,11 +339,11 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                     }
                     ++refusedAt;
                 }
-                // The save wrote its data files at least once, and each
-                // write was refused in turn.
+                // The save changed its files at least once, and was refused
+                // at each of those changes in turn.
                 EXPECT_GT(refusedAt, 0) << kind.name << (logMode ? ", write-ahead-log mode, " : ", rollback mode, ")
                                         << disk.name;
-                std::printf("%s, %s, %s: refused at each of %d writes\n", kind.name,
+                std::printf("%s, %s, %s: refused at each of %d points\n", kind.name,
                             logMode ? "write-ahead-log mode" : "rollback mode", disk.name, refusedAt);
             }
         }
