@@ -321,9 +321,11 @@ void distrust(sqlite3* db)
 // Whether the first read of the connection db, read-only, finds the index
 // of the file's log refused by the disk: where no other connection keeps
 // it, the engine makes it anew in place (cut, then grown page by page).
+// The read is of the file's header alone: the schema is read later, once
+// the caller has set how it is to be read.
 bool logIndexRefused(sqlite3* db)
 {
-    if (sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
         return false;
     const int code = sqlite3_extended_errcode(db);
     return code == SQLITE_IOERR_SHMOPEN || code == SQLITE_IOERR_SHMSIZE || code == SQLITE_IOERR_SHMMAP ||
