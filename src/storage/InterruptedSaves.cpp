@@ -252,12 +252,14 @@ struct FileToFinish {
 // wrote in place under the set's own journal, went, and of a record's name
 // that holds something else. run() is false when the set is left as it is
 // (its save still runs, or a target may not be written now: a target that
-// the disk refuses is told, with the files that still hold what they held).
-// The editors are asked, and the windows told, on the window thread only: a
-// read on another thread leaves the set for the next read there.
+// the disk refuses is told, with the files that still hold what they held,
+// unless the caller tells that refusal itself: opened are the files it opens
+// next, every open of which meets it). The editors are asked, and the
+// windows told, on the window thread only: a read on another thread leaves
+// the set for the next read there.
 class SetFinish {
 public:
-    explicit SetFinish(const OwnSet& set) : set_(set)
+    SetFinish(const OwnSet& set, const QStringList& opened) : set_(set), opened_(opened)
     {
         for (const SetFile& f : set.files) {
             FileToFinish file;
@@ -283,6 +285,8 @@ public:
         putInPlace();
         if (finished_)
             RemoveSet(set_, false, true);
+        else
+            noteNewAlready();
         for (const FileToFinish& f : files_)
             if (f.end == Finished::Written)
                 DataFileWritten(f.file.target);
@@ -355,7 +359,14 @@ private:
                 f.found = settled.undidOtherFilesJournal ? Found::PutInPlace : Found::WrittenInPlace;
                 f.keptAs = settled.keptAs;
             }
-            if (ReadableAsItLies(settled))
+            // A log the disk keeps from the file is read through as it
+            // lies, and nothing writes the file meanwhile: where it holds the
+            // save's commit, the file holds the new content already.
+            if (settled.readThroughLog && holdsNewContent(f.file)) {
+                f.end = Finished::AlreadyNew;
+                continue;
+            }
+            if (ReadableAsItLies(settled) && !settled.readThroughLog)
                 continue;
             // Another program at work on it (or the user who cancelled the
             // wait for it): the set waits, and that target's read tells.
@@ -369,13 +380,12 @@ private:
                            LogHoldsWriteOf(settled.journal, f.file.building)
                        ? SetsLogBesideAnotherFileReason(f.file.target, settled.journal)
                        : JournalBesideMessage(f.file.target, settled, QStringLiteral("replaced"));
+            // That refusal is the caller's own, of a file it opens next,
+            // which every open of that file meets: told there, and once.
+            toldByCaller_ = !ReadableAsItLies(settled) &&
+                            std::any_of(opened_.begin(), opened_.end(),
+                                        [&f](const QString& file) { return IsSameFile(file, f.file.target); });
             finished_ = false;
-            // Of the others, those that hold the new content already (the
-            // save's commit went into them before the disk refused this one)
-            // are told so, not as holding what they held.
-            for (FileToFinish& other : files_)
-                if (&other != &f && other.waiting && holdsNewContent(other.file))
-                    other.end = Finished::AlreadyNew;
             break;
         }
         return true;
@@ -388,7 +398,7 @@ private:
         for (FileToFinish& f : files_) {
             if (!finished_)
                 return;
-            if (!f.waiting)
+            if (!f.waiting || f.end)
                 continue;
             if (!SetFileMayBePlaced(f.file)) {
                 finished_ = false;
@@ -406,7 +416,19 @@ private:
         }
     }
 
-    // 4. One account of every file, in the set's order.
+    // Of a set left for later, the files that hold the new content already
+    // (the save's commit went into them, into the file or its log, before
+    // the disk refused another) are told so, not as holding what they held.
+    void noteNewAlready()
+    {
+        for (FileToFinish& f : files_)
+            if (f.waiting && !f.end && holdsNewContent(f.file))
+                f.end = Finished::AlreadyNew;
+    }
+
+    // 4. One account of every file, in the set's order: a set left for
+    // later is told, unless every file holds the new content already or the
+    // caller tells the refusal that stops it.
     void tell() const
     {
         QStringList all, notYet;
@@ -435,16 +457,19 @@ private:
         QStringList notRecords;
         for (const QString& name : set_.notRecords)
             notRecords << QDir::toNativeSeparators(name);
-        if (!finished_ && !why_.isEmpty())
-            ShowMessage(SetNotFinishedMessage(all, notYet, why_), MsgButtons::OK, MsgIcon::Exclamation,
-                        SetNotFinishedTitle());
-        else if (const QString text = finished_ ? SetFinishedMessage(ends, notRecords) : QString(); !text.isEmpty())
+        if (!finished_ && !why_.isEmpty()) {
+            if (!toldByCaller_ && !notYet.isEmpty())
+                ShowMessage(SetNotFinishedMessage(all, notYet, why_), MsgButtons::OK, MsgIcon::Exclamation,
+                            SetNotFinishedTitle());
+        } else if (const QString text = finished_ ? SetFinishedMessage(ends, notRecords) : QString(); !text.isEmpty())
             ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle());
     }
 
     const OwnSet& set_;
+    const QStringList& opened_;
     std::vector<FileToFinish> files_;
     bool finished_ = true;
+    bool toldByCaller_ = false; // the refusal that stops the set is the caller's to tell
     QString why_; // what the disk refused, that keeps a target from being written now
 };
 } // namespace
@@ -468,7 +493,7 @@ void SettleLeftBeside(const QStringList& targets)
         QStringList keep;
         for (const QString& record : SetRecordsBeside(target, names)) {
             const std::optional<OwnSet> set = ReadOwnSet(record);
-            if (set && !SetFinish(*set).run())
+            if (set && !SetFinish(*set, targets).run())
                 for (const SetFile& f : set->files)
                     keep << f.building;
         }

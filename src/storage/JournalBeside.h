@@ -114,10 +114,13 @@ struct JournalBeside {
     // State::ReadOnlyLog: the log puts nothing into the file (no commit that
     // the engine's recovery finds, or only commits the file holds already).
     bool changesNothing = false;
-    // State::Unsettled: a log alone (no hot journal) whose result on a copy
-    // is a sound file of its type, which the disk would not let the engine
-    // write into the file: the engine reads the file through it as it lies,
-    // with its commits; nothing writes the file until it is written in.
+    // State::Unsettled: a log alone (no hot journal) whose result is a sound
+    // file of its type (on a copy; where the disk would not take the copy,
+    // the file read through the log as it lies), which the disk would not
+    // let the engine write into the file: the engine reads the file through
+    // it as it lies, with its commits, writing nothing beside it either
+    // (EngineConnection::openReadingAsItLies); nothing writes the file until
+    // it is written in.
     bool readThroughLog = false;
     // State::Foreign: a hot journal whose header fits the file but whose
     // result is no sound file of its type: whose it is cannot be told. Were

@@ -88,22 +88,69 @@ StructureCheck& structureCheck()
     return check;
 }
 
-// True when the copy is a sound file of its type: the engine finds it whole,
-// and it holds the tables and fields that the readers of the type of
-// dataFile read (the check the formats installed).
+// True when the database open on db is a sound file of its type: the
+// engine finds it whole, and it holds the tables and fields that the
+// readers of the type of dataFile read (the check the formats installed).
+// Throws DatabaseError where the engine could not read it.
+bool soundAsOpen(SettledDatabase& db, const QString& dataFile)
+{
+    for (const QVariantList& row : db.rows(QStringLiteral("PRAGMA integrity_check")))
+        if (row.value(0).toString() != QLatin1String("ok"))
+            return false;
+    const StructureCheck& check = structureCheck();
+    return !check || check(db, dataFile).isEmpty();
+}
+
+// Whether the copy is a sound file of its type (soundAsOpen): one the
+// engine cannot read is none.
 bool soundFileOfType(const QString& copy, const QString& dataFile)
 {
     try {
         SettledDatabase db;
         db.open(copy);
-        for (const QVariantList& row : db.rows(QStringLiteral("PRAGMA integrity_check")))
-            if (row.value(0).toString() != QLatin1String("ok"))
-                return false;
-        const StructureCheck& check = structureCheck();
-        return !check || check(db, dataFile).isEmpty();
+        return soundAsOpen(db, dataFile);
     } catch (const DatabaseError&) {
         return false;
     }
+}
+
+// A connection that reads the file at file through the log beside it as
+// the log lies, with its commits, and writes nothing: the file's
+// descriptor is opened for reading only, so that the engine neither checks
+// the log in nor takes the lock that would let it.
+class ReadThroughLogAsItLies : public SettledDatabase {
+public:
+    ReadThroughLogAsItLies(const QString& file, const QString& log)
+    {
+        JournalBeside through(JournalBeside::State::Unsettled, log);
+        through.readThroughLog = true;
+        connect(file, Mode::ReadOnly, through, QStringLiteral("read"));
+        refuseForeignSchema();
+    }
+};
+
+// What the file read through its log as it lies makes (the copy's check,
+// where the disk would not take the copy).
+enum class AsItLies { Sound, NotSound, NotRead };
+AsItLies soundThroughLog(const QString& file, const QString& log, const QString& dataFile)
+{
+    try {
+        ReadThroughLogAsItLies db(file, log);
+        return soundAsOpen(db, dataFile) ? AsItLies::Sound : AsItLies::NotSound;
+    } catch (const DatabaseError& e) {
+        // The file's content at fault, or what keeps the engine from reading
+        // it now (the disk, a lock), which says nothing of the log.
+        using Kind = DatabaseError::Kind;
+        const bool content = e.kind() == Kind::NotADatabase || e.kind() == Kind::Damaged || e.kind() == Kind::Refused;
+        return content ? AsItLies::NotSound : AsItLies::NotRead;
+    }
+}
+
+// Whether a copy refused with the system's error number err was refused by
+// the disk (full, failing), not for the rights of the folder or the file.
+bool copyRefusedByDisk(int err)
+{
+    return err > 0 && err != EACCES && err != EPERM && err != EROFS && err != EBUSY;
 }
 
 // Whether the engine's integrity check passes on the file at path as it
@@ -401,8 +448,9 @@ struct StepEnd {
 
 // One attempt of the settle of what lies beside file (resolved; path as the
 // caller named it), in its steps. The copy on which the journal is applied
-// lives as long as the attempt: a building file of the file (HiddenFiles.h),
-// locked, so that no other process takes it for a killed save's.
+// lives as long as the attempt (unless the disk would not take it whole):
+// a building file of the file (HiddenFiles.h), locked, so that no other
+// process takes it for a killed save's.
 class SettleAttempt {
 public:
     SettleAttempt(const QString& file, const QString& path, const RecordedContent* recorded)
@@ -494,17 +542,19 @@ private:
                 resumed_.reset();
         }
         int err = 0;
-        if (!copy_.create(file_, &err))
-            return StepEnd::end(cannotSettle(beside_, err, file_));
-        err = copy_.copyFrom(file_);
-        if (err == 0 && journalApplied_)
-            err = copy_.copyBeside(journal_, QStringLiteral("-journal"));
+        if (copy_.emplace().create(file_, &err)) {
+            err = copy_->copyFrom(file_);
+            if (err == 0 && journalApplied_)
+                err = copy_->copyBeside(journal_, QStringLiteral("-journal"));
+        }
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
         report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
-        const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
+        int applied = err != 0 ? err : applyToCopy(*copy_, file_, journalApplied_, logApplied_, &report_);
         if (foundNow(file_) != found_)
             return StepEnd::again(); // written while it was copied
+        if (copyRefusedByDisk(applied) && logApplied_ && !journalApplied_)
+            applied = judgeLogAsItLies(applied);
         if (applied > 0)
             return StepEnd::end(cannotSettle(beside_, applied, file_));
         // Where a save's record keeps what the file held before that save,
@@ -515,7 +565,7 @@ private:
             evidence.stateHolds = evidence.stateRecorded && RecordedStateHolds(file_, *recorded_);
             evidence.contentRecorded = recorded_->contentKept();
             if (evidence.contentRecorded)
-                evidence.content = MeasureHeld(copy_.path(), *recorded_);
+                evidence.content = MeasureHeld(copy_->path(), *recorded_);
             if (!evidence.stateHolds && evidence.content != HeldContent::Other) {
                 const HalfDone halfDone = FileIsWriteHalfDone(file_, journal_, recorded_->newFile);
                 evidence.writeExplains =
@@ -527,7 +577,8 @@ private:
         report_.ownByMark = beside_.ownByMark;
         report_.otherFilesJournal = beside_.otherFilesJournal;
         report_.changedSinceOwnWrite = beside_.changedSinceOwnWrite;
-        if (applied < 0 || (!settledWhateverItLeaves() && !soundFileOfType(copy_.path(), path_))) {
+        if (applied < 0 ||
+            (!settledWhateverItLeaves() && !judgedAsItLies_ && !soundFileOfType(copy_->path(), path_))) {
             // A hot journal that fits the file's header, not proven the
             // file's own, whose result is no sound file: it may yet be the
             // file's own (a file system that lies, a check that is wrong), so
@@ -550,6 +601,38 @@ private:
             reportAsMarked(*resumed_);
         observe(SettleStep::CopyReady, file_);
         return StepEnd::next();
+    }
+
+    // A log alone whose copy the disk would not take (full, failing): the
+    // file read through it as it lies, by a connection that writes nothing,
+    // is what the copy would have been. The copy's room is given back for
+    // the engine's check-in that follows (applyInPlace), which the disk may
+    // take or refuse in its turn; a log the disk keeps from the file is
+    // then read through as it lies. 0 where the check-in is to be tried
+    // (the result sound, or a log without a commit, which changes nothing);
+    // kNotItsJournal where the result is no sound file; the copy's refusal
+    // err where the file could not be read either.
+    int judgeLogAsItLies(int err)
+    {
+        copy_.reset();
+        judgedAsItLies_ = true;
+        report_.logChanged = LogHoldsACommit(log_);
+        if (!report_.logChanged)
+            return 0;
+        const AsItLies read = soundThroughLog(file_, log_, path_);
+        // Run by the superuser, the engine hands the log it opens to the
+        // file's owner, which moves the log's status time alone: the files
+        // are still those found.
+        Found now = foundNow(file_);
+        now.log.statusChangedNs = found_.log.statusChangedNs;
+        if (now == found_)
+            found_ = foundNow(file_);
+        switch (read) {
+        case AsItLies::Sound: return 0;
+        case AsItLies::NotSound: return kNotItsJournal;
+        case AsItLies::NotRead: break;
+        }
+        return err;
     }
 
     // Whether the journal or log is settled as the engine settles it
@@ -748,7 +831,8 @@ private:
     bool journalApplied_ = false;
     bool logApplied_ = false;
     QString readOnlyLog_; // a log alone this user may not check in: what may not be written (LogCheckInBlockers)
-    BuildingFile copy_;
+    std::optional<BuildingFile> copy_; // made by copyAndCheck
+    bool judgedAsItLies_ = false;      // the log judged on the file itself (judgeLogAsItLies), not on copy_
     Kept kept_;
     int keptNumber_ = 0; // the number of the names kept_ took (KeptCopyName)
     SettleReport report_;
@@ -833,3 +917,4 @@ void InstallStructureCheck(StructureCheck check) { structureCheck() = std::move(
 OwnSettlesUntold::OwnSettlesUntold() : was_(std::exchange(ownSettlesUntold, true)) {}
 
 OwnSettlesUntold::~OwnSettlesUntold() { ownSettlesUntold = was_; }
+

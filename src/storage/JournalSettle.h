@@ -42,7 +42,12 @@ struct RecordedContent;
 // is back in the file already. A log alone, without a hot journal, whose
 // result passes the same checks is the file's ordinary state in
 // write-ahead-log mode: nothing is kept and nothing said of it, as no
-// program of the engine would. The engine itself then applies the journal to
+// program of the engine would. Where the disk will not take the copy of a
+// log alone (full, failing), the file read through the log as it lies, by
+// a connection that writes nothing, is what is checked; where the disk then
+// refuses the engine the log's check-in too, the file is read through it as
+// it lies (Unsettled, readThroughLog), and nothing writes it, until the disk
+// takes it. The engine itself then applies the journal to
 // the file in place, under its own locks, as any program of the engine
 // would on its next read, so that every name of the file holds the same and
 // no write of another program comes between. Else nothing changes, and what

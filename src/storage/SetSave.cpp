@@ -164,8 +164,9 @@ QString leftToAnotherProgram(const QString& target, SetFile::Put put)
 // What the user is told of a set put in place in part: why, which files
 // were saved, and that the others (every one but those left as another
 // program left them, which the reason names) are put in place the next time
-// any of them is read.
-QString inPartMessage(const std::vector<Placement>& places, const QString& reason)
+// any of them is read. uncommitted: none was saved, and the one that failed
+// provably holds no commit of the save.
+QString inPartMessage(const std::vector<Placement>& places, const QString& reason, bool uncommitted = false)
 {
     QStringList saved, rest;
     for (const Placement& p : places)
@@ -175,6 +176,8 @@ QString inPartMessage(const std::vector<Placement>& places, const QString& reaso
             rest << native(p.part->target);
     const QString restPut = QStringLiteral("%1 %2 put in place the next time any of the files is read")
                                 .arg(ListedNames(rest), rest.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    if (saved.isEmpty() && uncommitted)
+        return WithFinalPeriod(reason) + QStringLiteral(" None of the files was saved: ") + restPut + QLatin1Char('.');
     // None saved for certain: the one that failed may hold its commit.
     if (saved.isEmpty())
         return WithFinalPeriod(reason) + QStringLiteral(" The files may not all have been saved: ") + restPut +
@@ -468,7 +471,11 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         for (Placement& p : places)
             if (!p.left)
                 p.part->built->keep();
-        refuse(failed, inPartMessage(places, reason), error);
+        // Its write's own journal still beside it (the engine's undo refused
+        // too): that write was never committed, and the next read undoes it.
+        const bool uncommitted = failed.put == SetFile::Put::Content &&
+                                 IdentityOf(JournalOf(failed.part->target)).size > 0;
+        refuse(failed, inPartMessage(places, reason, uncommitted), error);
         return Turn::Refused;
     };
     // Every record notes that the set begins to write its targets: should

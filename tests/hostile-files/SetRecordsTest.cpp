@@ -738,8 +738,16 @@ TEST_F(SetRecordsTest, ASetWhoseDataFileTheDiskRefusesOnceAfterItsJournalEndsAsI
                     }
                     const std::vector<bool> said = SaidSaved(error, folder);
                     const bool inPart = error.contains(QStringLiteral("The files were saved in part: ")) ||
-                                        error.contains(QStringLiteral("The files may not all have been saved: "));
+                                        error.contains(QStringLiteral("The files may not all have been saved: ")) ||
+                                        error.contains(QStringLiteral(" None of the files was saved: "));
                     ASSERT_TRUE(inPart) << error.toStdString();
+                    // None saved: the one that failed holds its write's own
+                    // journal (its commit never made), the others their old content.
+                    if (error.contains(QStringLiteral(" None of the files was saved: ")))
+                        for (int k = 0; k < kGillnet.size(); ++k)
+                            if (k != failing) {
+                                EXPECT_EQ(now[std::size_t(k)], kOld) << error.toStdString();
+                            }
                     for (std::size_t k = 0; k < said.size(); ++k) {
                         if (said[k]) {
                             EXPECT_EQ(now[k], kNew) << kGillnet[int(k)].toStdString() << " said saved";
@@ -760,8 +768,8 @@ TEST_F(SetRecordsTest, ASetWhoseDataFileTheDiskRefusesOnceAfterItsJournalEndsAsI
 // save is not finished, and which files still hold what they held (it never
 // shows their old content without a word), and a read of the first file,
 // whose own journal the disk keeps from being undone, is refused for the
-// disk's refusal; the next read once the disk is mended makes every file
-// new. In the write-ahead-log mode the set's commits are in the logs and the
+// disk's refusal, which is then all it says; the next read once the disk is
+// mended makes every file new. In the write-ahead-log mode the set's commits are in the logs and the
 // disk refuses only their copying into the file: the save is done, and every
 // file reads new meanwhile, through its log, which stays until its pages
 // are in the file.
@@ -789,19 +797,26 @@ TEST_F(SetRecordsTest, AReadOfASetTheDiskStillRefusesSaysThatItIsNotFinished)
         messages->clear();
         // The first file's own journal, which the disk keeps from being
         // undone, keeps that file from being read, told as the disk's
-        // refusal; a later file's does not.
+        // refusal, and once: the refusal is the one account of that read (the
+        // save said that none of the files was saved). A later file's does
+        // not.
         QString refused;
         try {
             Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
         } catch (const DatabaseError& e) {
             refused = e.message();
         }
-        if (failing == 0)
+        if (failing == 0) {
+            EXPECT_TRUE(error.contains(QStringLiteral(" None of the files was saved: "))) << error.toStdString();
             EXPECT_TRUE(refused.contains(QStringLiteral("holds a write to it that was interrupted, which must be "
                                                         "undone first, and ")))
                 << refused.toStdString();
-        else
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            messages->clear();
+            EXPECT_NO_THROW(Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly));
+        } else {
             EXPECT_EQ(refused, QString());
+        }
         QStringList all, old;
         for (int k = 0; k < kGillnet.size(); ++k) {
             all << QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[k]));
