@@ -7,7 +7,7 @@
 set -euo pipefail
 packages=(cmake g++ make ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev
           qt6-base-dev libqt6sql6-sqlite libsqlite3-dev libxcb1-dev xvfb xauth openbox fonts-dejavu-core
-          poppler-utils pkgconf libfuse3-dev)
+          poppler-utils pkgconf libfuse3-dev e2fsprogs)
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"
   exit 0

@@ -3,7 +3,6 @@
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
 #include "storage/FileIdentity.h"
-#include "storage/WriteMark.h"
 
 #include <sqlite3.h>
 
@@ -13,11 +12,13 @@
 #include <fcntl.h>
 
 namespace {
-constexpr quint32 kStateVersion = 1;
+// States of the first version name the file by device and inode alone.
+constexpr quint32 kStateVersion = 2;
+constexpr quint32 kDeviceStateVersion = 1;
 
 struct State {
     bool writeAheadLog = false;
-    quint64 device = 0, inode = 0;
+    DiskFileKey file;
     qint64 size = 0, modifiedNs = 0;
     QByteArray header;
     LogCommit lastCommit; // of the log, checked into the file whole
@@ -27,8 +28,9 @@ QByteArray encoded(const State& s)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << kStateVersion << s.writeAheadLog << s.device << s.inode << s.size << s.modifiedNs << s.header
-        << qint64(s.lastCommit.frame) << s.lastCommit.frameHeader;
+    out << kStateVersion << s.writeAheadLog << quint64(s.file.device) << quint64(s.file.volume)
+        << quint64(s.file.inode) << s.size << s.modifiedNs << s.header << qint64(s.lastCommit.frame)
+        << s.lastCommit.frameHeader;
     return bytes;
 }
 
@@ -37,10 +39,15 @@ bool decoded(const QByteArray& bytes, State& s)
     QDataStream in(bytes);
     quint32 version = 0;
     qint64 frame = -1;
-    in >> version >> s.writeAheadLog >> s.device >> s.inode >> s.size >> s.modifiedNs >> s.header >> frame >>
-        s.lastCommit.frameHeader;
+    quint64 device = 0, volume = 0, inode = 0;
+    in >> version >> s.writeAheadLog >> device;
+    if (version == kStateVersion)
+        in >> volume;
+    in >> inode >> s.size >> s.modifiedNs >> s.header >> frame >> s.lastCommit.frameHeader;
+    s.file = {device, volume, inode};
     s.lastCommit.frame = frame;
-    return in.status() == QDataStream::Ok && version == kStateVersion && s.header.size() == kDatabaseHeaderBytes;
+    return in.status() == QDataStream::Ok && (version == kStateVersion || version == kDeviceStateVersion) &&
+           s.header.size() == kDatabaseHeaderBytes;
 }
 
 // The file's header, identity, size and time, read together; false when it
@@ -53,8 +60,7 @@ bool readFile(const QString& path, State& s)
         !(IdentityOf(path, Links::Followed) == file))
         return false;
     s.writeAheadLog = ParseDatabaseHeader(s.header, file.size).writeAheadLog;
-    s.device = file.device;
-    s.inode = file.inode;
+    s.file = DiskKeyOf(file, path);
     s.size = file.size;
     s.modifiedNs = file.modifiedNs;
     return true;
@@ -98,14 +104,12 @@ QByteArray ContentStateOf(const QString& path)
     return readFile(path, s) ? encoded(s) : QByteArray();
 }
 
-bool ContentStateHolds(const QString& path, const QByteArray& state, StateTime time)
+bool ContentStateHolds(const QString& path, const QByteArray& state)
 {
     State was, now;
     if (!decoded(state, was) || !readFile(path, now) || now.header != was.header || now.size != was.size ||
-        now.writeAheadLog != was.writeAheadLog || now.device != was.device || now.inode != was.inode)
-        return false;
-    // Only the rollback mode's undo writes a file back to its state.
-    if (now.modifiedNs != was.modifiedNs && (time != StateTime::OwnWriteUndone || was.writeAheadLog))
+        now.writeAheadLog != was.writeAheadLog || !SameDiskFile(was.file, now.file) ||
+        now.modifiedNs != was.modifiedNs)
         return false;
     if (!was.writeAheadLog)
         return true;
@@ -133,14 +137,15 @@ bool ContentStateHolds(const QString& path, const QByteArray& state, StateTime t
     return ForEachFrameInLog(bytesAt, logFile.size, logHeader, each) && !committed;
 }
 
-bool OwnWriteStoppedIn(const QString& path, const QByteArray& state)
+bool SameFileAndHeader(const QByteArray& a, const QByteArray& b)
+{
+    State x, y;
+    return decoded(a, x) && decoded(b, y) && x.writeAheadLog == y.writeAheadLog && SameDiskFile(x.file, y.file) &&
+           x.header == y.header && x.size == y.size;
+}
+
+bool StateIsOfFile(const QByteArray& state, const QString& path)
 {
     State was;
-    if (!decoded(state, was) || was.writeAheadLog)
-        return false;
-    const FileIdentity file = IdentityOf(path, Links::Followed);
-    if (!file.plain || file.device != was.device || file.inode != was.inode)
-        return false;
-    return HoldsWriteMark(FirstBytesOf(JournalOf(path), kWriteMarkEnd, Links::NotFollowed), was.device, was.inode) &&
-           IdentityOf(path, Links::Followed) == file;
+    return decoded(state, was) && SameDiskFile(was.file, DiskKeyOf(path));
 }

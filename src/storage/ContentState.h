@@ -6,7 +6,7 @@
 // save only in files that still hold what the save found, at a cost that
 // does not grow with the file.
 //
-// The state is the file's identity (device and inode), modification time,
+// The state is the file's key (device, file system and inode), modification time,
 // database header and size, taken under that lock. In the rollback mode
 // every commit of the engine raises the change counter of the header; in
 // write-ahead-log mode commits go to the log, which leaves the header alone,
@@ -29,23 +29,23 @@
 // it; empty where none can be taken (its content is then to decide).
 QByteArray ContentStateOf(const QString& path);
 
-// Whether the file at path holds the content it held when state was taken;
-// false where that cannot be told. With OwnWriteUndone, the file's time may
-// differ from the state's, in the rollback mode: the caller found the
-// journal of this program's own write into that very file beside it, hot,
-// before that journal was undone (OwnWriteStoppedIn), or knows that its own
-// write into it began (the record of a set: HiddenFiles.h) and that no hot
-// journal lies beside it now, and the write and its undo are what wrote
-// the file since; its identity, header and size must still be the state's
-// (every commit of the rollback mode raises the header's change counter).
-enum class StateTime { Same, OwnWriteUndone };
-bool ContentStateHolds(const QString& path, const QByteArray& state, StateTime time = StateTime::Same);
+// Whether the file at path holds the content it held when state was taken:
+// the very file (its key: FileIdentity.h, the same after its disk is mounted
+// again under another device number), of the same time, header and size,
+// and in write-ahead-log mode no commit in its log past the state's; false
+// where that cannot be told. A time that moved proves nothing either way:
+// an undo of the program's own write writes the file back to its content,
+// and a copy put over it in place may keep its header and size; what the
+// file then holds is measured against what the save recorded of it
+// (OwnChange.h).
+bool ContentStateHolds(const QString& path, const QByteArray& state);
 
-// Whether a hot rollback journal carrying the mark of a write of this
-// program into the file the state was taken of (WriteMark.h) lies beside
-// path, while path is still that file (device and inode): a write of the
-// program into it was stopped there, and the journal's undo will write the
-// file. What this cannot tell apart: another program that wrote into that
-// same file in place while the journal lay there (the engine's undo then
-// writes its old pages into that program's file in any case).
-bool OwnWriteStoppedIn(const QString& path, const QByteArray& state);
+// Whether two states are of the very file (its key), of the same header and
+// size and journal mode, whatever their times: the undo of a write of the
+// program's own in the rollback mode leaves the file so, as the program's
+// write began it (every commit raises the header's change counter).
+bool SameFileAndHeader(const QByteArray& a, const QByteArray& b);
+
+// Whether state was taken of the very file now at path (its key, across
+// mounts), whatever it holds.
+bool StateIsOfFile(const QByteArray& state, const QString& path);

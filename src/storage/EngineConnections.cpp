@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <cerrno>
@@ -254,8 +255,24 @@ bool EngineConnection::waitCancelled() const { return waiting_ && waiting_->canc
 
 int EngineConnection::open(const QString& path, int flags, OpenFailure* failure)
 {
+    return open(path, flags, false, failure);
+}
+
+int EngineConnection::open(const QString& path, int flags, bool indexReadOnly, OpenFailure* failure)
+{
     close();
-    const QByteArray name = QFile::encodeName(path);
+    QByteArray name = QFile::encodeName(path);
+    // An absolute path is never taken for a URI; the flag lets the
+    // connection attach files read-only by theirs (attach).
+    bool uri = name.startsWith('/');
+    // The engine's parameter that opens the log's index for reading only is
+    // given in the file's name as a URI; an index that is not there is made
+    // as for any reader (the engine could not open it for reading only).
+    if (indexReadOnly && uri && IdentityOf(LogIndexOf(QFileInfo(path).canonicalFilePath())).plain) {
+        QUrl named = QUrl::fromLocalFile(path);
+        named.setQuery(QStringLiteral("readonly_shm=1"));
+        name = named.toEncoded();
+    }
     int rc = SQLITE_CANTOPEN;
     // The engine opens the file when the connection opens, and locks it only
     // on its first statement: the file is the one named before and after the
@@ -264,11 +281,8 @@ int EngineConnection::open(const QString& path, int flags, OpenFailure* failure)
         FileKey before, after;
         const bool named = keyOf(path, &before);
         sqlite3* db = nullptr;
-        // An absolute path is never taken for a URI; the flag lets the
-        // connection attach files read-only by theirs (attach).
         // Through the layer that notes what the connection writes (OwnWrites.h).
-        rc = sqlite3_open_v2(name.constData(), &db, name.startsWith('/') ? flags | SQLITE_OPEN_URI : flags,
-                             OwnWritesLayer());
+        rc = sqlite3_open_v2(name.constData(), &db, uri ? flags | SQLITE_OPEN_URI : flags, OwnWritesLayer());
         if (rc != SQLITE_OK) {
             if (failure) // no handle at all when the engine ran out of memory
                 *failure = {db ? sqlite3_extended_errcode(db) : rc, db ? sqlite3_system_errno(db) : 0};
@@ -295,13 +309,51 @@ int EngineConnection::open(const QString& path, int flags, OpenFailure* failure)
     return SQLITE_BUSY; // the name was replaced at every turn
 }
 
+namespace {
+// The connection db, just opened, made safe for a file from anyone
+// (openUntrusted).
+void distrust(sqlite3* db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+}
+
+// Whether the first read of the connection db, read-only, finds the index
+// of the file's log refused by the disk: where no other connection keeps
+// it, the engine makes it anew in place (cut, then grown page by page).
+// The read is of the file's header alone: the schema is read later, once
+// the caller has set how it is to be read.
+bool logIndexRefused(sqlite3* db)
+{
+    if (sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return false;
+    const int code = sqlite3_extended_errcode(db);
+    return code == SQLITE_IOERR_SHMOPEN || code == SQLITE_IOERR_SHMSIZE || code == SQLITE_IOERR_SHMMAP ||
+           (code & 0xff) == SQLITE_FULL;
+}
+} // namespace
+
 int EngineConnection::openUntrusted(const QString& path, int flags, OpenFailure* failure)
 {
     const int rc = open(path, flags, failure);
-    if (rc == SQLITE_OK) {
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-        sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    }
+    if (rc == SQLITE_OK)
+        distrust(db_);
+    return rc;
+}
+
+int EngineConnection::openReading(const QString& path, OpenFailure* failure)
+{
+    const int rc = openUntrusted(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, failure);
+    if (rc != SQLITE_OK || !logIndexRefused(db_))
+        return rc;
+    return openReadingAsItLies(path, failure);
+}
+
+int EngineConnection::openReadingAsItLies(const QString& path, OpenFailure* failure)
+{
+    const int rc = open(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, true, failure);
+    if (rc == SQLITE_OK)
+        distrust(db_);
     return rc;
 }
 

@@ -114,6 +114,17 @@ public:
     // schema is not trusted (nothing stored in it runs with more rights than
     // plain data) and the engine's defensive mode is on (no schema writes).
     int openUntrusted(const QString& path, int flags, OpenFailure* failure = nullptr);
+    // openUntrusted of a read-only connection that writes nothing beside the
+    // file either: the index of the file's log, where there is one, is
+    // opened for reading only, and where no other connection keeps it the
+    // engine builds it in its own memory. A reader of the engine would
+    // otherwise make the index anew in place, which a full disk refuses:
+    // the file is read through its log as it lies, whatever the disk takes.
+    int openReadingAsItLies(const QString& path, OpenFailure* failure = nullptr);
+    // openUntrusted of a read-only connection, as any reader of the engine
+    // opens one; where the disk refuses it the index of the file's log
+    // (full, failing), openReadingAsItLies.
+    int openReading(const QString& path, OpenFailure* failure = nullptr);
     sqlite3* handle() const { return db_; }
     bool isOpen() const { return db_ != nullptr; }
     // Attaches the database file at path (an absolute path) to the
@@ -146,6 +157,8 @@ public:
     struct Waiting; // the state of its waits, for the engine's busy handler
 
 private:
+    int open(const QString& path, int flags, bool indexReadOnly, OpenFailure* failure);
+
     sqlite3* db_ = nullptr;
     FileKey file_;
     QString path_;

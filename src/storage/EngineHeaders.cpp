@@ -222,9 +222,11 @@ std::optional<LogCommit> LastCommitInLog(const JournalBytes& bytesAt, qint64 log
 // A journal is a run of segments, each a header padded to the sector size,
 // followed by its records (page number, the page, a checksum); a record
 // count of 0 or 0xffffffff means "up to the end of the journal".
-JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
+namespace {
+// The page records of a journal, each as its number's offset, in order.
+void forEachRecord(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize,
+                   const std::function<void(std::uint32_t number, qint64 pageAt)>& each)
 {
-    JournalPages found;
     const qint64 recordSize = qint64(pageSize) + 8;
     qint64 offset = 0;
     while (offset + kJournalHeaderBytes <= journalSize) {
@@ -242,10 +244,8 @@ JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, s
             const qint64 at = start + i * recordSize;
             const QByteArray number = bytesAt(at, 4);
             if (number.size() < 4)
-                break;
-            found.numbers.push_back(bigEndian32(number, 0));
-            if (found.numbers.back() == 1 && found.pageOne.isEmpty())
-                found.pageOne = bytesAt(at + 4, pageSize);
+                return;
+            each(bigEndian32(number, 0), at + 4);
         }
         if (count == fitting)
             break;
@@ -253,9 +253,27 @@ JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, s
         const qint64 end = start + count * recordSize;
         offset = (end + sector - 1) / sector * sector;
     }
+}
+} // namespace
+
+JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize)
+{
+    JournalPages found;
+    forEachRecord(bytesAt, journalSize, pageSize, [&](std::uint32_t number, qint64 pageAt) {
+        found.numbers.push_back(number);
+        if (number == 1 && found.pageOne.isEmpty())
+            found.pageOne = bytesAt(pageAt, pageSize);
+    });
     if (found.pageOne.size() != qint64(pageSize))
         found.pageOne.clear();
     return found;
+}
+
+void ForEachJournalPage(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize,
+                        const EachJournalPage& each)
+{
+    forEachRecord(bytesAt, journalSize, pageSize,
+                  [&](std::uint32_t number, qint64 pageAt) { each(number, bytesAt(pageAt, pageSize)); });
 }
 
 // The engine copies a page into the journal before it first changes it, and

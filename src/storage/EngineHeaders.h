@@ -68,6 +68,11 @@ struct JournalPages {
 using JournalBytes = std::function<QByteArray(qint64 offset, qint64 count)>;
 // The pages of a journal of journalSize bytes whose pages are pageSize bytes.
 JournalPages ReadJournalPages(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize);
+// Each page record of such a journal in its order: the page's number and
+// its original bytes (fewer where the journal ends early).
+using EachJournalPage = std::function<void(std::uint32_t number, const QByteArray& page)>;
+void ForEachJournalPage(const JournalBytes& bytesAt, qint64 journalSize, std::uint32_t pageSize,
+                        const EachJournalPage& each);
 
 // Whether a hot journal can be the one of a database file as it is now: No,
 // or yes by the page counts alone, or by its copy of the first page too:

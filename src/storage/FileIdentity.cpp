@@ -2,8 +2,11 @@
 
 #include <QFile>
 
+#include <cstring>
+
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -41,6 +44,42 @@ FileIdentity IdentityOf(const QString& path, Links links)
 }
 
 FileIdentity IdentityOfOpen(int fd) { return identityAt(fd, "", AT_EMPTY_PATH); }
+
+namespace {
+std::uint64_t volumeOf(const struct statfs& fs)
+{
+    std::uint64_t volume = 0;
+    static_assert(sizeof(fs.f_fsid) == sizeof(volume));
+    std::memcpy(&volume, &fs.f_fsid, sizeof(volume));
+    return volume;
+}
+} // namespace
+
+DiskFileKey DiskKeyOf(const FileIdentity& identity, const QString& path)
+{
+    if (!identity.exists)
+        return {};
+    struct statfs fs {};
+    const std::uint64_t volume =
+        ::statfs(QFile::encodeName(path).constData(), &fs) == 0 ? volumeOf(fs) : 0;
+    return {identity.device, volume, identity.inode};
+}
+
+DiskFileKey DiskKeyOf(const QString& path) { return DiskKeyOf(IdentityOf(path, Links::Followed), path); }
+
+DiskFileKey DiskKeyOfOpen(int fd)
+{
+    const FileIdentity identity = IdentityOfOpen(fd);
+    struct statfs fs {};
+    if (!identity.exists)
+        return {};
+    return {identity.device, ::fstatfs(fd, &fs) == 0 ? volumeOf(fs) : 0, identity.inode};
+}
+
+bool SameDiskFile(const DiskFileKey& recorded, const DiskFileKey& now)
+{
+    return recorded.inode == now.inode && (recorded.device == now.device || recorded.volume == now.volume);
+}
 
 bool MayBeWritten(const QString& path)
 {

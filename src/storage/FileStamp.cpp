@@ -284,7 +284,7 @@ QByteArray ContentDigestOf(const QString& path)
         return {};
     EngineConnection connection;
     QByteArray digest;
-    int code = connection.openUntrusted(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX);
+    int code = connection.openReading(path);
     if (code == SQLITE_OK) {
         if (!readsWaitForNoLock)
             connection.waitAsTheEngineWaits();

@@ -51,9 +51,22 @@ constexpr qint64 kMaxRecordBytes = 64 * 1024;
 // fifth say of each such target whether they keep its state or digests;
 // those of the sixth end with a line that says whether the set's write into
 // the record's own target has begun ("began\t0", its digit made 1 in place
-// as that write begins: NoteSetWriteBegins), all else alike in every
-// record of the set in a folder.
-const QString kSetHeader = QStringLiteral("tanvo-set 6");
+// as that write begins), all else alike in every record of the set in a
+// folder; those of the seventh keep of each target whose state they keep
+// the digest of its pages too, where it is small (FilePages.h; empty
+// otherwise), end with a line that keeps the state of the record's own
+// target once the program's own undo of the set's write into it is done
+// ("undone\t" and a slot of hexadecimal digits, zeros while there is none:
+// NoteOwnUndo), and their note says that the set began to write its
+// targets, made 1 in every record of the set before the first of them is
+// written (NoteSetWriteBegins).
+const QString kSetHeader = QStringLiteral("tanvo-set 7");
+const QString kUndoneLine = QStringLiteral("undone\t");
+// The slot: 4 hexadecimal digits of the state's length in bytes, then the
+// state, then zeros.
+constexpr int kUndoneStateBytes = 256;
+constexpr int kUndoneSlotChars = 4 + 2 * kUndoneStateBytes;
+const QString kTargetBeganSetHeader = QStringLiteral("tanvo-set 6");
 const QString kStatesSetHeader = QStringLiteral("tanvo-set 5");
 const QString kBeganLine = QStringLiteral("began\t");
 const QString kDigestsSetHeader = QStringLiteral("tanvo-set 4");
@@ -821,15 +834,67 @@ bool isBeganNote(const QByteArray& bytes)
            line.endsWith('\n');
 }
 
-// Whether the record at path (a record of the same set as bytes, all else
-// alike) notes that the write into its target has begun.
-bool writeBeganIn(const QString& path, const QByteArray& bytes)
+// Where the slot of the undone line lies in bytes, a record of the seventh
+// version (-1: none).
+qsizetype undoneSlotAt(const QByteArray& bytes)
+{
+    const QByteArray line = '\n' + kUndoneLine.toUtf8();
+    const qsizetype at = bytes.lastIndexOf(line);
+    if (at < 0 || at + line.size() + kUndoneSlotChars + 1 > bytes.size() ||
+        bytes.at(at + line.size() + kUndoneSlotChars) != '\n')
+        return -1;
+    return at + line.size();
+}
+
+// The state a slot keeps (empty: none, or a slot that is no such state).
+std::optional<QByteArray> undoneStateIn(const QByteArray& bytes)
+{
+    const qsizetype at = undoneSlotAt(bytes);
+    if (at < 0)
+        return std::nullopt;
+    const QByteArray slot = bytes.mid(at, kUndoneSlotChars);
+    bool ok = false;
+    const int length = slot.left(4).toInt(&ok, 16);
+    const std::optional<QByteArray> state = digestOfField(QString::fromLatin1(slot.mid(4, 2 * length)));
+    if (!ok || length > kUndoneStateBytes || !state ||
+        slot.mid(4 + 2 * length) != QByteArray(kUndoneSlotChars - 4 - 2 * length, '0'))
+        return std::nullopt;
+    return state;
+}
+
+// Bytes as every record of the set has them: the undone slot and the note
+// left out (each record's own).
+QByteArray alikeInEveryRecord(const QByteArray& bytes)
+{
+    QByteArray alike = bytes.left(bytes.size() - 2);
+    if (const qsizetype slot = undoneSlotAt(bytes); slot >= 0)
+        alike.remove(slot, kUndoneSlotChars);
+    return alike;
+}
+
+// What the record at path (a record of the same set as bytes, all else
+// alike) notes of its target: that the write into it (of the sixth version;
+// of the set, of the seventh) has begun, and the state the program's own
+// undo of it left. Nothing where it is no such record.
+struct RecordNotes {
+    bool began = false;
+    QByteArray undone;
+};
+std::optional<RecordNotes> notesIn(const QString& path, const QByteArray& bytes)
 {
     const PlainFile opened(path, O_RDONLY);
     const QByteArray there = opened.isOpen() ? opened.bytesAt(0, kMaxRecordBytes + 1) : QByteArray();
-    const qsizetype note = bytes.size() - 2;
-    return there.size() == bytes.size() && isBeganNote(there) && there.left(note) == bytes.left(note) &&
-           there.at(note) == '1';
+    if (there.size() != bytes.size() || !isBeganNote(there) || alikeInEveryRecord(there) != alikeInEveryRecord(bytes))
+        return std::nullopt;
+    RecordNotes notes;
+    notes.began = there.at(there.size() - 2) == '1';
+    if (undoneSlotAt(bytes) >= 0) {
+        const std::optional<QByteArray> undone = undoneStateIn(there);
+        if (!undone)
+            return std::nullopt;
+        notes.undone = *undone;
+    }
+    return notes;
 }
 
 // The records of the files of one folder; see WriteSetRecords.
@@ -876,7 +941,9 @@ QStringList writeRecordsInFolder(const std::vector<SetFile>& files, const std::f
                 QString::fromLatin1(
                     (f.put != SetFile::Put::Content && f.identitiesKept ? identitiesField(f) : f.before).toHex()) +
                 QLatin1Char('\t') + QString::fromLatin1(f.after.toHex()) + QLatin1Char('\t') +
-                (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) + QLatin1Char('\n');
+                (f.beforeIsState ? QStringLiteral("state") : QStringLiteral("digests")) + QLatin1Char('\t') +
+                QString::fromLatin1(f.pagesBefore.toHex()) + QLatin1Char('\n');
+    text += kUndoneLine + QString(kUndoneSlotChars, QLatin1Char('0')) + QLatin1Char('\n');
     text += kBeganLine + QStringLiteral("0\n");
     const QByteArray bytes = text.toUtf8();
     QStringList paths;
@@ -926,11 +993,9 @@ QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::functi
     return records;
 }
 
-int NoteSetWriteBegins(const QStringList& records, const QString& target)
+int NoteSetWriteBegins(const QStringList& records)
 {
     for (const QString& record : records) {
-        if (folderOf(record) != folderOf(target) || !NamesOf(target)(Kind::Record, nameOf(record)))
-            continue;
         // Opened as a plain file only: anything else put at its name (a
         // pipe) is refused at once, never waited on.
         PlainFile file(record, O_WRONLY);
@@ -942,7 +1007,33 @@ int NoteSetWriteBegins(const QStringList& records, const QString& target)
             err = EINVAL;
         if (err == 0 && ::pwrite(file.fd(), "1", 1, st.st_size - 2) != 1)
             err = errno != 0 ? errno : EIO;
-        return err;
+        if (err != 0)
+            return err;
+    }
+    return 0;
+}
+
+int NoteOwnUndo(const QStringList& records, const QString& target, const QByteArray& state)
+{
+    if (state.size() > kUndoneStateBytes)
+        return EINVAL;
+    for (const QString& record : records) {
+        if (folderOf(record) != folderOf(target) || !NamesOf(target)(Kind::Record, nameOf(record)))
+            continue;
+        PlainFile file(record, O_RDWR);
+        if (!file.isOpen())
+            return file.error();
+        const QByteArray bytes = file.bytesAt(0, kMaxRecordBytes + 1);
+        const qsizetype at = undoneSlotAt(bytes);
+        if (at < 0)
+            return EINVAL;
+        QByteArray slot = QByteArray::number(qulonglong(state.size()), 16).rightJustified(4, '0') + state.toHex();
+        slot += QByteArray(kUndoneSlotChars - slot.size(), '0');
+        // In place, over bytes the record has: nothing for a full disk to
+        // refuse. On the disk before the set goes on.
+        if (::pwrite(file.fd(), slot.constData(), size_t(slot.size()), at) != slot.size())
+            return errno != 0 ? errno : EIO;
+        return ::fdatasync(file.fd()) == 0 || errno == EINVAL ? 0 : errno;
     }
     return ENOENT;
 }
@@ -958,11 +1049,13 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     if (bytes.size() > kMaxRecordBytes)
         return std::nullopt;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.isEmpty() || (lines.front() != kSetHeader && lines.front() != kStatesSetHeader &&
-                            lines.front() != kDigestsSetHeader && lines.front() != kEncodedNamesSetHeader &&
-                            lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
+    if (lines.isEmpty() ||
+        (lines.front() != kSetHeader && lines.front() != kTargetBeganSetHeader && lines.front() != kStatesSetHeader &&
+         lines.front() != kDigestsSetHeader && lines.front() != kEncodedNamesSetHeader &&
+         lines.front() != kPlainNamesSetHeader && lines.front() != kFirstSetHeader))
         return std::nullopt;
-    const bool withBegan = lines.front() == kSetHeader;
+    const bool withPages = lines.front() == kSetHeader;
+    const bool withBegan = withPages || lines.front() == kTargetBeganSetHeader;
     if (withBegan && (lines.size() < 2 || !isBeganNote(bytes)))
         return std::nullopt;
     const bool withStates = withBegan || lines.front() == kStatesSetHeader;
@@ -993,14 +1086,17 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     QStringList recordNames;
     std::vector<std::pair<QString, QString>> fileNames; // building, target
     std::vector<SetFile> ways;                          // how each is put in place
-    for (const QString& line : lines.mid(1, lines.size() - (withBegan ? 2 : 1))) {
+    if (withPages && (lines.size() < 3 || !lines[lines.size() - 2].startsWith(kUndoneLine) ||
+                      undoneSlotAt(bytes) < 0 || !undoneStateIn(bytes)))
+        return std::nullopt;
+    for (const QString& line : lines.mid(1, lines.size() - (withPages ? 3 : withBegan ? 2 : 1))) {
         const QStringList fields = line.split(QLatin1Char('\t'));
         if (fields.size() == 2 && fields[0] == QLatin1String("record") && !nameIn(fields[1]).isEmpty()) {
             recordNames << nameIn(fields[1]);
             continue;
         }
-        if (fields.size() != (withStates ? 7 : withPuts ? 6 : 3) || fields[0] != QLatin1String("file") ||
-            nameIn(fields[1]).isEmpty() || nameIn(fields[2]).isEmpty())
+        if (fields.size() != (withPages ? 8 : withStates ? 7 : withPuts ? 6 : 3) ||
+            fields[0] != QLatin1String("file") || nameIn(fields[1]).isEmpty() || nameIn(fields[2]).isEmpty())
             return std::nullopt;
         fileNames.emplace_back(nameIn(fields[1]), nameIn(fields[2]));
         SetFile way;
@@ -1021,6 +1117,12 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
             if (*put == SetFile::Put::Content)
                 way.before = *before;
             way.after = *after;
+            if (withPages) {
+                const std::optional<QByteArray> pages = digestOfField(fields[7]);
+                if (!pages)
+                    return std::nullopt;
+                way.pagesBefore = *pages;
+            }
         }
         ways.push_back(way);
     }
@@ -1047,17 +1149,29 @@ std::optional<OwnSet> ReadOwnSet(const QString& record)
     set.complete = true;
     for (const QString& name : recordNames) {
         set.records << folder.filePath(name);
-        set.complete = set.complete && IdentityOf(set.records.back()).plain;
+        const FileIdentity found = IdentityOf(set.records.back());
+        set.complete = set.complete && found.plain;
+        // A record whose name holds anything but a plain file (a pipe, a
+        // link, a folder) is no record: it is never opened, nor removed.
+        if (found.exists && !found.plain)
+            set.notRecords << set.records.back();
+        // The note of each record, which holds all the rest as this record
+        // does: any one that says the set began to write its targets says
+        // it of the set, whatever became of the others.
+        if (withBegan && found.plain)
+            if (const std::optional<RecordNotes> notes = notesIn(set.records.back(), bytes))
+                set.begun = set.begun || notes->began;
     }
     for (std::size_t i = 0; i < fileNames.size(); ++i) {
         const auto& [buildingName, targetName] = fileNames[i];
         SetFile f = ways[i];
-        // The note of the record of this target, which holds all the rest
-        // as this record does.
-        if (withBegan)
+        // The state the program's own undo left in this target, as its own
+        // record keeps it.
+        if (withPages)
             for (const QString& name : recordNames)
                 if (NamesOf(folder.filePath(targetName))(Kind::Record, name))
-                    f.writeBegan = writeBeganIn(folder.filePath(name), bytes);
+                    if (const std::optional<RecordNotes> notes = notesIn(folder.filePath(name), bytes))
+                        f.undoneState = notes->undone;
         f.building = folder.filePath(buildingName);
         f.target = folder.filePath(targetName);
         const FileIdentity building = IdentityOf(f.building);

@@ -144,6 +144,15 @@ struct SetFile {
     // held no data file when the save began, and one found there now is
     // another program's (the sets of earlier versions renamed over any file).
     bool overNoDataFileOnly = false;
+    // Put::Content, where before is its state: the digest of the target's
+    // pages (FilePages.h) as the save found it, which its content is
+    // measured against where its state moved (OwnChange.h); kept of a small
+    // target only (kContentKeptUpTo), empty in the records of earlier
+    // versions, or where its pages could not be read.
+    QByteArray pagesBefore;
+    // Put::Content: the state the program's own undo of the set's write into
+    // the target left (NoteOwnUndo; empty: none noted).
+    QByteArray undoneState;
     // Put::Rename and Put::NewName in the records of this version (kept in
     // the field of before): the identity of the new file and of the file
     // found at the target (Rename) as the record was written. The next read
@@ -154,11 +163,6 @@ struct SetFile {
     bool identitiesKept = false;
     FileIdentity builtAtRecord = {};
     FileIdentity foundAtRecord = {};
-    // Put::Content: the record of the target notes that the set's write into
-    // it began (NoteSetWriteBegins): its undo (the engine's own, of a write
-    // the disk refused, or of its journal by any program after a kill) may
-    // have written the target since the state was taken.
-    bool writeBegan = false;
 };
 
 // Writes the record of a set beside each of its targets: every record
@@ -175,14 +179,24 @@ struct SetFile {
 QStringList WriteSetRecords(const std::vector<SetFile>& files, const std::function<void(const QString& target)>& written,
                             QString* failedTarget, int* err);
 
-// Notes in the record of target (one of records, of the set's own) that the
-// set's write into target begins, before the engine writes anything of it:
-// the next read may then take the time of the target changed by the undo of
-// that write, its state otherwise held. In place and without a sync: a kill
-// loses nothing written, and after a power cut the write's journal, synced
-// before the target is written, shows the write as it does without the
-// note. 0, or the system's error number.
-int NoteSetWriteBegins(const QStringList& records, const QString& target);
+// Notes in every record of the set (records, the set's own) that the set
+// begins to write its targets, before the first of them is written: a set
+// that began is finished by the next read, never undone, even where some
+// of its records went meanwhile or something else was put at their names.
+// In place and without a sync: a kill loses nothing written, and after a
+// power cut the first write's journal, synced before its target is written,
+// shows the write as it does without the note. 0, or the system's error
+// number.
+int NoteSetWriteBegins(const QStringList& records);
+
+// Notes in the record of target (one of records, the set's own) the state
+// (ContentState.h) that the program's own undo of the set's write into it
+// left: the engine's undo of a write the disk refused, or the undo of the
+// set's own journal by the finish of a killed set. The next read takes the
+// target as holding what the save found while it holds that state. In
+// place, over the slot the record keeps for it, and synced. 0, or the
+// system's error number.
+int NoteOwnUndo(const QStringList& records, const QString& target, const QByteArray& state);
 
 // A record of a set that the program wrote for this folder and these
 // targets: its name, every name in it, the building files' names and the
@@ -193,6 +207,13 @@ struct OwnSet {
     std::vector<SetFile> files; // absolute paths
     bool complete = false;      // every record of the set is there: every new file was complete
     bool running = false;       // a live save holds one of its building files, or that cannot be told
+    // A record of the set notes that it began to write its targets
+    // (NoteSetWriteBegins; in records of the sixth version, that its write
+    // into one target began): every record was complete then.
+    bool begun = false;
+    // The records' names that hold something else than a plain file (a
+    // pipe, a link, a folder): left as found, and told.
+    QStringList notRecords;
 };
 // The set of the record at path, or nothing when the record fails a check
 // (it is then left as it is and never acted on).

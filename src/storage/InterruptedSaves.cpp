@@ -6,14 +6,17 @@
 #include "storage/ContentState.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileIdentity.h"
+#include "storage/FilePages.h"
 #include "storage/FileStamp.h"
 #include "storage/FilePaths.h"
 #include "storage/HiddenFiles.h"
 #include "storage/PagesInPlace.h"
 #include "storage/JournalBeside.h"
 #include "storage/JournalSettle.h"
+#include "storage/OwnChange.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
+#include "storage/SaveEvidence.h"
 #include "storage/SaveSteps.h"
 #include "storage/SettledDatabase.h"
 #include "storage/StorageMessages.h"
@@ -27,7 +30,7 @@
 
 #include <cerrno>
 
-#include <map>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -40,15 +43,40 @@ enum class Finished {
     NotNow,      // it could not be written now: the set is left for a later read
 };
 
+// How the target of a file of a killed set is found once what lay beside
+// it is settled (SetFinish::settleBeside).
+enum class Found {
+    AsSettled,      // as the settle left it: written only while it holds what it held before the save
+    PutInPlace,     // another program put a file under the name, beside which the set's own journal lay
+    WrittenInPlace, // another program wrote the file in place since the set's own write into it was stopped
+};
+// PutInPlace and WrittenInPlace: the file as found was kept aside (or was
+// damaged) before the settle undid the set's journal into it; what is there
+// is that undo's, the program's own, written whatever it holds.
+
+// What the record of a file keeps of its target's content before the save.
+RecordedContent RecordedOf(const SetFile& f)
+{
+    RecordedContent recorded;
+    recorded.newFile = f.building;
+    if (f.beforeIsState) {
+        recorded.state = f.before;
+        recorded.undoneState = f.undoneState;
+        recorded.pagesBefore = f.pagesBefore;
+    } else {
+        recorded.rowsBefore = f.before;
+        recorded.rowsNew = f.after;
+    }
+    return recorded;
+}
+
 // Whether a target of a killed set holds the new content already (the
-// save's own commit went in before the kill or the disk's refusal), by the
-// digests of its content and of its new file's. Read only where the target
-// no longer holds what it held, or where the set cannot be finished now, and
-// so at a cost that grows with the file only there.
+// save's own commit went in before the kill or the disk's refusal).
 bool holdsNewContent(const SetFile& f)
 {
-    const QByteArray now = ContentDigestOf(f.target);
-    return !now.isEmpty() && now == ContentDigestOf(f.building);
+    RecordedContent recorded;
+    recorded.newFile = f.building;
+    return MeasureHeld(f.target, recorded) == HeldContent::New;
 }
 
 // Of a target that no longer holds what it held before the save: whether it
@@ -56,35 +84,47 @@ bool holdsNewContent(const SetFile& f)
 // whatever it holds now.
 Finished newOrLeft(const SetFile& f) { return holdsNewContent(f) ? Finished::AlreadyNew : Finished::LeftAsFound; }
 
-// How the target of a file of a killed set is found once what lay beside
-// it is settled (finishSet).
-enum class Found {
-    AsSettled,  // as the settle left it: written only while it holds what it held before the save
-    OwnUndone,  // the same, but its time may be that of the undo of the set's own write into it
-    PutAside,   // another program's file that was under the name, into which the settle undid the set's
-                // own journal, was kept aside (or was damaged): what is there is that undo's, written whatever
-                // it holds
-};
+// Whether the target, looked at under the engine's write lock on it, still
+// holds what it held before the save: its state, or the one the program's
+// own undo of the set's write left, or where both moved its pages (of a
+// small target). At a cost that grows with the file only where the states
+// moved.
+bool holdsWhatItHeld(const SetFile& f)
+{
+    if (RecordedStateHolds(f.target, RecordedOf(f)))
+        return true;
+    // Its bytes, read without a connection of the engine's (which would
+    // wait for the lock this write holds).
+    const FilePages pages = f.pagesBefore.isEmpty() ? FilePages() : FilePages::Read(f.target);
+    return pages.isKnown() && pages.digest() == f.pagesBefore;
+}
 
 // The new content of a file of a killed set put into its target, a
 // database, in one write transaction of the engine, while the target still
-// holds what it held before that save: by its state, ContentState.h (the
-// very file, of the same time, header and size; found OwnUndone, the time
-// may be that of the undo of the set's own write into it: finishSet), or by
-// the digest of its content. One that holds the new content already, or
-// that another program changed since, is left as it is. Its pages where
-// they can be copied as they are, as a save of that file alone puts them,
-// else its rows. NotNow, with why, where it could not be written now.
+// holds what it held before that save: by what the record keeps of it
+// (OwnChange.h: its state, its pages, or in records of earlier versions the
+// digest of its rows), measured before the lock is taken and checked again
+// under it. One that holds the new content already, or that another program
+// changed since, is left as it is. Its pages where they can be copied as
+// they are, as a save of that file alone puts them, else its rows. NotNow,
+// with why, where it could not be written now.
 Finished finishContent(const SetFile& f, Found found, QString* why)
 {
     const QString verb = QStringLiteral("replaced");
-    const StateTime time = found == Found::OwnUndone ? StateTime::OwnWriteUndone : StateTime::Same;
-    const auto holds = [&] { return found == Found::PutAside || ContentStateHolds(f.target, f.before, time); };
+    if (found == Found::AsSettled && f.beforeIsState) {
+        switch (WhoseTargetNow(f.target, RecordedOf(f))) {
+        case Whose::Untouched: break;
+        case Whose::NewContent: return Finished::AlreadyNew;
+        case Whose::NotProven: return Finished::NotNow; // a write of another program's under way
+        default: return Finished::LeftAsFound;
+        }
+    }
+    const auto holds = [&] { return found != Found::AsSettled || holdsWhatItHeld(f); };
     if (f.beforeIsState) {
         EngineConnection from; // outlives the copy
         PagesInPlace into;
         try {
-            // What lies beside the target is settled (finishSet).
+            // What lies beside the target is settled (SetFinish::settleBeside).
             SettledDatabase db;
             db.open(f.target, SettledDatabase::Mode::ReadWrite, verb);
             into.take(std::move(db), f.target, verb);
@@ -124,7 +164,7 @@ Finished finishContent(const SetFile& f, Found found, QString* why)
                 db.rollback();
                 return Finished::NotNow;
             }
-            if (now == f.after || (found != Found::PutAside && !f.before.isEmpty() && now != f.before)) {
+            if (now == f.after || (found == Found::AsSettled && !f.before.isEmpty() && now != f.before)) {
                 db.rollback();
                 return now == f.after ? Finished::AlreadyNew : Finished::LeftAsFound;
             }
@@ -184,166 +224,254 @@ Finished placeByName(const SetFile& f, FoundFileEnd* found)
     }
 }
 
-// Finishes the set of a save of several files that was killed once its
-// record was beside every target, as that save would have: the editors
-// holding unsaved changes of a target are asked, a journal beside a target
-// is settled or leaves the set for later, every file still waiting is put
-// in place, and the windows holding a target read it again. Where another
-// program wrote some of its files since (or made a file at a new name of
-// it), those are left as that program left them, and the user is told at
-// this read which files hold the new content and which were left so (a set
-// that ends all new, or with none new, says nothing), and where a file that
-// another program put in the place of one went. A set whose record was not
-// complete is undone (nothing of it was put in place). False when the set
-// is left as it is (its save still runs, or a target may not be written
-// now: a target that the disk refuses is told, with the files that still
-// hold what they held). The editors are asked, and the windows told, on the window
-// thread only: a read on another thread leaves the set for the next read
-// there.
-bool finishSet(const OwnSet& set)
-{
-    if (set.running)
-        return false;
-    if (!set.complete) {
-        RemoveSet(set, true);
+// One file of a killed set as its finish goes on.
+struct FileToFinish {
+    SetFile file;
+    bool waiting = false; // its new file is still to be put in place (else it was, by its name)
+    // Put by its name: its new file gone and another file at the name, which
+    // the save itself left to another program and told then.
+    bool toldBySave = false;
+    FoundFileEnd foundEnd; // of a file found that a stopped exchange of names left
+    Found found = Found::AsSettled;
+    QString keptAs;       // Found::PutInPlace, WrittenInPlace: where the file found went (empty: not kept)
+    std::optional<Finished> end;
+};
+
+// The finish of the set of a save of several files that was killed once its
+// record was beside every target, as that save would have finished it, in
+// named steps over its files: a set that never began to write its targets
+// and whose records were not all complete is undone (nothing of it was put
+// in place); else the editors holding unsaved changes of a target are
+// asked, a journal beside a target is settled (or leaves the set for later),
+// every file still waiting is put in place, and the windows holding a
+// target read it again. Where another program wrote some of its files since
+// (or made a file at a new name of it), those are left as that program left
+// them, and the user is told at this read which files hold the new content
+// and which were left so (a set that ends all new, or with none new, says
+// nothing), where a file that another program put in the place of one, or
+// wrote in place under the set's own journal, went, and of a record's name
+// that holds something else. run() is false when the set is left as it is
+// (its save still runs, or a target may not be written now: a target that
+// the disk refuses is told, with the files that still hold what they held,
+// unless the caller tells that refusal itself: opened are the files it opens
+// next, every open of which meets it). The editors are asked, and the
+// windows told, on the window thread only: a read on another thread leaves
+// the set for the next read there.
+class SetFinish {
+public:
+    SetFinish(const OwnSet& set, const QStringList& opened) : set_(set), opened_(opened)
+    {
+        for (const SetFile& f : set.files) {
+            FileToFinish file;
+            file.file = f;
+            file.waiting = IdentityOf(f.building).exists;
+            const FileIdentity there = IdentityOf(f.target);
+            file.toldBySave =
+                !file.waiting && f.identitiesKept && !(there.plain && there.inode == f.builtAtRecord.inode);
+            files_.push_back(file);
+        }
+    }
+
+    bool run()
+    {
+        if (set_.running)
+            return false;
+        if (!set_.complete && !set_.begun) {
+            RemoveSet(set_, true);
+            return true;
+        }
+        if (!mayGoOn() || !settleBeside())
+            return false;
+        putInPlace();
+        if (finished_)
+            RemoveSet(set_, false, true);
+        else
+            noteNewAlready();
+        for (const FileToFinish& f : files_)
+            if (f.end == Finished::Written)
+                DataFileWritten(f.file.target);
+        tell();
+        return finished_;
+    }
+
+private:
+    // 1. The set is finished on the window thread, once the editors that
+    // hold unsaved changes of a target let it be written.
+    bool mayGoOn() const
+    {
+        const bool anyWaiting =
+            std::any_of(files_.begin(), files_.end(), [](const FileToFinish& f) { return f.waiting; });
+        if (anyWaiting && !OnWindowThread())
+            return false;
+        for (const FileToFinish& f : files_)
+            if (f.waiting && !MayWriteIntoDataFile(f.file.target))
+                return false;
         return true;
     }
-    std::vector<SetFile> waiting;
-    QStringList newFiles, leftFiles, toldFiles;
-    for (const SetFile& f : set.files) {
-        const FileIdentity there = IdentityOf(f.target);
-        if (IdentityOf(f.building).exists)
-            waiting.push_back(f);
-        else if (f.identitiesKept && !(there.plain && there.inode == f.builtAtRecord.inode))
-            toldFiles << f.target; // left by the save to another program, which it told then
-        else
-            newFiles << f.target; // put in place by its name
-    }
-    if (!waiting.empty() && !OnWindowThread())
-        return false;
-    for (const SetFile& f : waiting)
-        if (!MayWriteIntoDataFile(f.target))
-            return false;
-    // The writes that may have changed a target's time while it still holds
-    // what it held: the set's own write into it, and that write's undo. One
-    // stopped by the kill with its journal hot (this program's mark for that
-    // very file in it) is undone by the settle below, which writes the file
-    // again; one whose undo is done already (the engine's own, of a write the
-    // disk refused, or any program's of the journal after the kill) is known
-    // by the note in its record that the write began. Noted before the
-    // settle, which removes the journal. What this cannot tell apart:
-    // another program that wrote over that file in place (a copy of a
-    // look-alike into it) after that write began; the engine's undo writes
-    // the journal's pages into that program's file in any case.
-    std::vector<Found> found;
-    for (const SetFile& f : waiting)
-        found.push_back(f.put == SetFile::Put::Content && f.beforeIsState &&
-                                (f.writeBegan || OwnWriteStoppedIn(f.target, f.before))
-                            ? Found::OwnUndone
-                            : Found::AsSettled);
-    // Such a target's journal is undone last, once nothing beside the others
-    // leaves the set for later, and its new content written first.
-    std::vector<std::size_t> order;
-    for (const Found first : {Found::OwnUndone, Found::AsSettled})
-        for (std::size_t k = 0; k < waiting.size(); ++k)
-            if (found[k] == first)
-                order.push_back(k);
-    // What lies beside a target is settled first: as a read settles it for a
-    // database whose content is written (the log of a file that another
-    // program keeps open is that program's), wholly for one renamed over.
-    // The journal of a target's write that the kill stopped is undone
-    // without a word: the target's new content is written next. Where the
-    // set's own journal lay beside a file that another program put under the
-    // name since, the file as found is kept before the journal is undone
-    // into it (SettleJournal); what the undo leaves there is this program's,
-    // and the new content is written into it, the user told where the file
-    // found went (the settle says nothing of it here: one account).
-    std::map<QString, QString> keptAs; // of the targets found put aside: where the file found went (or empty)
-    bool finished = true;
-    QString why; // what the disk refused, that keeps a target from being written now
+
+    // 2. What lies beside each target waiting is settled: as a read settles
+    // it for a database whose content is written (the log of a file that
+    // another program keeps open is that program's), wholly for one renamed
+    // over. The settle measures the journal of the set's own write against
+    // what the record keeps of the target (OwnChange.h): that write's undo
+    // is said nothing of (the target's new content is written next); where
+    // another program put a file in its place or wrote it in place since,
+    // the file as found is kept before the journal is undone into it, and
+    // the user told where it went (the settle says nothing of it here: one
+    // account). A journal the disk keeps from being undone leaves the set
+    // for a later read, told; anything else in the way leaves it untold
+    // (the read of that target tells it).
+    bool settleBeside()
     {
         const OwnSettlesUntold untold;
-        for (auto k = order.rbegin(); finished && k != order.rend(); ++k) {
-            const SetFile& f = waiting[*k];
-            if (!IdentityOf(f.target, Links::Followed).exists)
+        // A target with a journal of the program's own beside it (the set's
+        // write stopped half-way) is settled last, once nothing beside the
+        // others leaves the set for later: the journal stays the evidence of
+        // that write until the set can be finished.
+        std::vector<FileToFinish*> order;
+        for (const bool ownJournal : {false, true})
+            for (FileToFinish& f : files_) {
+                const QString file = EngineFileOf(f.file.target);
+                if ((JournalEvidence(file, JournalOf(file)).mark != JournalMark::None) == ownJournal)
+                    order.push_back(&f);
+            }
+        for (FileToFinish* each : order) {
+            FileToFinish& f = *each;
+            if (!f.waiting || !IdentityOf(f.file.target, Links::Followed).exists)
                 continue;
-            if (f.put != SetFile::Put::Content) {
-                if (!JournalAllows(f.target, QStringLiteral("replaced"), nullptr))
+            if (f.file.put != SetFile::Put::Content) {
+                if (!JournalAllows(f.file.target, QStringLiteral("replaced"), nullptr))
                     return false;
                 continue;
             }
-            const JournalBeside settled = SettleJournalWaiting(f.target, true);
-            if (settled.undidOtherFilesJournal) {
-                found[*k] = Found::PutAside;
-                keptAs[f.target] = settled.keptAs;
+            RecordedContent recorded = RecordedOf(f.file);
+            recorded.logOfAnotherFile =
+                f.file.beforeIsState && OwnLogBesideAnotherFile(f.file.target, f.file.before, f.file.building);
+            const JournalBeside settled = SettleJournalWaiting(f.file.target, true, &recorded);
+            // The set's own write undone: the state it left is noted, so
+            // that a later read still knows the target as holding what the
+            // save found, should this one not finish the set.
+            if (settled.undidOwnWrite && f.file.beforeIsState) {
+                f.file.undoneState = ContentStateOf(f.file.target);
+                NoteOwnUndo(set_.records, f.file.target, f.file.undoneState);
             }
-            if (ReadableAsItLies(settled))
+            if (settled.undidOtherFilesJournal || settled.undidOverAnother) {
+                f.found = settled.undidOtherFilesJournal ? Found::PutInPlace : Found::WrittenInPlace;
+                f.keptAs = settled.keptAs;
+            }
+            // A log the disk keeps from the file is read through as it
+            // lies, and nothing writes the file meanwhile: where it holds the
+            // save's commit, the file holds the new content already.
+            if (settled.readThroughLog && holdsNewContent(f.file)) {
+                f.end = Finished::AlreadyNew;
                 continue;
-            // A journal the disk keeps from being undone: the set waits, told.
-            if (settled.state != JournalBeside::State::Unsettled && settled.state != JournalBeside::State::Protected)
+            }
+            if (ReadableAsItLies(settled) && !settled.readThroughLog)
+                continue;
+            // Another program at work on it (or the user who cancelled the
+            // wait for it): the set waits, and that target's read tells.
+            if (settled.state == JournalBeside::State::Busy || settled.state == JournalBeside::State::Reading)
                 return false;
-            why = JournalBesideMessage(f.target, settled, QStringLiteral("replaced"));
-            finished = false;
-            // Of the others, those that hold the new content already (the
-            // save's commit went into them before the disk refused this one)
-            // are told so, not as holding what they held.
-            for (const SetFile& other : waiting)
-                if (other.target != f.target && holdsNewContent(other))
-                    newFiles << other.target;
-        }
-    }
-    std::vector<QString> written;
-    std::map<QString, FoundFileEnd> foundEnds; // of the files found that stopped exchanges left
-    for (std::size_t at = 0; finished && at < order.size(); ++at) {
-        const std::size_t k = order[at];
-        const SetFile& f = waiting[k];
-        if (!SetFileMayBePlaced(f)) {
-            finished = false;
+            // What the disk refused, or what lies beside the target that
+            // the settle refuses: the set is told unfinished, never left
+            // in silence. A log that holds the set's own write into the
+            // file that was at the name is named as the set's.
+            why_ = settled.state == JournalBeside::State::Foreign && settled.journal == LogOf(EngineFileOf(f.file.target)) &&
+                           LogHoldsWriteOf(settled.journal, f.file.building)
+                       ? SetsLogBesideAnotherFileReason(f.file.target, settled.journal)
+                       : JournalBesideMessage(f.file.target, settled, QStringLiteral("replaced"));
+            // That refusal is the caller's own, of a file it opens next,
+            // which every open of that file meets: told there, and once.
+            toldByCaller_ = !ReadableAsItLies(settled) &&
+                            std::any_of(opened_.begin(), opened_.end(),
+                                        [&f](const QString& file) { return IsSameFile(file, f.file.target); });
+            finished_ = false;
             break;
         }
-        // Its content written into the target, or the file put in place by its name.
-        const Finished done =
-            f.put == SetFile::Put::Content ? finishContent(f, found[k], &why) : placeByName(f, &foundEnds[f.target]);
-        if (done == Finished::NotNow) {
-            finished = false;
-            break;
-        }
-        (done == Finished::LeftAsFound ? leftFiles : newFiles) << f.target;
-        if (done != Finished::Written)
-            continue;
-        written.push_back(f.target);
-        NoteSaveStep(SaveStep::Replaced, f.target);
+        return true;
     }
-    if (finished)
-        RemoveSet(set, false, true);
-    for (const QString& target : written)
-        DataFileWritten(target);
-    // One account of every file, in the set's order.
-    QStringList all, notYet;
-    std::vector<SetFileEnd> ends;
-    for (const SetFile& f : set.files) {
-        const QString name = QDir::toNativeSeparators(f.target);
-        all << name;
-        if (!newFiles.contains(f.target) && !leftFiles.contains(f.target) && !toldFiles.contains(f.target))
-            notYet << name;
-        const auto aside = keptAs.find(f.target);
-        SetFileEnd end{name, newFiles.contains(f.target), aside != keptAs.end(),
-                       aside != keptAs.end() ? QDir::toNativeSeparators(aside->second) : QString()};
-        if (const auto kept = foundEnds.find(f.target);
-            kept != foundEnds.end() && kept->second.end == FoundFileEnd::End::Kept) {
-            end.foundKeptAs = QDir::toNativeSeparators(kept->second.keptAs);
-            end.foundChange = kept->second.change;
+
+    // 3. Each file still waiting put in place, in the set's order: its
+    // content written into its target, or the file put in place by its name.
+    void putInPlace()
+    {
+        for (FileToFinish& f : files_) {
+            if (!finished_)
+                return;
+            if (!f.waiting || f.end)
+                continue;
+            if (!SetFileMayBePlaced(f.file)) {
+                finished_ = false;
+                return;
+            }
+            const Finished done = f.file.put == SetFile::Put::Content ? finishContent(f.file, f.found, &why_)
+                                                                       : placeByName(f.file, &f.foundEnd);
+            if (done == Finished::NotNow) {
+                finished_ = false;
+                return;
+            }
+            f.end = done;
+            if (done == Finished::Written)
+                NoteSaveStep(SaveStep::Replaced, f.file.target);
         }
-        end.toldBySave = toldFiles.contains(f.target);
-        ends.push_back(end);
     }
-    if (!finished && !why.isEmpty())
-        ShowMessage(SetNotFinishedMessage(all, notYet, why), MsgButtons::OK, MsgIcon::Exclamation,
-                    SetNotFinishedTitle());
-    else if (const QString text = finished ? SetFinishedMessage(ends) : QString(); !text.isEmpty())
-        ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle());
-    return finished;
-}
+
+    // Of a set left for later, the files that hold the new content already
+    // (the save's commit went into them, into the file or its log, before
+    // the disk refused another) are told so, not as holding what they held.
+    void noteNewAlready()
+    {
+        for (FileToFinish& f : files_)
+            if (f.waiting && !f.end && holdsNewContent(f.file))
+                f.end = Finished::AlreadyNew;
+    }
+
+    // 4. One account of every file, in the set's order: a set left for
+    // later is told, unless every file holds the new content already or the
+    // caller tells the refusal that stops it.
+    void tell() const
+    {
+        QStringList all, notYet;
+        std::vector<SetFileEnd> ends;
+        for (const FileToFinish& f : files_) {
+            const QString name = QDir::toNativeSeparators(f.file.target);
+            all << name;
+            const bool holdsNew =
+                (!f.waiting && !f.toldBySave) || f.end == Finished::Written || f.end == Finished::AlreadyNew;
+            if (!holdsNew && f.end != Finished::LeftAsFound && !f.toldBySave)
+                notYet << name;
+            SetFileEnd end;
+            end.file = name;
+            end.holdsNew = holdsNew;
+            end.aside = f.found == Found::PutInPlace       ? SetFileEnd::Aside::PutInPlace
+                        : f.found == Found::WrittenInPlace ? SetFileEnd::Aside::WrittenInPlace
+                                                           : SetFileEnd::Aside::None;
+            end.keptAs = QDir::toNativeSeparators(f.keptAs);
+            if (f.foundEnd.end == FoundFileEnd::End::Kept) {
+                end.foundKeptAs = QDir::toNativeSeparators(f.foundEnd.keptAs);
+                end.foundChange = f.foundEnd.change;
+            }
+            end.toldBySave = f.toldBySave;
+            ends.push_back(end);
+        }
+        QStringList notRecords;
+        for (const QString& name : set_.notRecords)
+            notRecords << QDir::toNativeSeparators(name);
+        if (!finished_ && !why_.isEmpty()) {
+            if (!toldByCaller_ && !notYet.isEmpty())
+                ShowMessage(SetNotFinishedMessage(all, notYet, why_), MsgButtons::OK, MsgIcon::Exclamation,
+                            SetNotFinishedTitle());
+        } else if (const QString text = finished_ ? SetFinishedMessage(ends, notRecords) : QString(); !text.isEmpty())
+            ShowMessage(text, MsgButtons::OK, MsgIcon::Exclamation, SettledMessageTitle());
+    }
+
+    const OwnSet& set_;
+    const QStringList& opened_;
+    std::vector<FileToFinish> files_;
+    bool finished_ = true;
+    bool toldByCaller_ = false; // the refusal that stops the set is the caller's to tell
+    QString why_; // what the disk refused, that keeps a target from being written now
+};
 } // namespace
 
 void SettleLeftBeside(const QStringList& targets)
@@ -365,7 +493,7 @@ void SettleLeftBeside(const QStringList& targets)
         QStringList keep;
         for (const QString& record : SetRecordsBeside(target, names)) {
             const std::optional<OwnSet> set = ReadOwnSet(record);
-            if (set && !finishSet(*set))
+            if (set && !SetFinish(*set, targets).run())
                 for (const SetFile& f : set->files)
                     keep << f.building;
         }

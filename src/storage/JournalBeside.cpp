@@ -58,6 +58,17 @@ bool logHoldsACommit(const QString& log, const QByteArray& logHeader)
     return !last || last->frame >= 0;
 }
 
+// Whether the hot journal at journal is the one of this program's write into
+// the file at file while it was empty (the engine takes an empty file for a
+// database of no pages): an original size of no pages, this program's mark
+// naming that very file. Its undo empties the file again.
+bool ownWriteIntoEmptyFile(const QString& file, const QString& journal)
+{
+    const QByteArray header = FirstBytesOf(journal, kJournalHeaderBytes);
+    return IsHotJournal(header) && IsJournalHeader(header) && JournalOriginalPageCount(header) == 0 &&
+           JournalEvidence(file, journal).mark == JournalMark::ThisFile;
+}
+
 // Anything but a plain file under a journal's name (a folder, a link, a
 // FIFO): the engine would fail on it with a bare input and output error,
 // follow it, or wait on it for ever.
@@ -88,6 +99,28 @@ std::function<void(const QString&)>& idleLogObserver()
     return observer;
 }
 } // namespace
+
+ChangeEvidence JournalEvidence(const QString& file, const QString& journal)
+{
+    ChangeEvidence evidence;
+    const QByteArray first = FirstBytesOf(journal, kWriteMarkEnd);
+    evidence.hotJournal = IsHotJournal(first);
+    const DiskFileKey at = DiskKeyOf(file);
+    evidence.mark = HoldsWriteMark(first, at)                ? JournalMark::ThisFile
+                    : HoldsWriteMarkOfAnotherFile(first, at) ? JournalMark::AnotherFile
+                                                             : JournalMark::None;
+    return evidence;
+}
+
+void JournalBeside::judge(const ChangeEvidence& found)
+{
+    evidence = found;
+    const Whose whose = WhoseChange(found);
+    ownJournal = whose == Whose::OwnWrite;
+    ownByMark = ownJournal && !found.firstPageWritten && found.mark == JournalMark::ThisFile;
+    otherFilesJournal = whose == Whose::AnotherFilesJournal;
+    changedSinceOwnWrite = whose == Whose::OwnWriteOverAnother;
+}
 
 QString KeptCopyName(const QString& file, int n)
 {
@@ -163,8 +196,10 @@ JournalBeside InspectJournalBeside(const QString& path)
     // Beside a file that is there but is no database (a data file is never
     // empty, and every commit keeps the header's magic), no journal is its
     // own: the engine would make the file the journal's database, or delete
-    // the journal beside an empty file.
-    if (!fileIsDatabase && IdentityOf(file).plain)
+    // the journal beside an empty file. But the journal of this program's
+    // own write into that very file while it was empty, stopped before it
+    // wrote a page: its undo leaves the file empty, as the engine leaves it.
+    if (!fileIsDatabase && IdentityOf(file).plain && !ownWriteIntoEmptyFile(file, journal))
         return {JournalBeside::State::Foreign, journalHasContent ? journal : log};
     JournalBeside pending;
 
@@ -191,19 +226,15 @@ JournalBeside InspectJournalBeside(const QString& path)
         if (IsHotJournal(journalHeader)) {
             if (!IsJournalHeader(journalHeader))
                 return {JournalBeside::State::Foreign, journal};
+            ChangeEvidence evidence = JournalEvidence(file, journal);
             JournalFit fit = JournalFit::PageCounts;
-            if (fileIsDatabase && (JournalPageSize(journalHeader) != header.pageSize ||
-                                   (fit = journalFitsFile(journal, journalHeader, file, header)) == JournalFit::No))
+            if (fileIsDatabase && !ownWriteIntoEmptyFile(file, journal) &&
+                (JournalPageSize(journalHeader) != header.pageSize ||
+                 (fit = journalFitsFile(journal, journalHeader, file, header)) == JournalFit::No))
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
-            const FileIdentity at = IdentityOf(file, Links::Followed);
-            const QByteArray first = FirstBytesOf(journal, kWriteMarkEnd);
-            const bool marked = HoldsWriteMark(first, at.device, at.inode);
-            // This program's journal of a write into another file: whatever
-            // the file's first page, the file as found is not that write's.
-            pending.otherFilesJournal = HoldsWriteMarkOfAnotherFile(first, at.device, at.inode);
-            pending.ownJournal = !pending.otherFilesJournal && (fit == JournalFit::FirstPageWritten || marked);
-            pending.ownByMark = fit != JournalFit::FirstPageWritten && marked;
+            evidence.firstPageWritten = fit == JournalFit::FirstPageWritten;
+            pending.judge(evidence);
         }
     }
     return pending;

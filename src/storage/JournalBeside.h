@@ -12,6 +12,8 @@
 // cannot be taken back. So the program decides first, and whatever it
 // applies, it applies to a copy, keeps the file and the journal as they were
 // found under names of their own, and says so.
+#include "storage/OwnChange.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -60,16 +62,26 @@ struct JournalBeside {
     QString blocker; // State::Protected, ReadOnlyLog: what is write-protected; Unsettled by EEXIST: the first
                      // name taken
     int error = 0;   // State::Unsettled: the system's error number that stopped it
-    // State::Pending: the journal is judged the file's own: the file's first
+    // State::Pending, a hot journal: what the files show of whose it is
+    // (OwnChange.h), and the judgement on it (judge). ownJournal: the
+    // journal is judged the file's own (Whose::OwnWrite): the file's first
     // page is the one the interrupted write made from the journal's copy of
     // it (JournalFit::FirstPageWritten: the write reached this very file), or
     // the journal carries the mark of this program's write into this very
-    // file (WriteMark.h). Without either (another program's
-    // journal whose write had not reached the first page, or a log) nothing
-    // in the files tells whose the journal is: only that nothing in it
-    // contradicts the file. Neither proves that nothing else wrote the file
-    // since the write was stopped (a copy put over it in place).
+    // file (WriteMark.h), or, where a record of a save keeps the file's
+    // content before it, the journal undone on a copy gives that content
+    // back. Without any (another program's journal whose write had not
+    // reached the first page, or a log) nothing in the files tells whose the
+    // journal is: only that nothing in it contradicts the file. Neither the
+    // mark nor the first page proves that nothing else wrote the file since
+    // the write was stopped (a copy put over it in place): only the content.
+    ChangeEvidence evidence;
+    void judge(const ChangeEvidence& found);
     bool ownJournal = false;
+    // The program's own journal, the file as it lies shown not to be its
+    // write half done (Whose::OwnWriteOverAnother): another program wrote it
+    // in place since; kept as found before the journal is undone.
+    bool changedSinceOwnWrite = false;
     // ownJournal proven by the mark alone: the file's first page is not the
     // one the write made.
     bool ownByMark = false;
@@ -84,6 +96,12 @@ struct JournalBeside {
     // into the file, changing it: the file as found was kept under this name
     // (empty: it was not, the engine finding it damaged).
     bool undidOtherFilesJournal = false;
+    // The same of a settle that undid the program's own journal into a file
+    // that another program wrote in place since (changedSinceOwnWrite).
+    bool undidOverAnother = false;
+    // Of the outcome of a settle that undid a journal judged the file's own
+    // (ownJournal): the file is back to what it held before that write.
+    bool undidOwnWrite = false;
     QString keptAs;
     // State::Busy: the connections of other programs that hold the file only
     // read it (a file in write-ahead-log mode that they have open).
@@ -96,10 +114,13 @@ struct JournalBeside {
     // State::ReadOnlyLog: the log puts nothing into the file (no commit that
     // the engine's recovery finds, or only commits the file holds already).
     bool changesNothing = false;
-    // State::Unsettled: a log alone (no hot journal) whose result on a copy
-    // is a sound file of its type, which the disk would not let the engine
-    // write into the file: the engine reads the file through it as it lies,
-    // with its commits; nothing writes the file until it is written in.
+    // State::Unsettled: a log alone (no hot journal) whose result is a sound
+    // file of its type (on a copy; where the disk would not take the copy,
+    // the file read through the log as it lies), which the disk would not
+    // let the engine write into the file: the engine reads the file through
+    // it as it lies, with its commits, writing nothing beside it either
+    // (EngineConnection::openReadingAsItLies); nothing writes the file until
+    // it is written in.
     bool readThroughLog = false;
     // State::Foreign: a hot journal whose header fits the file but whose
     // result is no sound file of its type: whose it is cannot be told. Were
@@ -107,6 +128,10 @@ struct JournalBeside {
     bool mayBeOwn = false;
 };
 JournalBeside InspectJournalBeside(const QString& path);
+
+// What a hot rollback journal at journal shows of whose it is, beside the
+// database file at file (a path EngineFileOf gives): its mark (OwnChange.h).
+ChangeEvidence JournalEvidence(const QString& file, const QString& journal);
 
 // Whether the file may be read as it lies with what beside was found beside
 // it: nothing to apply, a live writer's journal or log that the engine

@@ -2,11 +2,13 @@
 
 #include "core/MessageService.h"
 #include "core/WindowThread.h"
+#include "storage/ContentState.h"
 #include "storage/EngineConnections.h"
 #include "storage/FileIdentity.h"
 #include "storage/FileLocks.h"
 #include "storage/HiddenFiles.h"
 #include "storage/LockWait.h"
+#include "storage/SaveEvidence.h"
 #include "storage/SettleMark.h"
 #include "storage/SettledDatabase.h"
 #include "storage/StorageMessages.h"
@@ -86,22 +88,69 @@ StructureCheck& structureCheck()
     return check;
 }
 
-// True when the copy is a sound file of its type: the engine finds it whole,
-// and it holds the tables and fields that the readers of the type of
-// dataFile read (the check the formats installed).
+// True when the database open on db is a sound file of its type: the
+// engine finds it whole, and it holds the tables and fields that the
+// readers of the type of dataFile read (the check the formats installed).
+// Throws DatabaseError where the engine could not read it.
+bool soundAsOpen(SettledDatabase& db, const QString& dataFile)
+{
+    for (const QVariantList& row : db.rows(QStringLiteral("PRAGMA integrity_check")))
+        if (row.value(0).toString() != QLatin1String("ok"))
+            return false;
+    const StructureCheck& check = structureCheck();
+    return !check || check(db, dataFile).isEmpty();
+}
+
+// Whether the copy is a sound file of its type (soundAsOpen): one the
+// engine cannot read is none.
 bool soundFileOfType(const QString& copy, const QString& dataFile)
 {
     try {
         SettledDatabase db;
         db.open(copy);
-        for (const QVariantList& row : db.rows(QStringLiteral("PRAGMA integrity_check")))
-            if (row.value(0).toString() != QLatin1String("ok"))
-                return false;
-        const StructureCheck& check = structureCheck();
-        return !check || check(db, dataFile).isEmpty();
+        return soundAsOpen(db, dataFile);
     } catch (const DatabaseError&) {
         return false;
     }
+}
+
+// A connection that reads the file at file through the log beside it as
+// the log lies, with its commits, and writes nothing: the file's
+// descriptor is opened for reading only, so that the engine neither checks
+// the log in nor takes the lock that would let it.
+class ReadThroughLogAsItLies : public SettledDatabase {
+public:
+    ReadThroughLogAsItLies(const QString& file, const QString& log)
+    {
+        JournalBeside through(JournalBeside::State::Unsettled, log);
+        through.readThroughLog = true;
+        connect(file, Mode::ReadOnly, through, QStringLiteral("read"));
+        refuseForeignSchema();
+    }
+};
+
+// What the file read through its log as it lies makes (the copy's check,
+// where the disk would not take the copy).
+enum class AsItLies { Sound, NotSound, NotRead };
+AsItLies soundThroughLog(const QString& file, const QString& log, const QString& dataFile)
+{
+    try {
+        ReadThroughLogAsItLies db(file, log);
+        return soundAsOpen(db, dataFile) ? AsItLies::Sound : AsItLies::NotSound;
+    } catch (const DatabaseError& e) {
+        // The file's content at fault, or what keeps the engine from reading
+        // it now (the disk, a lock), which says nothing of the log.
+        using Kind = DatabaseError::Kind;
+        const bool content = e.kind() == Kind::NotADatabase || e.kind() == Kind::Damaged || e.kind() == Kind::Refused;
+        return content ? AsItLies::NotSound : AsItLies::NotRead;
+    }
+}
+
+// Whether a copy refused with the system's error number err was refused by
+// the disk (full, failing), not for the rights of the folder or the file.
+bool copyRefusedByDisk(int err)
+{
+    return err > 0 && err != EACCES && err != EPERM && err != EROFS && err != EBUSY;
 }
 
 // Whether the engine's integrity check passes on the file at path as it
@@ -339,7 +388,7 @@ thread_local bool ownSettlesUntold = false;
 // became of the file found.
 bool toBeTold(const SettleReport& settled)
 {
-    if (ownSettlesUntold && settled.otherFilesJournal)
+    if (ownSettlesUntold && (settled.otherFilesJournal || settled.changedSinceOwnWrite))
         return false;
     return !ownSettlesUntold || !settled.keptFile.isEmpty() || settled.committed || settled.logChanged ||
            (settled.journalChanged && !settled.ownJournal);
@@ -399,12 +448,13 @@ struct StepEnd {
 
 // One attempt of the settle of what lies beside file (resolved; path as the
 // caller named it), in its steps. The copy on which the journal is applied
-// lives as long as the attempt: a building file of the file (HiddenFiles.h),
-// locked, so that no other process takes it for a killed save's.
+// lives as long as the attempt (unless the disk would not take it whole):
+// a building file of the file (HiddenFiles.h), locked, so that no other
+// process takes it for a killed save's.
 class SettleAttempt {
 public:
-    SettleAttempt(const QString& file, const QString& path)
-        : file_(file), path_(path), journal_(JournalOf(file)), log_(LogOf(file))
+    SettleAttempt(const QString& file, const QString& path, const RecordedContent* recorded)
+        : file_(file), path_(path), journal_(JournalOf(file)), log_(LogOf(file)), recorded_(recorded)
     {
     }
 
@@ -488,27 +538,47 @@ private:
         // the settle that judged the journal before it wrote anything.
         if (journalApplied_) {
             resumed_ = ReadSettleMark(journal_);
-            if (resumed_ && (resumed_->device != found_.file.device || resumed_->inode != found_.file.inode))
+            if (resumed_ && !SameDiskFile(resumed_->file, DiskKeyOf(found_.file, file_)))
                 resumed_.reset();
         }
         int err = 0;
-        if (!copy_.create(file_, &err))
-            return StepEnd::end(cannotSettle(beside_, err, file_));
-        err = copy_.copyFrom(file_);
-        if (err == 0 && journalApplied_)
-            err = copy_.copyBeside(journal_, QStringLiteral("-journal"));
+        if (copy_.emplace().create(file_, &err)) {
+            err = copy_->copyFrom(file_);
+            if (err == 0 && journalApplied_)
+                err = copy_->copyBeside(journal_, QStringLiteral("-journal"));
+        }
         report_.journal = journalApplied_ ? journal_ : QString();
         report_.log = logApplied_ ? log_ : QString();
+        report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
+        int applied = err != 0 ? err : applyToCopy(*copy_, file_, journalApplied_, logApplied_, &report_);
+        if (foundNow(file_) != found_)
+            return StepEnd::again(); // written while it was copied
+        if (copyRefusedByDisk(applied) && logApplied_ && !journalApplied_)
+            applied = judgeLogAsItLies(applied);
+        if (applied > 0)
+            return StepEnd::end(cannotSettle(beside_, applied, file_));
+        // Where a save's record keeps what the file held before that save,
+        // the journal undone on the copy tells whose the file as it lies is.
+        if (applied == 0 && journalApplied_ && recorded_ && beside_.evidence.hotJournal) {
+            ChangeEvidence evidence = beside_.evidence;
+            evidence.stateRecorded = !recorded_->state.isEmpty();
+            evidence.stateHolds = evidence.stateRecorded && RecordedStateHolds(file_, *recorded_);
+            evidence.contentRecorded = recorded_->contentKept();
+            if (evidence.contentRecorded)
+                evidence.content = MeasureHeld(copy_->path(), *recorded_);
+            if (!evidence.stateHolds && evidence.content != HeldContent::Other) {
+                const HalfDone halfDone = FileIsWriteHalfDone(file_, journal_, recorded_->newFile);
+                evidence.writeExplains =
+                    halfDone.explained && (halfDone.complete || evidence.content == HeldContent::AsBefore);
+            }
+            beside_.judge(evidence);
+        }
         report_.ownJournal = beside_.ownJournal;
         report_.ownByMark = beside_.ownByMark;
         report_.otherFilesJournal = beside_.otherFilesJournal;
-        report_.committed = journalApplied_ && namesAGoneSuperJournal(journal_);
-        const int applied = err != 0 ? err : applyToCopy(copy_, file_, journalApplied_, logApplied_, &report_);
-        if (foundNow(file_) != found_)
-            return StepEnd::again(); // written while it was copied
-        if (applied > 0)
-            return StepEnd::end(cannotSettle(beside_, applied, file_));
-        if (applied < 0 || (!settledWhateverItLeaves() && !soundFileOfType(copy_.path(), path_))) {
+        report_.changedSinceOwnWrite = beside_.changedSinceOwnWrite;
+        if (applied < 0 ||
+            (!settledWhateverItLeaves() && !judgedAsItLies_ && !soundFileOfType(copy_->path(), path_))) {
             // A hot journal that fits the file's header, not proven the
             // file's own, whose result is no sound file: it may yet be the
             // file's own (a file system that lies, a check that is wrong), so
@@ -531,6 +601,38 @@ private:
             reportAsMarked(*resumed_);
         observe(SettleStep::CopyReady, file_);
         return StepEnd::next();
+    }
+
+    // A log alone whose copy the disk would not take (full, failing): the
+    // file read through it as it lies, by a connection that writes nothing,
+    // is what the copy would have been. The copy's room is given back for
+    // the engine's check-in that follows (applyInPlace), which the disk may
+    // take or refuse in its turn; a log the disk keeps from the file is
+    // then read through as it lies. 0 where the check-in is to be tried
+    // (the result sound, or a log without a commit, which changes nothing);
+    // kNotItsJournal where the result is no sound file; the copy's refusal
+    // err where the file could not be read either.
+    int judgeLogAsItLies(int err)
+    {
+        copy_.reset();
+        judgedAsItLies_ = true;
+        report_.logChanged = LogHoldsACommit(log_);
+        if (!report_.logChanged)
+            return 0;
+        const AsItLies read = soundThroughLog(file_, log_, path_);
+        // Run by the superuser, the engine hands the log it opens to the
+        // file's owner, which moves the log's status time alone: the files
+        // are still those found.
+        Found now = foundNow(file_);
+        now.log.statusChangedNs = found_.log.statusChangedNs;
+        if (now == found_)
+            found_ = foundNow(file_);
+        switch (read) {
+        case AsItLies::Sound: return 0;
+        case AsItLies::NotSound: return kNotItsJournal;
+        case AsItLies::NotRead: break;
+        }
+        return err;
     }
 
     // Whether the journal or log is settled as the engine settles it
@@ -588,9 +690,17 @@ private:
     // found is kept only when it is a sound database (keepAsFound).
     StepEnd keep()
     {
-        if (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.ownJournal)
+        // A log of a save's own write into the file that was under the name
+        // before another program put this one there (OwnChange.h): the file
+        // as found is kept, not the log, which is the save's.
+        const bool ownLogOfAnotherFile = logOfAnotherFile() && report_.logChanged;
+        if (!ownLogOfAnotherFile &&
+            (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.ownJournal))
             return StepEnd::next();
-        const int err = keepAsFound(file_, logApplied_, found_, &kept_, &keptNumber_, &report_.foundSound);
+        if (ownLogOfAnotherFile)
+            report_.otherFilesJournal = true;
+        const int err = keepAsFound(file_, logApplied_ && !ownLogOfAnotherFile, found_, &kept_, &keptNumber_,
+                                    &report_.foundSound);
         if (err < 0)
             return StepEnd::again();
         if (err > 0)
@@ -624,8 +734,7 @@ private:
         if (!journalApplied_ || resumed_)
             return StepEnd::next();
         SettleMark mark;
-        mark.device = found_.file.device;
-        mark.inode = found_.file.inode;
+        mark.file = DiskKeyOf(found_.file, file_);
         mark.journalChanged = report_.journalChanged;
         mark.ownJournal = report_.ownJournal;
         mark.ownByMark = report_.ownByMark;
@@ -703,9 +812,12 @@ private:
         if (!super.isEmpty())
             RemoveColdSuperJournals(QFileInfo(super).absolutePath(), {QFileInfo(super).fileName()});
         JournalBeside after = InspectJournalBeside(file_);
-        if (journalApplied_ && report_.otherFilesJournal && report_.journalChanged) {
-            after.undidOtherFilesJournal = true;
-            after.keptAs = report_.keptFile;
+        after.undidOwnWrite = journalApplied_ && report_.ownJournal;
+        if ((journalApplied_ && report_.journalChanged) || (logOfAnotherFile() && report_.logChanged)) {
+            after.undidOtherFilesJournal = report_.otherFilesJournal;
+            after.undidOverAnother = report_.changedSinceOwnWrite;
+            if (after.undidOtherFilesJournal || after.undidOverAnother)
+                after.keptAs = report_.keptFile;
         }
         return StepEnd::end(after);
     }
@@ -719,12 +831,21 @@ private:
     bool journalApplied_ = false;
     bool logApplied_ = false;
     QString readOnlyLog_; // a log alone this user may not check in: what may not be written (LogCheckInBlockers)
-    BuildingFile copy_;
+    std::optional<BuildingFile> copy_; // made by copyAndCheck
+    bool judgedAsItLies_ = false;      // the log judged on the file itself (judgeLogAsItLies), not on copy_
     Kept kept_;
     int keptNumber_ = 0; // the number of the names kept_ took (KeptCopyName)
     SettleReport report_;
     std::optional<SettleMark> resumed_; // the mark of a settle of this journal stopped half-way
     bool marked_ = false;               // this settle's mark is in the journal
+    const RecordedContent* recorded_;   // what a save's record keeps of the file's content (null: none)
+
+    // Whether the log applied alone is the save's own write into another
+    // file than the one at the name (recorded_->logOfAnotherFile).
+    bool logOfAnotherFile() const
+    {
+        return logApplied_ && !journalApplied_ && recorded_ && recorded_->logOfAnotherFile;
+    }
 };
 } // namespace
 
@@ -753,12 +874,12 @@ private:
 // those the copy was made from, and nobody holds the file: another process
 // may have settled the file meanwhile, or put a new file in its place. Then
 // the copies kept go and all starts again.
-JournalBeside SettleJournal(const QString& path)
+JournalBeside SettleJournal(const QString& path, const RecordedContent* recorded)
 {
     const QString file = EngineFileOf(path);
     JournalBeside beside;
     for (int attempt = 0; attempt < kSettleAttempts; ++attempt) {
-        SettleAttempt settle(file, path);
+        SettleAttempt settle(file, path, recorded);
         const StepEnd end = settle.run();
         if (end.then == StepEnd::Then::End)
             return end.outcome;
@@ -768,11 +889,11 @@ JournalBeside SettleJournal(const QString& path)
     return {JournalBeside::State::Busy, beside.journal};
 }
 
-JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork)
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork, const RecordedContent* recorded)
 {
     std::optional<LockWait> wait;
     for (;;) {
-        JournalBeside beside = SettleJournal(path);
+        JournalBeside beside = SettleJournal(path, recorded);
         const bool heldBack = beside.state == JournalBeside::State::Reading ||
                               (beside.state == JournalBeside::State::Busy && (!writerAtWork || beside.ours));
         if (!heldBack)
@@ -796,3 +917,4 @@ void InstallStructureCheck(StructureCheck check) { structureCheck() = std::move(
 OwnSettlesUntold::OwnSettlesUntold() : was_(std::exchange(ownSettlesUntold, true)) {}
 
 OwnSettlesUntold::~OwnSettlesUntold() { ownSettlesUntold = was_; }
+

@@ -9,6 +9,7 @@
 #include <functional>
 
 class SettledDatabase;
+struct RecordedContent;
 
 // Puts a pending journal or log back into the file it belongs to, and
 // removes it; then removes an empty log and its index that no connection
@@ -41,7 +42,12 @@ class SettledDatabase;
 // is back in the file already. A log alone, without a hot journal, whose
 // result passes the same checks is the file's ordinary state in
 // write-ahead-log mode: nothing is kept and nothing said of it, as no
-// program of the engine would. The engine itself then applies the journal to
+// program of the engine would. Where the disk will not take the copy of a
+// log alone (full, failing), the file read through the log as it lies, by
+// a connection that writes nothing, is what is checked; where the disk then
+// refuses the engine the log's check-in too, the file is read through it as
+// it lies (Unsettled, readThroughLog), and nothing writes it, until the disk
+// takes it. The engine itself then applies the journal to
 // the file in place, under its own locks, as any program of the engine
 // would on its next read, so that every name of the file holds the same and
 // no write of another program comes between. Else nothing changes, and what
@@ -51,7 +57,10 @@ class SettledDatabase;
 // Protected when no copy could be made or kept); State::None once nothing
 // is left to apply, also when another program settled or replaced the file
 // meanwhile.
-JournalBeside SettleJournal(const QString& path);
+// With recorded, what a save's record keeps of the file's content before
+// that save (OwnChange.h): the journal undone on the copy decides whose the
+// file as it lies is, whatever the journal's mark says.
+JournalBeside SettleJournal(const QString& path, const RecordedContent* recorded = nullptr);
 // SettleJournal, waiting while a connection holds the journal back (Busy:
 // a writer at work, whose journal it is; Reading: a reader that keeps the
 // engine from undoing it), as the engine waits for a lock (LockWait.h: the
@@ -60,7 +69,8 @@ JournalBeside SettleJournal(const QString& path);
 // reason to wait: the caller's connection waits for the writer's lock
 // itself, and the engine then finds no journal or one it may undo.
 // cancelled says that the user cancelled the wait.
-JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false);
+JournalBeside SettleJournalWaiting(const QString& path, bool writerAtWork = false,
+                                   const RecordedContent* recorded = nullptr);
 
 // Tells the user once what a settle of what lay beside a file did, under
 // SettledMessageTitle(): on the window thread at once, from another thread

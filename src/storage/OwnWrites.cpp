@@ -2,11 +2,14 @@
 
 #include "storage/EngineHeaders.h"
 #include "storage/EngineMemory.h"
+#include "storage/FileIdentity.h"
 #include "storage/FolderSync.h"
 #include "storage/GatheredWrites.h"
 #include "storage/WriteMark.h"
 
 #include <sqlite3.h>
+
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -19,8 +22,6 @@
 #include <new>
 #include <string_view>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace {
 // A log's header, and a frame's header before its page.
@@ -106,11 +107,11 @@ struct Noted {
     // A journal the engine does not sync (its first header counts its
     // records as -1): its writes go through as they come.
     bool unsynced = false;
-    // The file's device and inode as the connection opened it (MainFile),
-    // for the mark of its journals (WriteMark.h); identified is false when the
-    // system could not tell them.
+    // The file's key as the connection opened it (MainFile), for the mark of
+    // its journals (WriteMark.h); identified is false when the system could
+    // not tell it.
     bool identified = false;
-    std::uint64_t device = 0, inode = 0;
+    DiskFileKey key;
     ReadAhead ahead; // MainFile
 
     void clear()
@@ -236,7 +237,7 @@ int ownWrite(sqlite3_file* file, const void* data, int amount, sqlite3_int64 off
     if (noted.kind == Kind::Journal && offset == 0 && noted.database && noted.database->identified &&
         amount >= kWriteMarkEnd) {
         marked.assign(static_cast<const char*>(data), static_cast<const char*>(data) + amount);
-        if (PutWriteMark(marked.data(), amount, noted.database->device, noted.database->inode))
+        if (PutWriteMark(marked.data(), amount, noted.database->key))
             data = marked.data();
     }
     // The engine writes a page of a database only once the journal holds the
@@ -467,11 +468,9 @@ int ownOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, 
         // The file just opened is the one at its name, but where another was
         // put there in between (EngineConnection checks the name before and
         // after its open, and opens again).
-        struct stat st {};
-        if (own->noted->kind == Kind::MainFile && name && ::stat(name, &st) == 0) {
-            own->noted->identified = true;
-            own->noted->device = std::uint64_t(st.st_dev);
-            own->noted->inode = std::uint64_t(st.st_ino);
+        if (own->noted->kind == Kind::MainFile && name) {
+            own->noted->key = DiskKeyOf(QFile::decodeName(name));
+            own->noted->identified = own->noted->key.inode != 0;
         }
     } else {
         delete own->noted;

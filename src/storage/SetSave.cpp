@@ -9,12 +9,15 @@
 #include "storage/Database.h"
 #include "storage/EngineConnections.h"
 #include "storage/EngineHeaders.h"
+#include "storage/FilePages.h"
 #include "storage/FileStamp.h"
 #include "storage/HiddenFiles.h"
 #include "storage/InPlaceWrite.h"
 #include "storage/JournalBeside.h"
+#include "storage/OwnChange.h"
 #include "storage/ReadBasis.h"
 #include "storage/ReplaceUnderLocks.h"
+#include "storage/SaveEvidence.h"
 #include "storage/SaveSteps.h"
 #include "storage/StorageMessages.h"
 
@@ -49,7 +52,7 @@ struct Placement {
     QByteArray before;
     QByteArray after;
     bool beforeIsState = false;
-    bool writeBegan = false; // its record notes that its write began (NoteSetWriteBegins)
+    QByteArray pagesBefore; // of a state of a small file: the digest of its pages (FilePages.h)
     // Put by its name: another program's file stands at the name (made
     // there, or the file found changed as it was being replaced), which is
     // left as that program left it; its new file goes with the save, told.
@@ -107,23 +110,39 @@ bool classify(Placement& p, QString* error)
 // Whether a target whose write failed still holds, provably, what it held
 // before the save: a commit may be on the disk before its failure is told
 // (a sync refused after the log's commit frame, or after the journal went),
-// so only a database whose recorded state still holds (ContentState.h; of a
-// record by content, the digest of its content) is taken as not written,
-// and a file put in place by its name while its new file still has its own.
-// The engine undoes a write the disk refused in the rollback mode, which
-// writes the file again: once that undo is done (no journal left beside
-// it), its time alone may differ, as the next read takes it too (its
-// record notes that its write began). A journal left there (the undo
-// refused too) is undone by the next read.
-bool stillAsRecorded(const Placement& p)
+// so only a database that holds what the record keeps of it (OwnChange.h:
+// its state, or where that moved its content, as the next read measures it)
+// is taken as not written, and a file put in place by its name while its
+// new file still has its own. The engine undoes a write the disk refused in
+// the rollback mode, which writes the file again: once that undo is done (no
+// hot journal left beside it) its content is measured; a journal left there
+// (the undo refused too) is undone by the next read.
+bool stillAsRecorded(Placement& p, const QStringList& records)
 {
     if (p.put != SetFile::Put::Content)
         return IdentityOf(p.part->built->path()).exists;
+    RecordedContent recorded;
+    recorded.newFile = p.part->built->path();
+    recorded.pagesBefore = p.pagesBefore;
+    if (p.beforeIsState)
+        recorded.state = p.before;
+    else
+        recorded.rowsBefore = p.before;
+    if (WhoseTargetNow(p.part->target, recorded) == Whose::Untouched)
+        return true;
+    // The engine's own undo of the write the disk refused, in the rollback
+    // mode, which writes the file again: the very file, its header and size
+    // those of its state, no hot journal left beside it. The state it left
+    // is noted in the target's record, so that the next read knows the file
+    // as holding what the save found.
     if (!p.beforeIsState)
-        return ContentDigestOf(p.part->target) == p.before;
-    if (p.writeBegan && IdentityOf(JournalOf(p.part->target)).size > 0)
         return false;
-    return ContentStateHolds(p.part->target, p.before, p.writeBegan ? StateTime::OwnWriteUndone : StateTime::Same);
+    const QString& target = p.part->target;
+    const QByteArray now = ContentStateOf(target);
+    if (now.isEmpty() || IsHotJournal(FirstBytesOf(JournalOf(EngineFileOf(target)), 1)) ||
+        !SameFileAndHeader(p.before, now))
+        return false;
+    return NoteOwnUndo(records, target, now) == 0;
 }
 
 // What another program did to a target put by its name that is left as it
@@ -145,8 +164,9 @@ QString leftToAnotherProgram(const QString& target, SetFile::Put put)
 // What the user is told of a set put in place in part: why, which files
 // were saved, and that the others (every one but those left as another
 // program left them, which the reason names) are put in place the next time
-// any of them is read.
-QString inPartMessage(const std::vector<Placement>& places, const QString& reason)
+// any of them is read. uncommitted: none was saved, and the one that failed
+// provably holds no commit of the save.
+QString inPartMessage(const std::vector<Placement>& places, const QString& reason, bool uncommitted = false)
 {
     QStringList saved, rest;
     for (const Placement& p : places)
@@ -156,6 +176,8 @@ QString inPartMessage(const std::vector<Placement>& places, const QString& reaso
             rest << native(p.part->target);
     const QString restPut = QStringLiteral("%1 %2 put in place the next time any of the files is read")
                                 .arg(ListedNames(rest), rest.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    if (saved.isEmpty() && uncommitted)
+        return WithFinalPeriod(reason) + QStringLiteral(" None of the files was saved: ") + restPut + QLatin1Char('.');
     // None saved for certain: the one that failed may hold its commit.
     if (saved.isEmpty())
         return WithFinalPeriod(reason) + QStringLiteral(" The files may not all have been saved: ") + restPut +
@@ -380,6 +402,10 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         // connection of its own reads beside the write lock.
         p.before = ContentStateOf(p.part->target);
         p.beforeIsState = !p.before.isEmpty();
+        // And its pages, which its content is measured against should a
+        // kill or the disk stop the set after its write into it began.
+        if (p.beforeIsState && IdentityOf(p.part->target, Links::Followed).size <= kContentKeptUpTo)
+            p.pagesBefore = FilePages::Read(p.part->target).digest();
         if (!p.beforeIsState) {
             p.before = ContentDigestOf(p.part->target);
             p.after = ContentDigestOf(p.part->built->path());
@@ -390,8 +416,14 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
     }
     OwnSet set;
     for (const Placement& p : places) {
-        SetFile f{p.part->built->path(), p.part->target, p.put, p.before, p.after};
+        SetFile f;
+        f.building = p.part->built->path();
+        f.target = p.part->target;
+        f.put = p.put;
+        f.before = p.before;
+        f.after = p.after;
         f.beforeIsState = p.beforeIsState;
+        f.pagesBefore = p.pagesBefore;
         // A file put by its name: the new file, and the file found, as they are.
         if (p.put != SetFile::Put::Content) {
             f.identitiesKept = true;
@@ -424,7 +456,7 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         letGo(places);
         const QString reason =
             leftWords.isEmpty() ? failure : leftWords.join(QLatin1Char(' ')) + QLatin1Char(' ') + failure;
-        const bool mayBeWritten = !stillAsRecorded(failed);
+        const bool mayBeWritten = !stillAsRecorded(failed, set.records);
         // A new file renamed into place is there, whatever failed after.
         failed.part->written = mayBeWritten && failed.put != SetFile::Put::Content;
         if (!mayBeWritten &&
@@ -439,17 +471,28 @@ Turn putWithRecord(std::vector<Placement>& places, QString* error)
         for (Placement& p : places)
             if (!p.left)
                 p.part->built->keep();
-        refuse(failed, inPartMessage(places, reason), error);
+        // Its write's own journal still beside it (the engine's undo refused
+        // too): that write was never committed, and the next read undoes it.
+        const bool uncommitted = failed.put == SetFile::Put::Content &&
+                                 IdentityOf(JournalOf(failed.part->target)).size > 0;
+        refuse(failed, inPartMessage(places, reason, uncommitted), error);
         return Turn::Refused;
     };
+    // Every record notes that the set begins to write its targets: should
+    // one of them go (or something else come to its name), any other says
+    // that the set is to be finished, never undone. Nothing is written yet
+    // where this fails.
+    if (const int err = NoteSetWriteBegins(set.records); err != 0) {
+        letGo(places);
+        RemoveSet(set, false);
+        return refused(places.front(),
+                       RefusalWithWhatWasLeft(places.front().part->target, {},
+                                              WriteFailureReason(err, places.front().part->target, kReplaced),
+                                              QStringLiteral("nothing was saved, and every file was left as it was")));
+    }
     for (Placement& p : places) {
         if (p.put != SetFile::Put::Content)
             continue;
-        if (p.beforeIsState) {
-            if (const int err = NoteSetWriteBegins(set.records, p.part->target); err != 0)
-                return inPart(p, WriteFailureReason(err, p.part->target, kReplaced));
-            p.writeBegan = true;
-        }
         QString reason;
         if (!writeContent(p, &reason))
             return inPart(p, reason);

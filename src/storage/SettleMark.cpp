@@ -14,15 +14,18 @@
 #include <unistd.h>
 
 namespace {
-// The mark: its magic (16 bytes), the file's device and inode (8 each), the
-// flags and the number of the names kept under (4 each), and 8 bytes of the
-// SHA-1 of the journal's header (its first 28 bytes) and of the mark before
-// them; big-endian, right after the header the engine reads.
+// The mark: its magic (16 bytes), the file's device, file system number and
+// inode (8 each), the flags and the number of the names kept under (4 each),
+// and 8 bytes of the SHA-1 of the journal's header (its first 28 bytes) and
+// of the mark before them; big-endian, right after the header the engine
+// reads. The earlier version's (its own magic) has no file system number.
 constexpr int kMarkAt = kJournalHeaderBytes;
 constexpr int kMagicBytes = 16;
 constexpr int kDigestBytes = 8;
-constexpr int kMarkBytes = kMagicBytes + 8 + 8 + 4 + 4 + kDigestBytes;
-const QByteArray kMagic("Tanvo II settle\1", kMagicBytes);
+constexpr int kMarkBytes = kMagicBytes + 8 + 8 + 8 + 4 + 4 + kDigestBytes;
+constexpr int kEarlierMarkBytes = kMarkBytes - 8;
+const QByteArray kMagic("Tanvo II settle\2", kMagicBytes);
+const QByteArray kEarlierMagic("Tanvo II settle\1", kMagicBytes);
 
 // The mark must lie in what the engine rewrites of every header.
 static_assert(kMarkAt + kMarkBytes <= kWriteMarkAt && kWriteMarkEnd <= kSmallestJournalHeader,
@@ -53,11 +56,11 @@ std::uint64_t bigEndian(const QByteArray& bytes, int offset, int count)
     return value;
 }
 
-QByteArray digest(const QByteArray& header, const QByteArray& mark)
+QByteArray digest(const QByteArray& header, const QByteArray& mark, int markBytes = kMarkBytes)
 {
     QCryptographicHash hash(QCryptographicHash::Sha1);
     hash.addData(header.left(kJournalHeaderBytes));
-    hash.addData(mark.left(kMarkBytes - kDigestBytes));
+    hash.addData(mark.left(markBytes - kDigestBytes));
     return hash.result().left(kDigestBytes);
 }
 
@@ -94,7 +97,7 @@ int WriteSettleMark(const QString& journal, const SettleMark& mark)
     if (found.isEmpty())
         return EINVAL;
     const QByteArray place = found.mid(kMarkAt, kMarkBytes);
-    if (place != QByteArray(kMarkBytes, '\0') && !place.startsWith(kMagic))
+    if (place != QByteArray(kMarkBytes, '\0') && !place.startsWith(kMagic) && !place.startsWith(kEarlierMagic))
         return EINVAL; // not the engine's padding
     std::uint32_t flags = 0;
     for (const auto& [set, flag] :
@@ -104,8 +107,9 @@ int WriteSettleMark(const QString& journal, const SettleMark& mark)
         if (set)
             flags |= flag;
     QByteArray bytes = kMagic;
-    putBigEndian(bytes, mark.device, 8);
-    putBigEndian(bytes, mark.inode, 8);
+    putBigEndian(bytes, mark.file.device, 8);
+    putBigEndian(bytes, mark.file.volume, 8);
+    putBigEndian(bytes, mark.file.inode, 8);
     putBigEndian(bytes, flags, 4);
     putBigEndian(bytes, std::uint32_t(mark.kept), 4);
     bytes += digest(found, bytes);
@@ -115,19 +119,29 @@ int WriteSettleMark(const QString& journal, const SettleMark& mark)
 std::optional<SettleMark> ReadSettleMark(const QString& journal)
 {
     const QByteArray found = headerWithRoom(journal);
-    const QByteArray bytes = found.mid(kMarkAt, kMarkBytes);
-    if (found.isEmpty() || !bytes.startsWith(kMagic) || bytes.right(kDigestBytes) != digest(found, bytes))
+    const bool earlier = found.mid(kMarkAt).startsWith(kEarlierMagic);
+    const int markBytes = earlier ? kEarlierMarkBytes : kMarkBytes;
+    const QByteArray bytes = found.mid(kMarkAt, markBytes);
+    if (found.isEmpty() || (!bytes.startsWith(kMagic) && !earlier) ||
+        bytes.right(kDigestBytes) != digest(found, bytes, markBytes))
         return std::nullopt;
     SettleMark mark;
-    mark.device = bigEndian(bytes, kMagicBytes, 8);
-    mark.inode = bigEndian(bytes, kMagicBytes + 8, 8);
-    const std::uint64_t flags = bigEndian(bytes, kMagicBytes + 16, 4);
+    int at = kMagicBytes;
+    mark.file.device = bigEndian(bytes, at, 8);
+    at += 8;
+    if (!earlier) {
+        mark.file.volume = bigEndian(bytes, at, 8);
+        at += 8;
+    }
+    mark.file.inode = bigEndian(bytes, at, 8);
+    at += 8;
+    const std::uint64_t flags = bigEndian(bytes, at, 4);
     mark.journalChanged = flags & kJournalChanged;
     mark.ownJournal = flags & kOwnJournal;
     mark.ownByMark = flags & kOwnByMark;
     mark.keptLog = flags & kKeptLog;
     mark.foundSound = flags & kFoundSound;
-    mark.kept = int(bigEndian(bytes, kMagicBytes + 20, 4));
+    mark.kept = int(bigEndian(bytes, at + 4, 4));
     return mark;
 }
 

@@ -14,15 +14,20 @@
 // gets a new header, padding and all. It holds a digest of the header it was
 // written in and of itself, and names the file by its identity, so that a
 // journal changed since, or moved beside another file, carries no mark.
+// Marks of the earlier version, which name the file by device and inode
+// alone, are read as well.
+#include "storage/FileIdentity.h"
+
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
 struct SettleMark {
-    // The data file the journal was found beside.
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    // The data file the journal was found beside (its device, file system
+    // and inode: SameDiskFile; a mark of an earlier version names no file
+    // system).
+    DiskFileKey file;
     // What the settle found the journal to be (SettleReport).
     bool journalChanged = false;
     bool ownJournal = false;

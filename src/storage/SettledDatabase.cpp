@@ -438,8 +438,13 @@ void SettledDatabase::connect(const QString& path, Mode mode, const JournalBesid
     const int flags = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     // Nothing stored in the file runs with more rights than plain data: no
     // function with side effects from a view or trigger, no schema writes.
+    // Through a log that may not be written into the file, nothing is
+    // written beside it either (its index, which a full disk refuses); a
+    // reader whose index the disk refuses reads so too.
     EngineConnection::OpenFailure failure;
-    const int rc = connection_.openUntrusted(path, flags | SQLITE_OPEN_NOMUTEX, &failure);
+    const int rc = readThroughLog           ? connection_.openReadingAsItLies(path, &failure)
+                   : mode == Mode::ReadOnly ? connection_.openReading(path, &failure)
+                                            : connection_.openUntrusted(path, flags | SQLITE_OPEN_NOMUTEX, &failure);
     if (rc != SQLITE_OK) {
         if (!QFileInfo(path).isFile())
             failNoFile(path);

@@ -263,15 +263,32 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
             : QStringLiteral(", with %1 beside it under the log's name").arg(native(settled.keptLog));
     const QString notKept = QStringLiteral(". The file as it was found was not kept: the database engine finds it "
                                            "damaged, so it is no file to go back to.");
-    // This program's journal of the file that was under the name before
-    // another was put there.
-    if (settled.otherFilesJournal) {
-        text += QStringLiteral(" The journal carried the mark of this program's write to another file, the one under "
-                               "this name when that write was stopped: this file was put here since, and the journal "
-                               "put that file's old pages into it");
+    // This program's journal of this very file, which another program
+    // wrote in place since that write was stopped.
+    if (settled.changedSinceOwnWrite) {
+        text += QStringLiteral(" The journal was that of this program's write to this file, but another program "
+                               "wrote the file after that write was stopped");
         if (settled.keptFile.isEmpty())
             return text + (settled.foundSound ? QStringLiteral(".") : notKept);
-        return text + QStringLiteral(". To go back to the file as it was found, close it and put %1 in its place%2.")
+        return text + QStringLiteral(". The file as that program left it is kept as %1%2.")
+                          .arg(native(settled.keptFile), withLog);
+    }
+    // This program's journal of a file that the disk does not show as this
+    // one: a file put under the name since, or this very file on a disk that
+    // numbers its files anew each time it is mounted. Which it is cannot be
+    // told, and a copy that may be the stopped write half done is never
+    // offered as a file to go back to.
+    if (settled.otherFilesJournal) {
+        text += QStringLiteral(" The journal carried the mark of this program's write to a file under this name "
+                               "that the disk no longer shows as this one: either another file was put here since, "
+                               "and the journal put the old pages of the file that was here into it, or the disk "
+                               "numbers its files anew each time it is mounted, and the file now holds its last "
+                               "complete state");
+        if (settled.keptFile.isEmpty())
+            return text + (settled.foundSound ? QStringLiteral(".") : notKept);
+        return text + QStringLiteral(". The file as it was found is kept as %1%2: in the first case it is the file "
+                                     "that was put here; in the second it holds the half-done changes of the stopped "
+                                     "write.")
                           .arg(native(settled.keptFile), withLog);
     }
     text += QStringLiteral(" Nothing in the files shows whether the journal was left by a write to this file. If a "
@@ -314,7 +331,7 @@ QString StoppedExchangeMessage(const QString& target, const QString& keptAs, Fou
            FoundKeptSentence(file, native(keptAs), change);
 }
 
-QString SetFinishedMessage(const std::vector<SetFileEnd>& files)
+QString SetFinishedMessage(const std::vector<SetFileEnd>& files, const QStringList& notRecords)
 {
     QStringList all, holding, left;
     QString aside;
@@ -322,15 +339,27 @@ QString SetFinishedMessage(const std::vector<SetFileEnd>& files)
         all << f.file;
         if (!f.toldBySave)
             (f.holdsNew ? holding : left) << f.file;
-        if (f.holdsNew && f.foundPutAside)
-            aside += QStringLiteral(" The file that another program put in the place of %1 after the save was "
-                                    "interrupted %2.")
-                         .arg(f.file, f.keptAs.isEmpty()
-                                          ? QStringLiteral("was not kept: the database engine finds it damaged")
-                                          : QStringLiteral("is kept as %1").arg(f.keptAs));
         if (f.holdsNew && !f.foundKeptAs.isEmpty())
             aside += QLatin1Char(' ') + FoundKeptSentence(f.file, f.foundKeptAs, f.foundChange);
+        if (!f.holdsNew || f.aside == SetFileEnd::Aside::None)
+            continue;
+        const QString kept = f.keptAs.isEmpty()
+                                 ? QStringLiteral("was not kept: the database engine finds it damaged")
+                                 : QStringLiteral("is kept as %1").arg(f.keptAs);
+        aside += f.aside == SetFileEnd::Aside::PutInPlace
+                     ? QStringLiteral(" The file that another program put in the place of %1 after the save was "
+                                      "interrupted %2.")
+                           .arg(f.file, kept)
+                     : QStringLiteral(" Another program wrote %1 after the save was interrupted; the file as that "
+                                      "program left it %2.")
+                           .arg(f.file, kept);
     }
+    if (!notRecords.isEmpty())
+        aside += QStringLiteral(" %1 %2 where a record of that save was, and %3 left as %4 found.")
+                     .arg(ListedNames(notRecords),
+                          notRecords.size() == 1 ? QStringLiteral("lies") : QStringLiteral("lie"),
+                          notRecords.size() == 1 ? QStringLiteral("was") : QStringLiteral("were"),
+                          notRecords.size() == 1 ? QStringLiteral("it was") : QStringLiteral("they were"));
     if (holding.isEmpty() || (left.isEmpty() && aside.isEmpty()))
         return {};
     const auto holds = [](const QStringList& names) {
@@ -361,6 +390,14 @@ QString SetNotFinishedMessage(const QStringList& files, const QStringList& notYe
 }
 
 QString SetNotFinishedTitle() { return QStringLiteral("Interrupted Write Not Finished"); }
+
+QString SetsLogBesideAnotherFileReason(const QString& target, const QString& log)
+{
+    return QStringLiteral("%2 holds that save's new content of the file that was %1 when it was interrupted, and "
+                          "another program has put another file under that name since: %1 cannot be read or "
+                          "replaced while %2 lies beside it. Please move %2 elsewhere.")
+        .arg(native(target), native(log));
+}
 
 QString SettledMessageTitle() { return QStringLiteral("Interrupted Write Finished"); }
 

@@ -33,6 +33,7 @@ struct SettleReport {
     bool ownJournal = false;       // the journal judged the file's own (JournalBeside)
     bool ownByMark = false;        // by the mark of this program's write alone, not by the file's first page
     bool otherFilesJournal = false; // the journal carried the mark of this program's write into another file
+    bool changedSinceOwnWrite = false; // this program's journal, but another program wrote the file since (OwnChange.h)
     QString keptFile;              // the file as it was found, kept under this name (empty: nothing kept)
     QString keptLog;               // the log as it was found, kept beside keptFile
     bool foundSound = true;        // the engine's integrity check passes on the file as found
@@ -99,11 +100,13 @@ QString ListedNames(const QStringList& names);
 struct SetFileEnd {
     QString file;          // native path
     bool holdsNew = false; // else left as another program left it (it wrote the file, or made one at its name)
-    // holdsNew: another program had put a file in its place, beside which
-    // the save's own journal lay, and that journal was undone into it (the
-    // file as found kept first: keptAs; empty, not kept, the engine finding
-    // it damaged) before the new content was written.
-    bool foundPutAside = false;
+    // holdsNew: the save's own journal lay beside the file, and another
+    // program had put a file in its place (PutInPlace) or written it in
+    // place (WrittenInPlace) since the save was interrupted; that journal was
+    // undone into it (the file as found kept first: keptAs; empty, not kept,
+    // the engine finding it damaged) before the new content was written.
+    enum class Aside { None, PutInPlace, WrittenInPlace };
+    Aside aside = Aside::None;
     QString keptAs;
     // holdsNew: the file that was at its name, which the save's exchange of
     // names left under a hidden name as it was interrupted, and which was
@@ -119,9 +122,11 @@ struct SetFileEnd {
 // which files hold the new content and which were left as that program
 // left them; of each file that another program had put in the place of
 // one, where it went; and of each file found that was kept aside
-// (FoundKeptSentence). Empty where there is nothing to tell (every file new
-// and none put or kept aside, or none new). Under SettledMessageTitle().
-QString SetFinishedMessage(const std::vector<SetFileEnd>& files);
+// (FoundKeptSentence), and of a record's name that holds something else
+// (notRecords: a pipe, a link, a folder, left as they were). Empty where
+// there is nothing to tell (every file new and none put or kept aside, or
+// none new). Under SettledMessageTitle().
+QString SetFinishedMessage(const std::vector<SetFileEnd>& files, const QStringList& notRecords = {});
 // Of the file that was at target (a native path) which a save's exchange of
 // names left under a hidden name as the save was interrupted, kept as keptAs
 // (FinishStoppedExchange, HiddenFiles.h): "The file that was at T, which
@@ -140,6 +145,10 @@ QString StoppedExchangeMessage(const QString& target, const QString& keptAs, Fou
 // and that it is finished at the next read. Under SetNotFinishedTitle().
 QString SetNotFinishedMessage(const QStringList& files, const QStringList& notYet, const QString& reason);
 QString SetNotFinishedTitle();
+// Why such a save cannot be finished while log, the log of its own write
+// into the file that was at target when it was interrupted, lies beside the
+// file that another program has put under that name since.
+QString SetsLogBesideAnotherFileReason(const QString& target, const QString& log);
 
 // Hands reason back in error (when the caller asked for it) and says false:
 // how a routine that refuses returns.

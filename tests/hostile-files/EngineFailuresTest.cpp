@@ -3,10 +3,10 @@
 // reader and by a change in place alike: a file in write-ahead-log mode in a
 // folder that may not be written or on a read-only mount (the engine needs
 // the log's index beside it), the index left there by another user, a disk
-// with too little room for the index, a file in rollback mode in a folder
-// where the engine may make no journal, and a file reached through a second
-// name after a write through its first was killed (its journal lies beside
-// the first). None is called corrupted, and none shows the engine's own
+// with too little room for the index (which a read does without), a file
+// in rollback mode in a folder where the engine may make no journal, and a
+// file reached through a second name after a write through its first was
+// killed (its journal lies beside the first). None is called corrupted, and none shows the engine's own
 // words or the statement that failed. The work runs as the user nobody
 // where a folder or an index must be another user's.
 #include "FileContents.h"
@@ -154,15 +154,15 @@ TEST_F(EngineFailuresTest, EachFailureOfTheEngineNamesTheFileAndItsCause)
                                    "not be written")
                  .arg(Native(file + "-shm"));
          }},
+        // Too little room for the log's index: the file is read as it lies,
+        // the index kept in the engine's memory; a change needs the room.
         {"a write-ahead-log file on a disk with 16 KB free", false,
          [](const QString& folder, const QString& file) {
              UseLog(file);
              FillLeaving(folder, 16 * 1024);
              return true;
          },
-         [](const QString& folder, const QString&) {
-             return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(folder));
-         },
+         [](const QString&, const QString&) { return QString(); },
          [](const QString& folder, const QString&) {
              return QStringLiteral("the disk that holds the folder %1 is full").arg(Native(folder));
          }},

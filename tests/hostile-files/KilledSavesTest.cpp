@@ -748,3 +748,61 @@ TEST_F(KilledSavesTest, TheGillnetFilesKilledAtEveryWriteOfTheEngineAreAllOldOrA
 }
 
 } // namespace
+
+namespace {
+// A save and a copy onto a file of no bytes (made with ": > t.lfq"), which
+// the engine takes for a database of no pages and the program writes into
+// as it writes into any data file, killed at every change of the engine to
+// it: the next read settles what the kill left (the program's own journal
+// undone, the file empty again, or the save done), never refusing the file
+// for a journal that does not belong to it, and the next save goes through.
+TEST_F(KilledSavesTest, AWriteOntoAnEmptyFileKilledAtEveryChangeIsSettledAndSavedOver)
+{
+    ScopedScriptedResponder messages; // the replace question, answered Yes
+    const QString source = dir_.filePath(QStringLiteral("source.lfq"));
+    ASSERT_TRUE(SaveFileFromTemplate(source, QStringLiteral("LFQ"), LargeGroupedWriter(600)));
+    struct Row {
+        const char* name;
+        std::function<bool(const QString& target, QString* error)> write;
+    } rows[] = {
+        {"a save", [](const QString& target,
+                      QString* error) { return SaveFileFromTemplate(target, QStringLiteral("LFQ"), LargeGroupedWriter(600), error); }},
+        {"a copy", [&](const QString& target, QString* error) { return CopyFileReplacing(source, target, error); }},
+    };
+    for (const Row& row : rows) {
+        int kills = 0;
+        for (int tick = 1;; ++tick) {
+            SCOPED_TRACE(std::string(row.name) + ", killed at change " + std::to_string(tick));
+            ASSERT_LT(tick, 500);
+            const QString folder = dir_.filePath(QStringLiteral("%1-%2").arg(QString::fromLatin1(row.name)).arg(tick));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            const QString target = QDir(folder).filePath(QStringLiteral("t.lfq"));
+            ASSERT_TRUE(WriteFileBytes(target, QByteArray()));
+            const ChildEnd end = RunDyingAtTick(tick, [&](const std::function<void()>& die) {
+                TickAtEveryEngineFileChange(die, target);
+                RecordReplaceConsent(target);
+                row.write(target, nullptr);
+            });
+            if (end == ChildEnd::Finished)
+                break;
+            ASSERT_EQ(end, ChildEnd::DiedAtTick);
+            ++kills;
+            messages->clear();
+            QString refused;
+            try {
+                Database db(target, Database::Mode::ReadOnly);
+            } catch (const DatabaseError& e) {
+                refused = e.message();
+            }
+            EXPECT_FALSE(refused.contains(QStringLiteral("does not belong"))) << refused.toStdString();
+            EXPECT_LE(QFileInfo(target + QStringLiteral("-journal")).size(), 0) << "a journal left hot";
+            // Empty again, or holding what the kill let through whole.
+            EXPECT_TRUE(QFileInfo(target).size() == 0 || refused.isEmpty()) << refused.toStdString();
+            RecordReplaceConsent(target);
+            QString error;
+            EXPECT_TRUE(row.write(target, &error)) << error.toStdString();
+        }
+        EXPECT_GT(kills, 0) << row.name;
+    }
+}
+} // namespace

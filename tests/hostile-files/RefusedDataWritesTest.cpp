@@ -1,16 +1,23 @@
-// A disk that refuses a data file's own writes from one of them on, in the
-// middle of a save: a small file system that fills up (no room left), or a
-// disk that starts failing (an input/output error of every write and sync
-// of the data file, its journal and log still written). In the
-// write-ahead-log mode the data file is written only by the checkpoints
-// that copy the log into it, after the commit; in the rollback mode by the
-// commit itself, once its journal is synced. At each of those writes in
-// turn, for an editor's Save As over a file, a copy over a file, a change in
-// place and three files saved as one: no save is told done over a file the
-// engine cannot read, a save of one file is told done exactly when the file
-// holds its new content, and every file reads its old content or its new
-// one, whole (the engine's integrity check), once the disk works again,
-// whatever a read made while it still refused. Both disks need root rights (skipped, with the reason, without them).
+// A disk that refuses a save's writes from one of them on, in the middle of
+// the save: a small file system that fills up (no room left for any file:
+// filled at each change of a file by the engine in turn, the data files,
+// their journals, logs and the logs' index), or a disk that starts failing
+// (an input/output error of every write and sync of the data file, its
+// journal and log still written: at each of the data file's writes in turn).
+// In the write-ahead-log mode the data file is written only by the
+// checkpoints that copy the log into it, after the commit; in the rollback
+// mode by the commit itself, once its journal is synced. For an editor's
+// Save As over a file, a copy over a file, a change in place and three files
+// saved as one: no save is told done over a file the engine cannot read, a
+// save of one file is told done exactly when the file holds its new
+// content, and every file reads its old content or its new one, whole (the
+// engine's integrity check), once the disk works again, whatever a read made
+// while it still refused. While it still refuses, a file a save called saved
+// reads its new content (through the log the disk keeps from it), a file
+// whose log the disk keeps is refused to a connection that may write in the
+// disk's words, and a read tells one cause once, calling old only a file
+// that holds its old content. Both disks need root rights (skipped, with the
+// reason, without them).
 #include "FileContents.h"
 #include "HostileFilesFixture.h"
 #include "KilledSave.h"
@@ -20,6 +27,8 @@
 #include "datafiles/DataReaders.h"
 #include "datafiles/SharedData.h"
 #include "editors/lf/frmLFQ.h"
+#include "storage/Database.h"
+#include "storage/EngineFailures.h"
 #include "storage/TemplateFileSave.h"
 
 #include <QDir>
@@ -28,6 +37,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -128,7 +138,95 @@ struct Disk {
     QString under; // the same folder, as the test makes its files
     std::function<void()> refuse;
     std::function<void()> work;
+    bool everyChange; // refuses from a change of any file by the engine on, else from a data file's write
 };
+
+// The files of targets that the words name as in list, the words that end it
+// with ending (" still hold", " was saved"...), after the sentence that
+// begins with head (empty: the last sentence before it).
+QStringList NamedIn(const QString& words, const QString& head, const QStringList& endings, const QStringList& targets)
+{
+    qsizetype end = -1;
+    for (const QString& ending : endings)
+        if (end < 0)
+            end = words.indexOf(ending);
+    if (end < 0)
+        return {};
+    const qsizetype from = head.isEmpty() ? words.lastIndexOf(QStringLiteral(". "), end) + 2 : words.indexOf(head);
+    if (from < 0 || from > end)
+        return {};
+    const QString names = words.mid(from, end - from);
+    QStringList named;
+    for (const QString& target : targets)
+        if (names.contains(QDir::toNativeSeparators(target)))
+            named << target;
+    return named;
+}
+
+// What the engine makes of the file with what lies beside it (its hot
+// journal undone, the commits of its log read), on copies in scratch: the
+// file itself, on a disk that may refuse to have it settled, is left alone.
+QString EngineContentOfCopy(const QString& file, const QString& scratch)
+{
+    QDir(scratch).removeRecursively();
+    QDir().mkpath(scratch);
+    const QString copy = QDir(scratch).filePath(QFileInfo(file).fileName());
+    for (const QString& beside : {QString(), QStringLiteral("-journal"), QStringLiteral("-wal")})
+        if (QFileInfo::exists(file + beside) && !QFile::copy(file + beside, copy + beside))
+            return {};
+    return EngineContentInPlace(copy);
+}
+
+// A read of each target as a window reads it (which finishes a set), while
+// the disk still refuses what the save was refused, then a connection that
+// may write. The read may be refused for what the disk refuses, never for
+// another program's work, in one message at most (one cause, told once); a
+// save told done (and every file a save of several called saved) reads its
+// new content without a word, through the log the disk keeps from the file
+// in the write-ahead-log mode; a set not finished calls old only files that
+// hold their old content. A connection that may write a file whose log the
+// disk keeps from it is refused, in the disk's words. It damages nothing.
+void ReadWhileRefusing(const QStringList& targets, const Told& told, const QString& oldContent,
+                       const std::vector<QString>& newContent, const QString& scratch)
+{
+    const QStringList calledSaved =
+        told.done ? targets
+                  : NamedIn(told.said, QStringLiteral("The files were saved in part: "),
+                            {QStringLiteral(" was saved"), QStringLiteral(" were saved")}, targets);
+    for (int t = 0; t < targets.size(); ++t) {
+        ScopedScriptedResponder messages;
+        ReadLFQ(targets[t]);
+        const QStringList said = Said(messages);
+        const QString words = said.join(QLatin1Char('\n'));
+        EXPECT_FALSE(words.contains(QStringLiteral("another program"))) << words.toStdString();
+        EXPECT_LE(said.size(), 1) << "one cause told more than once: " << words.toStdString();
+        if (calledSaved.contains(targets[t])) {
+            EXPECT_FALSE(ReadError) << targets[t].toStdString() << " told saved: " << told.said.toStdString()
+                                    << "; the read said: " << words.toStdString();
+            EXPECT_EQ(ActiveDataHeader.NumClasses, kNewClasses) << targets[t].toStdString() << " read";
+            EXPECT_EQ(EngineContentOfCopy(targets[t], scratch), newContent[std::size_t(t)])
+                << targets[t].toStdString() << " told saved: " << told.said.toStdString();
+        }
+        for (const QString& old :
+             NamedIn(words, {}, {QStringLiteral(" still holds what"), QStringLiteral(" still hold what")}, targets))
+            EXPECT_EQ(EngineContentOfCopy(old, scratch), oldContent)
+                << old.toStdString() << " called old, and it holds its new content: " << words.toStdString();
+    }
+    for (const QString& target : targets) {
+        if (QFileInfo(target + QStringLiteral("-wal")).size() == 0)
+            continue;
+        ScopedScriptedResponder messages;
+        try {
+            const Database db(target, Database::Mode::ReadWrite);
+            // The engine found room to write the log into the file.
+            EXPECT_EQ(QFileInfo(target + QStringLiteral("-wal")).size(), 0) << target.toStdString();
+        } catch (const DatabaseError& e) {
+            const bool full = e.message().contains(DiskFullCause(target));
+            const bool failing = e.message().contains(QString::fromLocal8Bit(std::strerror(EIO)));
+            EXPECT_TRUE(full || failing) << e.message().toStdString();
+        }
+    }
+}
 
 } // namespace
 
@@ -151,9 +249,9 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
     PassThroughMount failing(under, mounted, FailingWrites{false, dataFiles, EIO, {}, false, 0, failSwitch});
     ASSERT_TRUE(failing.mounted()) << "the system did not allow the file system in user space to be mounted";
     const Disk disks[] = {
-        {"a full disk", small, small, [&] { FillDisk(filler); }, [&] { QFile::remove(filler); }},
+        {"a full disk", small, small, [&] { FillDisk(filler); }, [&] { QFile::remove(filler); }, true},
         {"a failing disk", mounted, under, [&] { ASSERT_TRUE(WriteFileBytes(failSwitch, "on")); },
-         [&] { QFile::remove(failSwitch); }},
+         [&] { QFile::remove(failSwitch); }, false},
     };
 
     const QString sources = path(QStringLiteral("sources"));
@@ -161,8 +259,8 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
     const QString source = WriteLfq(sources, QStringLiteral("large"), LargeLfqStatements(kNewClasses));
     const QString oldContent = EngineContentInPlace(WriteLfq(sources, QStringLiteral("small")));
     ASSERT_FALSE(oldContent.isEmpty());
-    // A fill point beyond any save's writes ends a loop that never ends.
-    constexpr int kMostWrites = 200;
+    // A point beyond any save's changes ends a loop that never ends.
+    constexpr int kMostWrites = 600;
     int round = 0;
     for (const Kind& kind : kKinds)
         for (const bool logMode : {false, true}) {
@@ -186,7 +284,9 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                 int refusedAt = 0;
                 for (int write = 1; write <= kMostWrites; ++write) {
                     SCOPED_TRACE(std::string(kind.name) + (logMode ? ", write-ahead-log mode, " : ", rollback mode, ") +
-                                 disk.name + " from the data files' write " + std::to_string(write));
+                                 disk.name + (disk.everyChange ? " from the engine's file change "
+                                                               : " from the data files' write ") +
+                                 std::to_string(write));
                     const QString caseName = QStringLiteral("case%1-%2").arg(round).arg(write);
                     const QString folder = disk.seen + "/" + caseName;
                     ASSERT_TRUE(QDir().mkpath(disk.under + "/" + caseName));
@@ -204,19 +304,11 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                             if (++writes == write)
                                 disk.refuse();
                         },
-                        targets);
+                        disk.everyChange ? QStringList() : targets);
                     const Told told = kind.save(folder, source);
                     TickAtEveryEngineFileChange({});
                     const bool refused = writes >= write;
-                    // A read while the disk still refuses may be refused, for
-                    // what the disk refuses, never for another program's
-                    // work; it damages nothing.
-                    for (const QString& target : targets) {
-                        ScopedScriptedResponder messages;
-                        ReadLFQ(target);
-                        const QString said = Said(messages).join(QLatin1Char('\n'));
-                        EXPECT_FALSE(said.contains(QStringLiteral("another program"))) << said.toStdString();
-                    }
+                    ReadWhileRefusing(targets, told, oldContent, newContent, path(QStringLiteral("look")));
                     disk.work();
 
                     // The next read, on a working disk, of each file as a
@@ -224,7 +316,7 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                     bool allNew = true;
                     for (int t = 0; t < targets.size(); ++t) {
                         ScopedScriptedResponder messages;
-                        ReadLFQ(targets[t]);
+        ReadLFQ(targets[t]);
                         const QString content = EngineContentInPlace(targets[t]);
                         EXPECT_TRUE(content == oldContent || content == newContent[std::size_t(t)])
                             << targets[t].toStdString() << " holds neither its old content nor its new one"
@@ -247,12 +339,13 @@ TEST_F(RefusedDataWritesTest, NoSaveIsToldDoneOverAFileItLeftUnreadableWhereTheD
                     }
                     ++refusedAt;
                 }
-                // The save wrote its data files at least once, and each
-                // write was refused in turn.
+                // The save changed its files at least once, and was refused
+                // at each of those changes in turn.
                 EXPECT_GT(refusedAt, 0) << kind.name << (logMode ? ", write-ahead-log mode, " : ", rollback mode, ")
                                         << disk.name;
-                std::printf("%s, %s, %s: refused at each of %d writes\n", kind.name,
+                std::printf("%s, %s, %s: refused at each of %d points\n", kind.name,
                             logMode ? "write-ahead-log mode" : "rollback mode", disk.name, refusedAt);
             }
         }
 }
+

@@ -5,6 +5,7 @@
 // folder copied with its records) is left byte for byte as it was, in every
 // folder, while the file is read, changed and saved.
 #include "FileContents.h"
+#include "GillnetSet.h"
 #include "KilledSave.h"
 #include "HostileFilesFixture.h"
 #include "OtherProgram.h"
@@ -36,6 +37,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -64,23 +66,6 @@ std::map<QString, QByteArray> Contents(const QString& folder)
 void Write(const QString& file, const QByteArray& bytes) { ASSERT_TRUE(WriteFileBytes(file, bytes)); }
 
 // ------------------------------------------------- a killed save of three files
-
-const QStringList kGillnet = {QStringLiteral("gill.prb"), QStringLiteral("gill1.prb"), QStringLiteral("gill2.prb")};
-constexpr float kOld = 0.1f, kNew = 0.2f;
-
-std::vector<PRBFileToWrite> GillnetFiles(const QString& folder, float scale, const QStringList& names = kGillnet)
-{
-    std::vector<PRBFileToWrite> files;
-    for (int k = 0; k < names.size(); ++k) {
-        PRBFileContents c;
-        c.Speciesname = QStringLiteral("Oreochromis");
-        c.Unit_Of_Measurement = QStringLiteral("cm");
-        for (int i = 0; i < 20; ++i)
-            c.records.push_back({5.0 + i, scale * static_cast<float>(k + 1) * static_cast<float>(i) / 20.0f});
-        files.push_back({QDir(folder).filePath(names[k]), c});
-    }
-    return files;
-}
 
 // The three files as saved before, in write-ahead-log mode unless told
 // otherwise (a save of several files leaves its record of the set in either
@@ -159,16 +144,7 @@ float SavedScale(const QString& file, int k, const QString& scratch)
     if (QFileInfo(file + QStringLiteral("-wal")).size() > 0 &&
         !QFile::copy(file + QStringLiteral("-wal"), look + QStringLiteral("-wal")))
         return -1;
-    try {
-        Database db(look, Database::Mode::ReadOnly);
-        const double last =
-            db.scalar(QStringLiteral("SELECT \"Probability\" FROM \"PRB_Measures\" ORDER BY rowid DESC LIMIT 1")).toDouble();
-        for (const float scale : {kOld, kNew})
-            if (last == static_cast<double>(scale * static_cast<float>(k + 1) * 19.0f / 20.0f))
-                return scale;
-    } catch (const DatabaseError&) {
-    }
-    return -1;
+    return ScaleReadFrom(look, k);
 }
 
 std::vector<float> SavedScales(const QString& folder, const QString& scratch, const QStringList& names = kGillnet)
@@ -302,10 +278,12 @@ TEST_F(SetRecordsTest, ARecordOfTheFirstVersionIsFinishedInItsOwnFolderOnly)
     for (const QString& name : QDir(folder).entryList({QStringLiteral(".*.tanvo-set-*")}, QDir::Files | QDir::Hidden)) {
         const QString record = QDir(folder).filePath(name);
         QStringList lines = QString::fromUtf8(FileBytes(record)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 6"));
+        ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 7"));
         lines[0] = QStringLiteral("tanvo-set 1");
-        // Nor did they note a write begun.
+        // Nor did they note a write begun, or an undo.
         ASSERT_TRUE(lines.back().startsWith(QStringLiteral("began\t")));
+        lines.removeLast();
+        ASSERT_TRUE(lines.back().startsWith(QStringLiteral("undone\t")));
         lines.removeLast();
         for (int l = 1; l < lines.size(); ++l) {
             // Its lines named the files alone.
@@ -760,8 +738,16 @@ TEST_F(SetRecordsTest, ASetWhoseDataFileTheDiskRefusesOnceAfterItsJournalEndsAsI
                     }
                     const std::vector<bool> said = SaidSaved(error, folder);
                     const bool inPart = error.contains(QStringLiteral("The files were saved in part: ")) ||
-                                        error.contains(QStringLiteral("The files may not all have been saved: "));
+                                        error.contains(QStringLiteral("The files may not all have been saved: ")) ||
+                                        error.contains(QStringLiteral(" None of the files was saved: "));
                     ASSERT_TRUE(inPart) << error.toStdString();
+                    // None saved: the one that failed holds its write's own
+                    // journal (its commit never made), the others their old content.
+                    if (error.contains(QStringLiteral(" None of the files was saved: ")))
+                        for (int k = 0; k < kGillnet.size(); ++k)
+                            if (k != failing) {
+                                EXPECT_EQ(now[std::size_t(k)], kOld) << error.toStdString();
+                            }
                     for (std::size_t k = 0; k < said.size(); ++k) {
                         if (said[k]) {
                             EXPECT_EQ(now[k], kNew) << kGillnet[int(k)].toStdString() << " said saved";
@@ -782,8 +768,8 @@ TEST_F(SetRecordsTest, ASetWhoseDataFileTheDiskRefusesOnceAfterItsJournalEndsAsI
 // save is not finished, and which files still hold what they held (it never
 // shows their old content without a word), and a read of the first file,
 // whose own journal the disk keeps from being undone, is refused for the
-// disk's refusal; the next read once the disk is mended makes every file
-// new. In the write-ahead-log mode the set's commits are in the logs and the
+// disk's refusal, which is then all it says; the next read once the disk is
+// mended makes every file new. In the write-ahead-log mode the set's commits are in the logs and the
 // disk refuses only their copying into the file: the save is done, and every
 // file reads new meanwhile, through its log, which stays until its pages
 // are in the file.
@@ -811,19 +797,26 @@ TEST_F(SetRecordsTest, AReadOfASetTheDiskStillRefusesSaysThatItIsNotFinished)
         messages->clear();
         // The first file's own journal, which the disk keeps from being
         // undone, keeps that file from being read, told as the disk's
-        // refusal; a later file's does not.
+        // refusal, and once: the refusal is the one account of that read (the
+        // save said that none of the files was saved). A later file's does
+        // not.
         QString refused;
         try {
             Database(QDir(folder).filePath(kGillnet[0]), Database::Mode::ReadOnly);
         } catch (const DatabaseError& e) {
             refused = e.message();
         }
-        if (failing == 0)
+        if (failing == 0) {
+            EXPECT_TRUE(error.contains(QStringLiteral(" None of the files was saved: "))) << error.toStdString();
             EXPECT_TRUE(refused.contains(QStringLiteral("holds a write to it that was interrupted, which must be "
                                                         "undone first, and ")))
                 << refused.toStdString();
-        else
+            EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
+            messages->clear();
+            EXPECT_NO_THROW(Database(QDir(folder).filePath(kGillnet[1]), Database::Mode::ReadOnly));
+        } else {
             EXPECT_EQ(refused, QString());
+        }
         QStringList all, old;
         for (int k = 0; k < kGillnet.size(); ++k) {
             all << QDir::toNativeSeparators(QDir(folder).filePath(kGillnet[k]));
@@ -1010,7 +1003,7 @@ TEST_F(SetRecordsTest, AReadAfterAnotherProgramActedOnAKilledSetsOwnWriteGivesOn
         }
 }
 
-TEST_F(SetRecordsTest, ReadingACopiedFolderWritesNoCopyAndLeavesTheOriginalAsItWas)
+TEST_F(SetRecordsTest, ReadingACopiedFolderFinishesTheCopyAndLeavesTheOriginalAsItWas)
 {
     // Killed once the first file was written: the folder holds one new file,
     // the records and the other two new files, and is copied as it is.
@@ -1027,19 +1020,16 @@ TEST_F(SetRecordsTest, ReadingACopiedFolderWritesNoCopyAndLeavesTheOriginalAsItW
         ASSERT_TRUE(QFile::copy(QDir(original).filePath(name), QDir(copy).filePath(name)));
     const auto before = Contents(original);
 
-    // The copies are other files than those the save found: none is written,
-    // and the user is told which hold the new content.
+    // The copies are other files than those the save found, but hold what
+    // it found (the records keep the content of files this small): the set
+    // is finished in the copy, as on a disk that numbers its files anew when
+    // mounted again, and nothing is said.
     ScopedScriptedResponder messages;
     Database(QDir(copy).filePath(kGillnet[2]), Database::Mode::ReadOnly);
-    EXPECT_EQ(SavedScales(copy, path("look")), (std::vector<float>{kNew, kOld, kOld}));
+    EXPECT_EQ(SavedScales(copy, path("look")), kAllNew);
     EXPECT_EQ(HiddenFilesIn(copy), QStringList());
     EXPECT_TRUE(Contents(original) == before) << "the original folder was changed by a read of the copy";
-    const auto named = [&](int k) { return QDir::toNativeSeparators(QDir(copy).filePath(kGillnet[k])); };
-    EXPECT_TRUE(messages->lastText().endsWith(QStringLiteral(": %1 holds the new content, and %2 and %3, which another "
-                                                             "program wrote after the save was interrupted, were left "
-                                                             "as that program left them.")
-                                                  .arg(named(0), named(1), named(2))))
-        << messages->lastText().toStdString();
+    EXPECT_TRUE(messages->messages().empty()) << messages->lastText().toStdString();
 
     // The original is settled by a read of its own.
     Database(QDir(original).filePath(kGillnet[2]), Database::Mode::ReadOnly);
@@ -1252,4 +1242,230 @@ TEST_F(SetRecordsTest, ASaveOfSeveralFilesIntoAFolderThatCannotBeListedIsRefused
                                     .arg(QDir::toNativeSeparators(folder))))
         << said.toStdString();
     EXPECT_TRUE(Contents(folder) == before) << "the folder was changed";
+}
+
+// A save of two or three files killed at every call of the engine that
+// changes a file, in both journal modes; then another program copies a file
+// of the same header and size over one target in place (keeping its inode:
+// only its time and rows differ from what the save found), or renames a
+// changed copy over it: each kill point takes the next target and act in
+// turn, so that every target meets both acts across the save's writes. At
+// the next read the other program's content survives, where it was put or
+// in a copy kept beside it, and is named; the targets nobody touched end
+// all new, or all old where the set had not begun. (The same kills with no
+// other program: KilledSavesTest.)
+TEST_F(SetRecordsTest, AKilledSetNeverWritesOverAnotherProgramsFileAtAnyKill)
+{
+    ScopedScriptedResponder messages;
+    int n = 0, kills = 0, actedMidWrite = 0;
+    for (const bool logMode : {false, true})
+        for (const int size : {2, 3}) {
+            const QStringList names = kGillnet.mid(0, size);
+            // Every kill point until the save goes through.
+            for (int tick = 1;; ++tick) {
+                const int k = tick % size;
+                const int act = 1 + (tick / size) % 2;
+                SCOPED_TRACE(std::string(logMode ? "write-ahead-log mode, " : "rollback mode, ") +
+                             std::to_string(size) + " files, killed at change " + std::to_string(tick) +
+                             (act == 1 ? ", then a look-alike copied over " : ", then a changed copy renamed over ") +
+                             names[k].toStdString());
+                const QString folder = path(QStringLiteral("kill%1").arg(++n));
+                QDir().mkpath(folder);
+                ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names), ComputedFrom::NoFile()));
+                for (const QString& name : names)
+                    if (logMode)
+                        Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+                const ChildEnd end = RunDyingAtTick(tick, [&](const std::function<void()>& die) {
+                    TickAtEveryEngineFileChange(die);
+                    WritePRBFiles(GillnetFiles(folder, kNew, names), ComputedFrom::NoFile());
+                });
+                if (end == ChildEnd::Finished)
+                    break;
+                ASSERT_EQ(end, ChildEnd::DiedAtTick);
+                ++kills;
+                const QString acted = QDir(folder).filePath(names[k]);
+                const bool midWrite = QFileInfo(acted + QStringLiteral("-journal")).size() > 0 ||
+                                      QFileInfo(acted + QStringLiteral("-wal")).size() > 0;
+                const QString scratch = path(QStringLiteral("other%1").arg(n));
+                if (act == 1) {
+                    const QByteArray like = LookAlike(acted, scratch, logMode);
+                    if (like.left(100) != FileBytes(acted).left(100) || like.size() != FileBytes(acted).size())
+                        continue; // the target no longer looks like what the save found
+                    RemoveLog(acted);
+                    Write(acted, like);
+                } else {
+                    kOtherProgramsActs[2].act(acted, scratch, logMode);
+                }
+                if (HasFatalFailure())
+                    return;
+                actedMidWrite += midWrite;
+                const QByteArray left = FileBytes(acted);
+                messages->clear();
+                QString refused;
+                for (const QString& name : names) {
+                    try {
+                        Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
+                    } catch (const DatabaseError& e) {
+                        refused = e.message();
+                    }
+                }
+                // The set's own journal beside a file that another program
+                // renamed over the target, which it cannot belong to: the
+                // read is refused, naming it, and that program's file is
+                // left as it was.
+                if (!refused.isEmpty()) {
+                    EXPECT_EQ(act, 2) << refused.toStdString();
+                    EXPECT_EQ(FileBytes(acted), left);
+                    EXPECT_TRUE(refused.contains(QDir::toNativeSeparators(acted) + QStringLiteral("-journal")))
+                        << refused.toStdString();
+                    continue;
+                }
+                const std::vector<float> scales = SavedScales(folder, path("look"), names);
+                const QString said = messages->messages().empty() ? QString() : messages->lastText();
+                EXPECT_LE(messages->messages().size(), 1u) << said.toStdString();
+                // The targets nobody touched end all new, or all old
+                // where the set had not begun.
+                bool othersNew = true, othersOld = true;
+                for (int other = 0; other < size; ++other)
+                    if (other != k) {
+                        othersNew = othersNew && scales[std::size_t(other)] == kNew;
+                        othersOld = othersOld && scales[std::size_t(other)] == kOld;
+                    }
+                EXPECT_TRUE(othersNew || othersOld) << said.toStdString();
+                // The other program's content: where it was put, or kept and named.
+                const QStringList kept =
+                    QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden);
+                if (FileBytes(acted) == left) {
+                    EXPECT_EQ(kept, QStringList()) << said.toStdString();
+                    if (othersNew) {
+                        EXPECT_TRUE(said.contains(QDir::toNativeSeparators(acted) +
+                                                  QStringLiteral(", which another program wrote")))
+                            << said.toStdString();
+                    } else {
+                        EXPECT_TRUE(said.isEmpty()) << said.toStdString();
+                    }
+                } else {
+                    ASSERT_EQ(kept.size(), 1) << "the other program's file was written over: " << said.toStdString();
+                    const QString keptAs = QDir(folder).filePath(kept.front());
+                    EXPECT_EQ(FileBytes(keptAs), left);
+                    EXPECT_TRUE(said.contains(QDir::toNativeSeparators(keptAs))) << said.toStdString();
+                    EXPECT_EQ(scales[std::size_t(k)], kNew);
+                    EXPECT_TRUE(othersNew);
+                }
+                ASSERT_LT(tick, 400) << "the save never went through";
+            }
+        }
+    EXPECT_GT(kills, 0);
+    EXPECT_GT(actedMidWrite, 0);
+}
+
+// A save of three files killed once the first holds its new content,
+// before the second is written; then the record beside the first goes, or a
+// pipe or a link is put at its name. The records left say that the set began
+// to write its files: the next read finishes it (all three new), and a name
+// of a record that holds something else is left as it is and told.
+TEST_F(SetRecordsTest, ASetWhoseRecordWentOrWasReplacedAfterAFileWasWrittenIsFinished)
+{
+    ScopedScriptedResponder messages;
+    struct Row {
+        const char* name;
+        std::function<void(const QString& record)> act;
+        bool told;
+    } rows[] = {
+        {"removed", [](const QString& record) { ASSERT_TRUE(QFile::remove(record)); }, false},
+        {"a pipe put in its place",
+         [](const QString& record) {
+             ASSERT_TRUE(QFile::remove(record));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0644), 0);
+         },
+         true},
+        {"a link put in its place",
+         [](const QString& record) {
+             ASSERT_TRUE(QFile::remove(record));
+             ASSERT_TRUE(QFile::link(QStringLiteral("elsewhere"), record));
+         },
+         true},
+    };
+    int n = 0;
+    for (const bool logMode : {false, true})
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(logMode ? "write-ahead-log mode, " : "rollback mode, ") + "its record " + row.name);
+            const QString folder = path(QStringLiteral("gone%1").arg(++n));
+            QDir().mkpath(folder);
+            ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld), ComputedFrom::NoFile()));
+            for (const QString& name : kGillnet)
+                if (logMode)
+                    Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+            // Killed once the first target is replaced, before the second is.
+            const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
+                ObserveWriteSteps([&](const QString& step) {
+                    if (step == QStringLiteral("target replaced"))
+                        die();
+                });
+                WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile());
+            });
+            ASSERT_EQ(end, ChildEnd::DiedAtTick);
+            const QStringList records = QDir(folder).entryList({QStringLiteral(".gill.prb.tanvo-set-*")},
+                                                               QDir::Files | QDir::Hidden | QDir::System);
+            ASSERT_EQ(records.size(), 1);
+            const QString record = QDir(folder).filePath(records.front());
+            row.act(record);
+            if (HasFatalFailure())
+                return;
+            messages->clear();
+            Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+            EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+            EXPECT_EQ(messages->messages().size(), row.told ? 1u : 0u) << messages->lastText().toStdString();
+            if (row.told) {
+                EXPECT_TRUE(messages->lastText().contains(QDir::toNativeSeparators(record) +
+                                                          QStringLiteral(" lies where a record of that save was")))
+                    << messages->lastText().toStdString();
+                EXPECT_TRUE(QFileInfo(record).isSymLink() || QFileInfo(record).exists()) << "it was removed";
+            }
+            QStringList left = HiddenFilesIn(folder);
+            left.removeAll(records.front());
+            EXPECT_EQ(left, QStringList());
+        }
+}
+
+// A save of the three files in write-ahead-log mode killed once the second
+// file's commit is in its log, before the log was checked into it; then
+// another program renames a changed copy of it over it, leaving the log
+// beside it. The log is the save's own write into the file that was there:
+// the read keeps that program's file aside and names it, the log goes into
+// the file at the name, and the set ends all new.
+TEST_F(SetRecordsTest, ASetsLogLeftBesideAFileAnotherProgramRenamedOverIsNamedAsTheSets)
+{
+    ScopedScriptedResponder messages;
+    const QString folder = path(QStringLiteral("gillnet"));
+    QDir().mkpath(folder);
+    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld), ComputedFrom::NoFile()));
+    for (const QString& name : kGillnet)
+        Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+    const QString second = QDir(folder).filePath(kGillnet[1]);
+    const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
+        TickAtEveryEngineFileChange(die, second); // its log's check-in
+        WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile());
+    });
+    ASSERT_EQ(end, ChildEnd::DiedAtTick);
+    ASSERT_GT(QFileInfo(second + QStringLiteral("-wal")).size(), 0);
+
+    const QString copy = path(QStringLiteral("changed.prb"));
+    ASSERT_TRUE(QFile::copy(second, copy));
+    Alter(copy, {QStringLiteral("UPDATE \"PRB_Measures\" SET \"Probability\" = 0.5")});
+    const QByteArray others = FileBytes(copy);
+    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(second).constData()), 0);
+
+    Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+    const QStringList kept =
+        QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(FileBytes(QDir(folder).filePath(kept.front())), others);
+    ASSERT_EQ(messages->messages().size(), 1u);
+    EXPECT_TRUE(messages->lastText().contains(
+        QStringLiteral("The file that another program put in the place of %1 after the save was interrupted is kept as %2.")
+            .arg(QDir::toNativeSeparators(second), QDir::toNativeSeparators(QDir(folder).filePath(kept.front())))))
+        << messages->lastText().toStdString();
+    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
 }

@@ -405,13 +405,16 @@ TEST_F(StoppedExchangeTest, AFileFoundThatNothingProvesUnchangedIsKeptAsideAndNa
             ASSERT_TRUE(QFile::remove(hidden));
         } else if (name.contains(QStringLiteral(".tanvo-set-"))) {
             QStringList lines = QString::fromUtf8(FileBytes(hidden)).split(u'\n', Qt::SkipEmptyParts);
-            ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 6"));
+            ASSERT_EQ(lines.value(0), QStringLiteral("tanvo-set 7"));
             lines[0] = QStringLiteral("tanvo-set 5");
             lines.removeLast(); // the note of the write begun
+            lines.removeLast(); // the slot for the state an undo leaves
             for (QString& line : lines) {
                 QStringList fields = line.split(u'\t');
                 if (fields.value(3) == QStringLiteral("rename") || fields.value(3) == QStringLiteral("new"))
                     fields[4].clear();
+                if (fields.value(0) == QStringLiteral("file"))
+                    fields = fields.mid(0, 7); // no digest of pages
                 line = fields.join(u'\t');
             }
             ASSERT_TRUE(WriteFileBytes(hidden, (lines.join(u'\n') + u'\n').toUtf8()));
