@@ -10,9 +10,6 @@
 #include <cmath>
 
 namespace {
-// The most intervals between the first and last ticks of an axis.
-constexpr int kMostIntervals = 5;
-
 void Text(PictureArea& pic, const QString& t, int angle, double x, double y)
 {
     PrintRotatedText(pic, t, static_cast<std::int16_t>(angle), 8, x, static_cast<std::int32_t>(std::floor(y)));
@@ -49,19 +46,15 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
     // rates with three decimals and lengths with one, more for lengths below
     // one unit or where the step needs them.
     const DataUnit unit = GinLengthScale(data).unit;
-    const RoundTicks rates = RoundTicksIn(unit, g.yMin, g.yMax, kMostIntervals, 3);
-    std::vector<TickLabel> rateLabels;
-    for (const double v : rates.values) {
-        pic.drawLine(20, Y(v), 22, Y(v), kColorBlack);
-        rateLabels.push_back({v, Y(v), FormatDecimals(v, rates.decimals)});
-    }
+    const RoundTicks rates = RoundTicksIn(unit, g.yMin, g.yMax, kMostTickIntervals, 3);
+    const std::vector<TickLabel> rateLabels = RoundTickLabels(rates, Y);
+    for (const TickLabel& t : rateLabels)
+        pic.drawLine(20, t.at, 22, t.at, kColorBlack);
     PrintTickLabelRowLeft(pic, rateLabels, rates.step, 8, 20);
-    const RoundTicks lengths = RoundTicksIn(unit, g.xMin, g.xMax, kMostIntervals, 1);
-    std::vector<TickLabel> lengthLabels;
-    for (const double u : lengths.values) {
-        pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
-        lengthLabels.push_back({u, X(u), FormatDecimals(u, lengths.decimals)});
-    }
+    const RoundTicks lengths = RoundTicksIn(unit, g.xMin, g.xMax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> lengthLabels = RoundTickLabels(lengths, X);
+    for (const TickLabel& t : lengthLabels)
+        pic.drawLine(t.at, 85, t.at, 83, kColorBlack);
     PrintTickLabelRowBelow(pic, lengthLabels, lengths.step, 8, 85);
     const int n = data.count();
     std::vector<float> px(static_cast<std::size_t>(n), -1000.0f), py(static_cast<std::size_t>(n), -1000.0f);
@@ -189,12 +182,10 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     auto Y = [&](double l) { return static_cast<float>(85 - l * ysc); };
     // Ages at round values (the quarters of an axis to 2.5 years would be
     // 0.625 and 1.875, which one decimal cannot write).
-    const RoundTicks ages = RoundTicksWithin(0, amax, kMostIntervals, 1);
-    std::vector<TickLabel> ageLabels;
-    for (const double a : ages.values) {
-        pic.drawLine(X(a), 83, X(a), 85, kColorBlack);
-        ageLabels.push_back({a, X(a), FormatDecimals(a, ages.decimals)});
-    }
+    const RoundTicks ages = RoundTicksWithin(0, amax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> ageLabels = RoundTickLabels(ages, X);
+    for (const TickLabel& t : ageLabels)
+        pic.drawLine(t.at, 83, t.at, 85, kColorBlack);
     PrintTickLabelRowBelow(pic, ageLabels, ages.step, 8, 85);
     // The lengths at the quarters of a top of four whole units' multiple.
     for (int i = 0; i <= 4; ++i) {
