@@ -39,6 +39,11 @@ std::int32_t CountTicks(float first, float maximum, float step);
 // positive number.
 std::vector<float> RoundTicksUpTo(float maximum, int decimals, int maxIntervals);
 
+// The most intervals between the first and last ticks of an axis ticked at
+// round values (RoundTicksWithin, RoundTicksIn): six ticks at most, as many
+// as the axes of fixed fifths carry.
+inline constexpr int kMostTickIntervals = 5;
+
 // The ticks of an axis from `lower` to `upper` at round values: every
 // multiple of the step within the axis (a millionth of its size allowed at
 // either end), the step the finest of 1, 2 or 5 times a power of ten that

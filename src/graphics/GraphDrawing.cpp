@@ -1,5 +1,6 @@
 #include "graphics/GraphDrawing.h"
 
+#include "common/SignificantDigits.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphGeometry.h"
 #include "graphics/PictureArea.h"
@@ -209,6 +210,14 @@ std::shared_ptr<const LabelRow> RowOfTickLabels(const std::vector<TickLabel>& la
     return std::make_shared<const LabelRow>(std::move(row));
 }
 } // namespace
+
+std::vector<TickLabel> RoundTickLabels(const RoundTicks& ticks, const std::function<float(double)>& placeOf)
+{
+    std::vector<TickLabel> labels;
+    for (const double v : ticks.values)
+        labels.push_back({v, placeOf(v), FormatDecimals(v, ticks.decimals)});
+    return labels;
+}
 
 void PrintTickLabelRowBelow(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,
                             std::int16_t points, float axisY)

@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class DrawingSurface;
 class PictureArea;
+struct RoundTicks;
 
 // Measures the picture in twips and gives it the frame's user scale.
 void ApplyPictureScale(PictureArea& picture, GraphFrame& frame);
@@ -59,6 +61,10 @@ struct TickLabel {
 // surface is drawn at, else every k-th of the ticks `step` apart in value,
 // and a label off those steps (a top between two of them) where it clears
 // the labels shown beside it. Never two on top of each other.
+// The labels of ticks at round values (AxisTicks.h): each the value of its
+// tick with the decimals the ticks need, at its place along the axis
+// (placeOf maps a value to the surface's user units).
+std::vector<TickLabel> RoundTickLabels(const RoundTicks& ticks, const std::function<float(double)>& placeOf);
 void PrintTickLabelRowBelow(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,
                             std::int16_t points, float axisY);
 void PrintTickLabelRowLeft(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,

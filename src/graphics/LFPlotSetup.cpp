@@ -276,8 +276,15 @@ void DrawLnDnAxes(GraphFrame& frame, const Array1<float>& /*xs*/, const Array1<f
         a = static_cast<double>(minY) - 0.5;
         b = static_cast<double>(maxY) + 0.5;
     }
-    SetAxisScale(frame, kVerticalAxis, tickLabel, ArialLabel(90.0f, QStringLiteral("ln(Dn)")), 1, 1,
-                 Array1<double>(0, {a, 0.0, b}), false, kAutoValue, kAutoValue, QStringLiteral("0.00"), 0);
+    // Ticks at round values from the smallest to the top, with two decimals
+    // or as many as the step needs: the ends themselves (-1.3862944, 2.1535)
+    // have no labels that are their values.
+    const RoundTicks round = RoundTicksWithin(a, b, kMostTickIntervals, 2);
+    Array1<double> ticks(0, static_cast<std::int32_t>(round.values.size()) - 1);
+    for (std::size_t i = 0; i < round.values.size(); ++i)
+        ticks(static_cast<std::int32_t>(i)) = round.values[i];
+    SetAxisScale(frame, kVerticalAxis, tickLabel, ArialLabel(90.0f, QStringLiteral("ln(Dn)")), 1, 1, ticks, false,
+                 kAutoValue, kAutoValue, QStringLiteral("0.") + QString(round.decimals, QLatin1Char('0')), 0);
 }
 
 QString SampleListItem(int sampleNumber, std::int32_t year, std::int32_t month, std::int32_t day)

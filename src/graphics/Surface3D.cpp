@@ -1,5 +1,8 @@
 #include "graphics/Surface3D.h"
 
+#include "common/SignificantDigits.h"
+#include "graphics/AxisTicks.h"
+
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -14,6 +17,8 @@ constexpr double kPi = 3.14159265358979323846;
 // Height of the plot cube relative to its base.
 constexpr double kCubeHeight = 0.7;
 constexpr double kTopView = 90.0;
+// The length of the ticks beside the axis numbers, in pixels.
+constexpr double kAxisTickPixels = 4.0;
 
 double Normalized(double v, const std::array<double, 2>& range)
 {
@@ -89,9 +94,109 @@ QColor Shaded(const QColor& color, double factor)
                             static_cast<float>(color.blueF() * factor), color.alphaF());
 }
 
-QString AxisNumber(double v)
+// The edges of the plot cube that carry the axes: the x axis along the
+// near edge of the floor (the front one in the top view), the y axis along
+// the near side edge (the left one in the top view), the z axis up the
+// vertical edge furthest to the left.
+struct AxisEdges {
+    double yOfX = 0, xOfY = 0; // where the x axis and the y axis run
+    double xOfZ = 0, yOfZ = 0; // where the z axis stands
+};
+AxisEdges EdgesOf(const SurfaceProjection& proj, const std::array<double, 2>& xr, const std::array<double, 2>& yr,
+                  double z0, bool topView)
 {
-    return QString::number(std::fabs(v) < 1e-12 ? 0.0 : v, 'g', 3);
+    AxisEdges e;
+    const double yNear = proj.depth(xr[0], yr[0], z0) > proj.depth(xr[0], yr[1], z0) ? yr[0] : yr[1];
+    const double xNear = proj.depth(xr[0], yr[0], z0) > proj.depth(xr[1], yr[0], z0) ? xr[0] : xr[1];
+    e.yOfX = topView ? yr[0] : yNear;
+    e.xOfY = topView ? xr[0] : xNear;
+    e.xOfZ = xr[0];
+    e.yOfZ = yr[0];
+    for (double x : xr)
+        for (double y : yr)
+            if (proj.project(x, y, z0).x() < proj.project(e.xOfZ, e.yOfZ, z0).x()) {
+                e.xOfZ = x;
+                e.yOfZ = y;
+            }
+    return e;
+}
+
+// The font of a drawing of the size: 8 points at 400 pixels, in proportion
+// to the smaller side, never below 60 % of that.
+QFont ChartFont(const QSizeF& size)
+{
+    QFont font;
+    font.setPointSizeF(8.0 * std::max(0.6, std::min(size.width(), size.height()) / 400.0));
+    return font;
+}
+
+// Whether two boxes of text lie within a few pixels of each other.
+bool TooClose(const QRectF& a, const QRectF& b)
+{
+    constexpr double kGapPixels = 4.0;
+    return a.adjusted(-kGapPixels, -kGapPixels, kGapPixels, kGapPixels).intersects(b);
+}
+
+// Of the numbers of one axis (in order along it), every k-th by its steps
+// from 0, k the smallest of 1, 2, 5, 10, 20, 50, ... that leaves each shown
+// clear of the next; none where no k leaves two.
+std::vector<Surface3D::AxisNumber> Thinned(const std::vector<Surface3D::AxisNumber>& numbers, double step)
+{
+    for (long long k = 1; k <= 1000000; k *= 10)
+        for (const long long m : {1LL, 2LL, 5LL}) {
+            std::vector<Surface3D::AxisNumber> shown;
+            for (const Surface3D::AxisNumber& n : numbers)
+                if (std::llround(n.value / step) % (k * m) == 0)
+                    shown.push_back(n);
+            if (shown.size() < 2)
+                return {};
+            bool clear = true;
+            for (std::size_t i = 1; clear && i < shown.size(); ++i)
+                clear = !TooClose(shown[i - 1].box, shown[i].box);
+            if (clear)
+                return shown;
+        }
+    return {};
+}
+
+// The boxes of the titles of the x and y axes: centred under the middle of
+// the axis, a line and a half lower, or (the y axis of the top view) turned
+// to read upwards, left of the axis's middle.
+std::array<QRectF, 2> TitleBoxes(const SurfaceProjection& proj, const std::array<double, 2>& xr,
+                                 const std::array<double, 2>& yr, double z0, const AxisEdges& edges,
+                                 const QFontMetricsF& metrics, const std::array<QString, 3>& titles, bool topView)
+{
+    const double gap = metrics.height() * 1.2, high = metrics.ascent() + metrics.descent();
+    const auto below = [&](const QPointF& at, const QString& title) {
+        const double w = metrics.horizontalAdvance(title);
+        return QRectF(at.x() - w / 2, at.y() + gap * 1.6 - metrics.ascent(), w, high);
+    };
+    const QPointF xAt = proj.project(0.5 * (xr[0] + xr[1]), edges.yOfX, z0);
+    const QPointF yAt = proj.project(edges.xOfY, 0.5 * (yr[0] + yr[1]), z0);
+    if (!topView)
+        return {below(xAt, titles[0]), below(yAt, titles[1])};
+    // Turned about its baseline's middle, which stands a line and a half
+    // left of the axis: it reads upwards over its ascent left of there.
+    const double w = metrics.horizontalAdvance(titles[1]);
+    return {below(xAt, titles[0]), QRectF(yAt.x() - gap * 1.6 - metrics.ascent(), yAt.y() - w / 2, high, w)};
+}
+
+// A title moved clear of the numbers of its axis: a turned one to the left
+// of them, one that reads across below them.
+QRectF ClearOf(QRectF title, const std::vector<Surface3D::AxisNumber>& numbers, int axis, bool turned)
+{
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const Surface3D::AxisNumber& n : numbers)
+            if (n.axis == axis && TooClose(n.box, title)) {
+                if (turned)
+                    title.moveRight(n.box.left() - kAxisTickPixels - 1);
+                else
+                    title.moveTop(n.box.bottom() + kAxisTickPixels + 1);
+                moved = true;
+            }
+    }
+    return title;
 }
 
 // The bands between the levels: [zMin, l1], [l1, l2], ..., [lk, zMax].
@@ -467,9 +572,7 @@ void Surface3D::render(QPainter& painter, const QSizeF& size, const QColor& back
                                    *std::max_element(grid_.ys.begin(), grid_.ys.end())};
     QColor lineColor = foreground;
     const double fontScale = std::max(0.6, std::min(size.width(), size.height()) / 400.0);
-    QFont font = painter.font();
-    font.setPointSizeF(8.0 * fontScale);
-    painter.setFont(font);
+    painter.setFont(ChartFont(size));
     const qreal lineWidth = std::max(1.0, fontScale * 0.8);
 
     // Contours of a plane (floor, ceiling or the top view): zones then lines.
@@ -585,65 +688,120 @@ void Surface3D::render(QPainter& painter, const QSizeF& size, const QColor& back
     // Titles and the numbers at the ends of the axes.
     painter.setPen(foreground);
     painter.setBrush(Qt::NoBrush);
-    const QFontMetricsF metrics(painter.font());
+    const QFontMetricsF metrics(painter.font(), painter.device());
     const auto text = [&](const QPointF& at, const QString& s, double dy) {
         const double w = metrics.horizontalAdvance(s);
         painter.drawText(QPointF(at.x() - w / 2, at.y() + dy), s);
     };
     const double gap = metrics.height() * 1.2;
-    // An end of the z axis that is 0 but for rounding (3.01e-10 beside a top of
-    // 0.104) shows as 0: the long form would run into the y axis's end number.
-    const auto zNumber = [&](double v) {
-        return AxisNumber(std::fabs(v) < 1e-6 * std::max(std::fabs(z0), std::fabs(z1)) ? 0.0 : v);
-    };
-    const double yNear = proj.depth(xr[0], yr[0], z0) > proj.depth(xr[0], yr[1], z0) ? yr[0] : yr[1];
-    const double xNear = proj.depth(xr[0], yr[0], z0) > proj.depth(xr[1], yr[0], z0) ? xr[0] : xr[1];
-    // The z axis stands at the vertical edge furthest to the left.
-    double xLeft = xr[0], yLeft = yr[0];
-    for (double x : xr)
-        for (double y : yr)
-            if (proj.project(x, y, z0).x() < proj.project(xLeft, yLeft, z0).x()) {
-                xLeft = x;
-                yLeft = y;
-            }
-    text(proj.project(0.5 * (xr[0] + xr[1]), isopleth_ ? yr[0] : yNear, z0), titles_[0], gap * 1.6);
-    const QPointF yAt = proj.project(isopleth_ ? xr[0] : xNear, 0.5 * (yr[0] + yr[1]), z0);
+    const AxisEdges edges = EdgesOf(proj, xr, yr, z0, isopleth_);
+    const std::vector<AxisNumber> numbers = axisNumbers(size, metrics);
+    const std::array<QRectF, 2> titleBoxes = axisTitleBoxes(size, metrics, numbers);
+    painter.drawText(QPointF(titleBoxes[0].left(), titleBoxes[0].top() + metrics.ascent()), titles_[0]);
     if (isopleth_) {
         painter.save();
-        painter.translate(yAt.x() - gap * 1.6, yAt.y());
+        painter.translate(titleBoxes[1].left() + metrics.ascent(), titleBoxes[1].center().y());
         painter.rotate(-90);
         text(QPointF(0, 0), titles_[1], 0);
         painter.restore();
     } else {
-        text(yAt, titles_[1], gap * 1.6);
-        const QPointF zAt = proj.project(xLeft, yLeft, 0.5 * (z0 + z1));
-        // The title runs up the axis left of its end numbers, clear of them:
-        // its baseline lies right of the glyphs, so the descent is the gap.
+        painter.drawText(QPointF(titleBoxes[1].left(), titleBoxes[1].top() + metrics.ascent()), titles_[1]);
+        const QPointF zAt = proj.project(edges.xOfZ, edges.yOfZ, 0.5 * (z0 + z1));
+        // The title runs up the axis left of its numbers, clear of them: its
+        // baseline lies right of the glyphs, so the descent is the gap.
         double offset = gap * 1.2;
-        if (axisLabels_) {
-            const double widest =
-                std::max(metrics.horizontalAdvance(zNumber(z0)), metrics.horizontalAdvance(zNumber(z1)));
-            offset = std::max(offset, 4 + widest + metrics.descent() + 4);
-        }
+        for (const AxisNumber& n : numbers)
+            if (n.axis == 2)
+                offset = std::max(offset, zAt.x() - n.box.left() + metrics.descent() + 4);
         painter.save();
         painter.translate(zAt.x() - offset, zAt.y());
         painter.rotate(-90);
         text(QPointF(0, 0), titles_[2], 0);
         painter.restore();
     }
-    if (axisLabels_) {
-        for (int i = 0; i < 2; ++i) {
-            text(proj.project(xr[static_cast<std::size_t>(i)], isopleth_ ? yr[0] : yNear, z0),
-                 AxisNumber(xr[static_cast<std::size_t>(i)]), gap * 0.8);
-            const QPointF at = proj.project(isopleth_ ? xr[0] : xNear, yr[static_cast<std::size_t>(i)], z0);
-            text(QPointF(at.x() - gap * 1.5, at.y()), AxisNumber(yr[static_cast<std::size_t>(i)]), gap * 0.3);
-            if (!isopleth_) {
-                const QPointF zAt = proj.project(xLeft, yLeft, i == 0 ? z0 : z1);
-                const QString label = zNumber(i == 0 ? z0 : z1);
-                painter.drawText(QPointF(zAt.x() - metrics.horizontalAdvance(label) - 4, zAt.y()), label);
-            }
-        }
+    for (const AxisNumber& n : numbers) {
+        // A short tick from the marked point into the box of the axes.
+        const QPointF inwards = n.axis == 0 ? QPointF(0, -kAxisTickPixels) : QPointF(kAxisTickPixels, 0);
+        painter.drawLine(n.at, n.at + inwards);
+        painter.drawText(QPointF(n.box.left(), n.box.top() + metrics.ascent()), n.text);
     }
+}
+
+std::array<QRectF, 2> Surface3D::axisTitleBoxes(const QSizeF& size) const
+{
+    QImage image(1, 1, QImage::Format_RGB32);
+    const QFontMetricsF metrics(ChartFont(size), &image);
+    return axisTitleBoxes(size, metrics, axisNumbers(size, metrics));
+}
+
+std::array<QRectF, 2> Surface3D::axisTitleBoxes(const QSizeF& size, const QFontMetricsF& metrics,
+                                                const std::vector<AxisNumber>& numbers) const
+{
+    if (!grid_.valid())
+        return {};
+    const SurfaceProjection proj = projectionFor(size);
+    const double z0 = zMin();
+    const std::array<double, 2> xr{*std::min_element(grid_.xs.begin(), grid_.xs.end()),
+                                   *std::max_element(grid_.xs.begin(), grid_.xs.end())};
+    const std::array<double, 2> yr{*std::min_element(grid_.ys.begin(), grid_.ys.end()),
+                                   *std::max_element(grid_.ys.begin(), grid_.ys.end())};
+    const std::array<QRectF, 2> boxes =
+        TitleBoxes(proj, xr, yr, z0, EdgesOf(proj, xr, yr, z0, isopleth_), metrics, titles_, isopleth_);
+    return {ClearOf(boxes[0], numbers, 0, false), ClearOf(boxes[1], numbers, 1, isopleth_)};
+}
+
+std::vector<Surface3D::AxisNumber> Surface3D::axisNumbers(const QSizeF& size) const
+{
+    // Measured as on the image a drawing is made on (renderImage).
+    QImage image(1, 1, QImage::Format_RGB32);
+    return axisNumbers(size, QFontMetricsF(ChartFont(size), &image));
+}
+
+std::vector<Surface3D::AxisNumber> Surface3D::axisNumbers(const QSizeF& size, const QFontMetricsF& metrics) const
+{
+    std::vector<AxisNumber> all;
+    if (!grid_.valid() || !axisLabels_)
+        return all;
+    const SurfaceProjection proj = projectionFor(size);
+    const double z0 = zMin(), z1 = zMax();
+    const std::array<double, 2> xr{*std::min_element(grid_.xs.begin(), grid_.xs.end()),
+                                   *std::max_element(grid_.xs.begin(), grid_.xs.end())};
+    const std::array<double, 2> yr{*std::min_element(grid_.ys.begin(), grid_.ys.end()),
+                                   *std::max_element(grid_.ys.begin(), grid_.ys.end())};
+    const AxisEdges edges = EdgesOf(proj, xr, yr, z0, isopleth_);
+    const double gap = metrics.height() * 1.2;
+    const std::array<std::array<double, 2>, 3> ranges{xr, yr, std::array<double, 2>{z0, z1}};
+    for (int axis = 0; axis < (isopleth_ ? 2 : 3); ++axis) {
+        const RoundTicks ticks = RoundTicksWithin(ranges[static_cast<std::size_t>(axis)][0],
+                                                  ranges[static_cast<std::size_t>(axis)][1], kMostTickIntervals, 0);
+        std::vector<AxisNumber> numbers;
+        for (const double v : ticks.values) {
+            AxisNumber n;
+            n.axis = axis;
+            n.value = v;
+            n.text = FormatDecimals(v, ticks.decimals);
+            const double w = metrics.horizontalAdvance(n.text), h = metrics.height();
+            // Under the x axis, left of the y axis (a little lower) and left
+            // of the z axis, centred on the marked point's height.
+            if (axis == 0) {
+                n.at = proj.project(v, edges.yOfX, z0);
+                n.box = QRectF(n.at.x() - w / 2, n.at.y() + gap * 0.8 - metrics.ascent(), w, h);
+            } else if (axis == 1) {
+                n.at = proj.project(edges.xOfY, v, z0);
+                n.box = QRectF(n.at.x() - gap * 1.5 - w / 2, n.at.y() + gap * 0.3 - metrics.ascent(), w, h);
+            } else {
+                n.at = proj.project(edges.xOfZ, edges.yOfZ, v);
+                n.box = QRectF(n.at.x() - kAxisTickPixels - 2 - w, n.at.y() - h / 2, w, h);
+            }
+            numbers.push_back(n);
+        }
+        // Where two axes meet at a corner of the cube an end number of the
+        // later axis may run into one of the earlier: it is left out.
+        for (const AxisNumber& n : Thinned(numbers, ticks.step))
+            if (std::none_of(all.begin(), all.end(), [&](const AxisNumber& m) { return TooClose(m.box, n.box); }))
+                all.push_back(n);
+    }
+    return all;
 }
 
 void Surface3D::paintEvent(QPaintEvent*)

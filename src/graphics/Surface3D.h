@@ -11,6 +11,7 @@
 // nearest grid point) is available as plain functions so that it can be
 // checked as numbers.
 #include <QColor>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
@@ -123,7 +124,7 @@ public:
     bool ceilingContours() const { return ceilingLines_ || ceilingZones_; }
     void setContourLevelCount(int count);
     int contourLevelCount() const { return levelCount_; }
-    // The axis box and the numbers at the ends of the axes.
+    // The axis box and the numbers along the axes.
     void setAxisBoxVisible(bool on);
     void setAxisLabelsVisible(bool on);
 
@@ -144,6 +145,26 @@ public:
     QPointF gridPointPosition(int row, int column) const;
     // The plot area of a drawing of the size.
     static QRectF PlotArea(const QSizeF& size);
+    // One number along an axis of the chart: the axis (0 x, 1 y, 2 z), the
+    // value it names and its text, the point of the axis's edge it marks
+    // (a short tick stands there) and the box of its text, in pixels of a
+    // drawing.
+    struct AxisNumber {
+        int axis = 0;
+        double value = 0;
+        QString text;
+        QPointF at;
+        QRectF box;
+    };
+    // The numbers along the axes of a drawing of the size: the round values
+    // within each axis's range (1, 2 or 5 times a power of ten apart), each
+    // with the decimals its step needs, as many of them as stand clear of
+    // each other (every second, fifth, ... where not all do). None without
+    // a grid or while the numbers are hidden.
+    std::vector<AxisNumber> axisNumbers(const QSizeF& size) const;
+    // The boxes of the titles of the x and y axes in a drawing of the size,
+    // clear of the axes' numbers (the z title runs up left of its numbers).
+    std::array<QRectF, 2> axisTitleBoxes(const QSizeF& size) const;
     // The projection of a drawing of the size with the current view.
     SurfaceProjection projectionFor(const QSizeF& size) const;
 
@@ -163,6 +184,9 @@ protected:
 private:
     void changed();
     void render(QPainter& painter, const QSizeF& size, const QColor& background, const QColor& foreground) const;
+    std::vector<AxisNumber> axisNumbers(const QSizeF& size, const QFontMetricsF& metrics) const;
+    std::array<QRectF, 2> axisTitleBoxes(const QSizeF& size, const QFontMetricsF& metrics,
+                                         const std::vector<AxisNumber>& numbers) const;
     double zMin() const;
     double zMax() const;
 

@@ -33,7 +33,6 @@ TEST(ElefanKScan, KValuesRunFromOneHundredthToTen)
     EXPECT_EQ(std::nearbyint(KScanPlotX(ks[9])), 20.0);
     EXPECT_NEAR(KScanPlotX(0.1), 20, 1e-12);
     EXPECT_NEAR(KScanPlotX(10), 95, 1e-12);
-    EXPECT_NEAR(KScanPhiPrimeLabel(1.0f, 63, UnitNamed("cm")), 3.5, 1e-12); // log10 3969 = 3.599 cut to 3.5
 }
 
 TEST(ElefanKScan, FreeStartScanFillsTheTable)

@@ -1,5 +1,6 @@
 // What the ELEFAN I window prints and how it asks: the K-scan's tick labels,
 // the question before each tab's output, the surface printed whole.
+#include "DrawnTickLabels.h"
 #include "ElefanWindowFixture.h"
 #include "PdfText.h"
 #include "WindowWaits.h"
@@ -59,27 +60,47 @@ void ClickBox(QCheckBox* box)
 }
 } // namespace
 
-TEST(ElefanKScanTicks, LabelsShowKAndPhiPrimeRoundedAtTheirTick)
+// The K-scan's three axes for Loo of 10, 63 and 88.2 cm at a small and a
+// large picture: the K labels (0.1, 0.5, 1.0, 5.0, 10.0) each at the place of
+// its K on the logarithmic axis, the scores 0.00 to 1.00 at theirs, and the
+// growth performance index phi' = log10 K + 2 log10 Loo at round values,
+// each where the K of that phi' stands. The phi' labels were the values at
+// the K ticks rounded (3.60 under K = 1 for 3.5987), the ticks set at places
+// rounded to whole units of the plot (K = 0.5 at 46 for 46.21).
+TEST(ElefanKScanTicks, EveryLabelIsTheValueAtItsTick)
 {
-    struct Case {
-        float loo;
-        const char* phiPrime[5]; // at K = 0.1, 0.5, 1, 5, 10
-    };
-    // phi' = log10 K + 2 log10 Loo: 88.2 gives 3.8909 at K = 1, 63 gives 3.5987.
-    for (const Case& c :
-         {Case{88.2f, {"2.89", "3.59", "3.89", "4.59", "4.89"}}, Case{63.0f, {"2.60", "3.30", "3.60", "4.30", "4.60"}},
-          Case{10.0f, {"1.00", "1.70", "2.00", "2.70", "3.00"}}}) {
-        const std::vector<KScanTickLabel> labels = KScanTickLabels(c.loo, UnitNamed("cm"));
-        ASSERT_EQ(labels.size(), 5u);
-        const char* const ks[5] = {"0.1", "0.5", "1.0", "5.0", "10.0"};
-        for (std::size_t i = 0; i < 5; ++i) {
-            EXPECT_EQ(labels[i].k, InUserFormat(ks[i]));
-            EXPECT_EQ(labels[i].phiPrime, InUserFormat(c.phiPrime[i])) << c.loo << " K " << ks[i];
+    for (const double loo : {10.0, 63.0, 88.2})
+        for (const QSize size : {QSize(420, 300), QSize(1000, 700)}) {
+            SCOPED_TRACE(testing::Message() << "Loo " << loo << " cm, " << size.width() << " x " << size.height());
+            PictureArea picture;
+            picture.resize(size);
+            DrawKScanFrame(picture, static_cast<float>(loo), UnitNamed("cm"));
+            const std::vector<DrawnTickLabel> ks = TickLabelsBelow(picture, 70);
+            std::vector<std::string> texts;
+            for (const DrawnTickLabel& label : ks) {
+                texts.push_back(label.text.toStdString());
+                EXPECT_NEAR(57.5 + 37.5 * std::log10(ConvertTextToDouble(label.text)), label.x, 1e-3)
+                    << label.text.toStdString() << " is not its tick's K";
+            }
+            EXPECT_EQ(texts, (std::vector<std::string>{"0.1", "0.5", "1.0", "5.0", "10.0"}));
+            const double phiAtOne = 2 * std::log10(loo);
+            const std::vector<DrawnTickLabel> phis = TickLabelsBelow(picture, 85);
+            ExpectLabelsNameRoundTicks(
+                phis, [&](double phi) { return 57.5 + 37.5 * (phi - phiAtOne); }, StepsFrom::Zero);
+            for (const DrawnTickLabel& label : phis) {
+                const double phi = ConvertTextToDouble(label.text);
+                EXPECT_TRUE(phi >= phiAtOne - 1 - 1e-9 && phi <= phiAtOne + 1 + 1e-9)
+                    << label.text.toStdString() << " lies beyond K of 0.1 to 10";
+            }
+            ExpectTickLabelsBelowApart(picture, 85);
+            const std::vector<DrawnTickLabel> scores = TickLabelsLeft(picture, 20);
+            // All eleven where there is room, else every other.
+            ASSERT_EQ(scores.size(), size.height() >= 700 ? 11u : 6u);
+            ExpectLabelsNameRoundTicks(
+                scores, [](double r) { return 70 - 65 * r; }, StepsFrom::Zero);
+            EXPECT_EQ(scores.back().text.toStdString(), "1.00");
+            ExpectTickLabelsLeftApart(picture, 20);
         }
-        // Left to right on the logarithmic axis, from its left end (20) to its right end (95).
-        EXPECT_FLOAT_EQ(labels.front().x, 20.0f);
-        EXPECT_FLOAT_EQ(labels.back().x, 95.0f);
-    }
 }
 
 TEST_F(ElefanWindowTest, PrintAsksInTheWordsOfWhatEachTabSavesAndPrintsTheSurfaceOnOneLandscapePage)

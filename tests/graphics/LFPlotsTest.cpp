@@ -329,26 +329,18 @@ TEST(LFPlots, LnDnFrameAndAxes)
     EXPECT_FLOAT_EQ(frame.DataYMin, -0.5f);
     EXPECT_FLOAT_EQ(frame.DataYMax, 0.5f);
     EXPECT_FLOAT_EQ(frame.DataXMax, 14.0f);
-    ASSERT_EQ(frame.YAxis.TickCount, 3);
-    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(0), -0.5f);
-    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(1), 0.0f);
-    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), 0.5f);
     EXPECT_EQ(frame.YAxis.Title.Text, "ln(Dn)");
-    EXPECT_EQ(frame.YAxis.NumberFormat, "0.00");
     EXPECT_FALSE(frame.XAxis.TicksOn);
     EXPECT_FALSE(frame.XAxis.HasTitle);
 
     SetupLnDnGraph(frame, Array1<float>(1, {10.0f, 12.0f, 14.0f}), Array1<float>(1, {-1.0f, 0.5f, 2.0f}));
     EXPECT_FLOAT_EQ(frame.DataYMin, -1.0f);
     EXPECT_FLOAT_EQ(frame.DataYMax, 2.2f);
-    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(0), -1.0f);
-    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), 2.2f);
     // Every difference below 0: the top stays above the largest (-1), a tenth
     // of its size higher, where 1.1 times it (-1.1) lay under the point.
     SetupLnDnGraph(frame, Array1<float>(1, {10.0f, 12.0f, 14.0f}), Array1<float>(1, {-2.0f, -1.5f, -1.0f}));
     EXPECT_FLOAT_EQ(frame.DataYMin, -2.0f);
     EXPECT_FLOAT_EQ(frame.DataYMax, -0.9f);
-    EXPECT_FLOAT_EQ(frame.YAxis.Ticks(2), -0.9f);
 
     // No points: an empty frame, finite everywhere.
     SetupLnDnGraph(frame, Array1<float>(1, 0), Array1<float>(1, 0));
@@ -359,6 +351,37 @@ TEST(LFPlots, LnDnFrameAndAxes)
     PlotLnDn(picture, Array1<float>(1, 0), Array1<float>(1, 0), frame, mx, my);
     EXPECT_TRUE(mx.empty());
     EXPECT_TRUE(picture.circles.empty());
+}
+
+// The ln(Dn) axis ticks the round values from the smallest difference to
+// the top (a tenth of the largest's size above it), each label its tick's
+// value: its ticks were the smallest and the top themselves, labelled with
+// two decimals (-1.3862944 as -1.39, 2.1535 as 2.15).
+TEST(LFPlots, TheLnDnAxisLabelsItsRoundTicks)
+{
+    const struct {
+        std::vector<float> ys;
+        std::vector<double> ticks;
+    } cases[] = {
+        {{0.0f, 0.0f, 0.0f}, {-0.4, -0.2, 0, 0.2, 0.4}},           {{-1.0f, 0.5f, 2.0f}, {-1, 0, 1, 2}},
+        {{-2.0f, -1.5f, -1.0f}, {-2, -1.8, -1.6, -1.4, -1.2, -1}}, {{-1.3862944f, 0.2f, 1.9577f}, {-1, 0, 1, 2}},
+        {{0.012f, 0.0173f, 0.031f}, {0.015, 0.02, 0.025, 0.03}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ln(Dn) from " << c.ys.front() << " to " << c.ys.back());
+        GraphFrame frame;
+        const Array1<float> xs(1, {10.0f, 12.0f, 14.0f});
+        const Array1<float> ys(1, {c.ys[0], c.ys[1], c.ys[2]});
+        SetupLnDnGraph(frame, xs, ys);
+        ASSERT_EQ(frame.YAxis.TickCount, static_cast<int>(c.ticks.size()));
+        for (int i = 0; i < frame.YAxis.TickCount; ++i) {
+            const double tick = c.ticks[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(frame.YAxis.Ticks(i), tick, 1e-6) << i;
+            EXPECT_NEAR(ConvertTextToDouble(FormatTickLabel(frame.YAxis, frame.YAxis.Ticks(i))), tick, 1e-12)
+                << FormatTickLabel(frame.YAxis, frame.YAxis.Ticks(i)).toStdString() << " is not its tick's value";
+            EXPECT_TRUE(frame.YAxis.Ticks(i) >= frame.DataYMin && frame.YAxis.Ticks(i) <= frame.DataYMax);
+        }
+    }
 }
 
 TEST(LFPlots, TwoClicksSelectTheRangeOfTheStraightLine)

@@ -585,7 +585,7 @@ TEST(Munro, KAndCoefficientOfVariationAgreeWithATwoPassComputation)
     }
 }
 
-TEST(RelativeAgeAxes, AmaxYtopAndLabels)
+TEST(RelativeAgeAxes, AmaxAndYtop)
 {
     struct A {
         double a;
@@ -599,9 +599,6 @@ TEST(RelativeAgeAxes, AmaxYtopAndLabels)
     } ys[] = {{50.3f, 52}, {47.0f, 52}, {51.5f, 56}};
     for (const Y& y : ys)
         EXPECT_FLOAT_EQ(LengthAxisTop(y.loo, 0), y.top) << y.loo;
-    const char* labels[] = {"0.0", "0.6", "1.2", "1.8", "2.5"};
-    for (int i = 0; i <= 4; ++i)
-        EXPECT_EQ(TruncatedLabel(2.5 / 4 * i, 1), QLatin1String(labels[i]));
 }
 
 TEST(Fabens, SumsWorkedByHandAndDerivativesAgreeWithDifferences)
@@ -1133,7 +1130,58 @@ TEST(GrowthPlots, EveryAxisIsLabelledWithTheRoundValuesOfItsTicks)
         ExpectLabelsNameRoundTicks(ages, [&](double a) { return 20 + a * perYear; });
         EXPECT_EQ(ages.front().text.toStdString(), "0.0");
         EXPECT_FLOAT_EQ(ages.front().x, 20);
+        // The lengths: the quarters of a top of four whole units' multiple
+        // above Loo, 0 at 85 and the top at 15, each at its value's height
+        // (at heights rounded to whole units of the picture, 21 stood where
+        // 21.2 belongs).
+        const std::vector<DrawnTickLabel> lengths = TickLabelsLeft(pic, 20);
+        ASSERT_EQ(lengths.size(), 5u);
+        const double top = ConvertTextToDouble(lengths.back().text);
+        const double inUnits = std::string(stock.unit) == "m" ? 1000 : 1; // fish below 1 m count in mm
+        EXPECT_EQ(std::fmod(std::nearbyint(top * inUnits), 4.0), 0) << "a top of " << top;
+        EXPECT_GT(top, loo);
+        for (int i = 0; i <= 4; ++i) {
+            const DrawnTickLabel& label = lengths[static_cast<std::size_t>(i)];
+            EXPECT_NEAR(ConvertTextToDouble(label.text), top * i / 4, 1e-9 * top) << label.text.toStdString();
+            EXPECT_NEAR(label.x, 85 - 70.0 * i / 4, 1e-3) << label.text.toStdString() << " is not its tick's value";
+        }
     }
+}
+
+// The seasonal residuals of the Gulland and Holt plot, up to 3, 12 and 60 %
+// of the rate fitted, in cm and m: the deviation axis ticks round whole per
+// cent (or finer) within the symmetric range of the residuals, each label
+// the value at its tick's place. Its labels were the ends of the range cut
+// to whole per cent (12 and -13 for +-12.34 %).
+TEST(GrowthPlots, TheResidualAxisIsLabelledWithTheValuesOfItsTicks)
+{
+    const double weights[] = {1, -0.8, 0.5, -0.3, 0.9, -1};
+    for (const char* unit : {"cm", "m"})
+        for (const double amplitude : {0.03, 0.1234, 0.6}) {
+            SCOPED_TRACE(testing::Message() << "residuals up to " << amplitude << " in " << unit);
+            const double perCm = std::string(unit) == "m" ? 0.01 : 1;
+            GinData data = LinearRates(75, 0.4);
+            data.unit = QString::fromLatin1(unit);
+            for (std::size_t i = 0; i < data.records.size(); ++i) {
+                GinRecord& r = data.records[i];
+                const double grown = (r.length2 - r.length1) * (1 + amplitude * weights[i]);
+                r.length1 = static_cast<float>(r.length1 * perCm);
+                r.length2 = static_cast<float>(r.length1 + grown * perCm);
+            }
+            const GullandResult g = ComputeGullandHolt(data, 0);
+            ASSERT_TRUE(g.split.formed);
+            PictureArea pic;
+            pic.resize(720, 300);
+            DrawResidualPlot(pic, data, g);
+            // The symmetric range of the residuals of the records in the fit.
+            double largest = 0;
+            for (const float r : g.residuals)
+                largest = std::max(largest, std::abs(static_cast<double>(r)));
+            ExpectLabelsNameRoundTicks(
+                TickLabelsLeft(pic, 407), [&](double v) { return 195 - 150 * (v / 100 + largest) / (2 * largest); },
+                StepsFrom::Zero);
+            ExpectTickLabelsLeftApart(pic, 407);
+        }
 }
 
 // The digits of lengths without classes follow the file, not one fish: a cm

@@ -204,22 +204,25 @@ TEST(SameDataInMillimetres, NoAxisCarriesMoreThanAFewDozenTicks)
 // it is.
 TEST(SameDataInMillimetres, TheGrowthPerformanceIndexTakesLooInCentimetres)
 {
+    // The phi' axis of the K-scan for Loo 44.1 cm: the multiples of its step
+    // from phi' at K = 0.1 to phi' at K = 10, the same whatever unit holds Loo.
     const double looCm = 44.1;
-    const auto index = [&](double k) {
-        const double phi = std::log(k) / std::log(10.0) + 2 * std::log(looCm) / std::log(10.0);
-        return QLocale().toString(phi, 'f', 2);
-    };
-    const double ks[5] = {0.1, 0.5, 1, 5, 10};
+    const double atOne = 2 * std::log(looCm) / std::log(10.0);
     const struct {
         const char* unit;
         double perCm;
     } units[] = {{"mm", 10}, {"cm", 1}, {"m", 0.01}, {"", 1}};
     for (const auto& u : units) {
         SCOPED_TRACE(u.unit);
-        const std::vector<KScanTickLabel> labels =
-            KScanTickLabels(static_cast<float>(looCm * u.perCm), UnitNamed(u.unit));
-        ASSERT_EQ(labels.size(), 5u);
-        for (std::size_t i = 0; i < 5; ++i)
-            EXPECT_EQ(labels[i].phiPrime, index(ks[i])) << ks[i];
+        const float loo = static_cast<float>(looCm * u.perCm);
+        const RoundTicks phi = KScanPhiPrimeTicks(loo, UnitNamed(u.unit));
+        ASSERT_GE(phi.values.size(), 3u);
+        for (const double v : phi.values) {
+            EXPECT_NEAR(v / phi.step, std::nearbyint(v / phi.step), 1e-9) << v;
+            EXPECT_TRUE(v >= atOne - 1 && v <= atOne + 1) << v;
+            EXPECT_NEAR(KScanPhiPrimeX(v, loo, UnitNamed(u.unit)), 57.5 + 37.5 * (v - atOne), 1e-4) << v;
+        }
+        EXPECT_LT(phi.values.front() - phi.step, atOne - 1 + 1e-9) << "a tick left out at K = 0.1";
+        EXPECT_GT(phi.values.back() + phi.step, atOne + 1 - 1e-9) << "a tick left out at K = 10";
     }
 }

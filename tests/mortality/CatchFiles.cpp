@@ -27,12 +27,12 @@ Array2<double> NetCatches(GillnetModel model, double LmA, double LmB, double s, 
 }
 
 QString WriteCatchFile(const QString& folder, const QString& name, const QString& species, const QString& otherId,
-                       double sml, double ci, const Array2<double>& f)
+                       double sml, double ci, const Array2<double>& f, const QString& unit)
 {
     LFQHeader h;
     h.SpeciesName = species;
     h.OtherID = otherId;
-    h.Unit = QStringLiteral("cm");
+    h.Unit = unit;
     h.SmallestML = sml;
     h.ClassInterval = ci;
     h.NumClasses = f.cols();

@@ -12,7 +12,7 @@ Array2<double> NetCatches(GillnetModel model, double LmA, double LmB, double s, 
                           double N = 1e6);
 
 // A grouped file in the folder holding the frequencies f (sample s in row s,
-// dated the 1st of month s of 2000), classes of ci cm from sml, in cm; the
-// test fails when it cannot be written.
+// dated the 1st of month s of 2000), classes of ci from sml, in the unit
+// given; the test fails when it cannot be written.
 QString WriteCatchFile(const QString& folder, const QString& name, const QString& species, const QString& otherId,
-                       double sml, double ci, const Array2<double>& f);
+                       double sml, double ci, const Array2<double>& f, const QString& unit = QStringLiteral("cm"));

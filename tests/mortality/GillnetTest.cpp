@@ -2,6 +2,7 @@
 // layouts, and the window with its checks, plots, report and three files.
 #include "CatchFiles.h"
 #include "DrawnTickLabels.h"
+#include "LargerWindows.h"
 #include "PdfText.h"
 #include "ResultSaveRefusal.h"
 #include "TestEnvironment.h"
@@ -235,73 +236,105 @@ TEST(GillnetEngine, PlotLayouts)
     EXPECT_NEAR(m.y2, 85 - (-0.5 + 0.1 * 16 + 1) * 20, 1e-4);
 }
 
-// The length axis of the regression plot names its three lengths (a class
-// below the first point, halfway, a class above the last) as the file's
-// classes write them: classes of 2 cm, and of 0.001 m, which one decimal
-// showed as 0.0 each; fine classes far from 0, whose midlengths as 32-bit
-// sums showed the sums' digits (250.13701 for 250.137); and a length halfway
-// on a class limit, a decimal more (10.125 between classes of 0.25).
-TEST(Gillnet, TheRegressionPlotsLengthLabelsNameTheirLengths)
+// The regression plot ticks both axes at round values within the ranges it
+// plots (a class beyond the points, the whole ratios around them), each
+// label the value at its tick's place, for coarse and fine classes in every
+// unit and both models. The halves of the length range (13.75 cm) and the
+// thirds of the ratios' (1.333, labelled 1.3) stepped by values that are not
+// round, the logarithms a half beyond the points (2.4957, labelled 2.5) were
+// no values of their labels, and 32-bit sums of fine classes showed their
+// noise (250.13701).
+TEST(Gillnet, TheRegressionPlotsLabelsNameTheirTicks)
 {
     const struct {
         const char* unit;
         double smallest, width;
         int firstClass, points;
-        std::vector<std::string> labels;
+        float ratioStep;
     } cases[] = {
-        {"cm", 10, 2, 1, 3, {"8.0", "12.0", "16.0"}},
-        {"m", 0.0125, 0.001, 1, 3, {"0.0115", "0.0135", "0.0155"}},
-        {"cm", 249.697, 0.02, 20, 3, {"250.05700", "250.09700", "250.13700"}},
-        {"m", 489.9, 0.025, 26, 3, {"490.5000", "490.5500", "490.6000"}},
-        {"m", 151.411, 0.1, 4, 3, {"151.6110", "151.8110", "152.0110"}},
-        {"mm", 10, 0.25, 1, 2, {"9.750", "10.125", "10.500"}},
+        {"cm", 10, 2, 1, 3, 1.2f},        {"m", 0.0125, 0.001, 1, 3, 1.2f}, {"cm", 249.697, 0.02, 20, 3, 0.4f},
+        {"m", 489.9, 0.025, 26, 5, 2.1f}, {"m", 151.411, 0.1, 4, 4, 0.7f},  {"mm", 10, 0.25, 1, 2, 3.0f},
+        {"cm", 21, 1, 1, 12, 0.9f},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "classes of " << c.width << " " << c.unit << " from " << c.smallest);
-        // As the file stores them, and the midlengths as the fit takes them.
-        const double smallest = static_cast<float>(c.smallest), width = static_cast<float>(c.width);
-        GillnetFit fit;
-        fit.N = c.points;
-        fit.x = SingleArray(1, c.points, 0.0f);
-        fit.lnx = SingleArray(1, c.points, 0.0f);
-        fit.y = SingleArray(1, c.points, 0.0f);
-        for (int k = 1; k <= c.points; ++k) {
-            fit.x(k) = static_cast<float>(smallest + (c.firstClass + k - 2) * width);
-            fit.lnx(k) = std::log(fit.x(k));
-            fit.y(k) = 0.2f + 1.2f * static_cast<float>(k - 1);
+    for (const auto& c : cases)
+        for (const GillnetModel model : {GillnetModel::Normal, GillnetModel::LogNormal}) {
+            SCOPED_TRACE(testing::Message() << "classes of " << c.width << " " << c.unit << " from " << c.smallest
+                                            << (model == GillnetModel::Normal ? ", normal" : ", log-normal"));
+            // As the file stores them, and the midlengths as the fit takes them.
+            const double smallest = static_cast<float>(c.smallest), width = static_cast<float>(c.width);
+            GillnetFit fit;
+            fit.model = model;
+            fit.N = c.points;
+            fit.x = SingleArray(1, c.points, 0.0f);
+            fit.lnx = SingleArray(1, c.points, 0.0f);
+            fit.y = SingleArray(1, c.points, 0.0f);
+            for (int k = 1; k <= c.points; ++k) {
+                fit.x(k) = static_cast<float>(smallest + (c.firstClass + k - 2) * width);
+                fit.lnx(k) = std::log(fit.x(k));
+                fit.y(k) = -1.3f + c.ratioStep * static_cast<float>(k - 1);
+            }
+            fit.a = -1;
+            fit.b = static_cast<float>(1.2 / c.width);
+            PictureArea picture;
+            picture.resize(400, 300);
+            DrawGillnetRegression(picture, fit, width, QString::fromLatin1(c.unit));
+            // The ranges plotted: the points' lengths (or their logarithms)
+            // widened by a class (or by 0.5), the whole numbers below and
+            // above the ratios, widened by 1.
+            const double first = model == GillnetModel::Normal ? fit.x(1) : fit.lnx(1);
+            const double last = model == GillnetModel::Normal ? fit.x(c.points) : fit.lnx(c.points);
+            const double widen = model == GillnetModel::Normal ? width : 0.5;
+            const double xmin = first - widen, xmax = last + widen;
+            const double ymin = std::floor(fit.y(1)) - 1, ymax = std::floor(fit.y(c.points)) + 1;
+            const std::vector<DrawnTickLabel> lengths = TickLabelsBelow(picture, 85);
+            const std::vector<DrawnTickLabel> ratios = TickLabelsLeft(picture, 20);
+            ExpectLabelsNameRoundTicks(
+                lengths, [&](double v) { return 30 + (v - xmin) * 65 / (xmax - xmin); }, StepsFrom::Zero);
+            ExpectLabelsNameRoundTicks(
+                ratios, [&](double v) { return 85 - (v - ymin) * 80 / (ymax - ymin); }, StepsFrom::Zero);
+            for (const DrawnTickLabel& label : lengths) {
+                const double v = ConvertTextToDouble(label.text);
+                EXPECT_TRUE(v >= xmin - 1e-9 && v <= xmax + 1e-9) << label.text.toStdString() << " is off the axis";
+            }
+            EXPECT_GE(ratios.size(), 3u);
         }
-        fit.a = -1;
-        fit.b = static_cast<float>(1.2 / c.width);
-        PictureArea picture;
-        picture.resize(400, 300);
-        DrawGillnetRegression(picture, fit, smallest, width, QString::fromLatin1(c.unit));
-        const std::vector<DrawnTickLabel> labels = TickLabelsBelow(picture, 85);
-        std::vector<std::string> texts;
-        for (const DrawnTickLabel& label : labels)
-            texts.push_back(label.text.toStdString());
-        EXPECT_EQ(texts, c.labels);
-    }
 }
 
-// The probability axis of the selection plot labels its quarters with the
-// two decimals that write them: 0.25 and 0.75, not 0.3 and 0.8, each at its
-// tick.
-TEST(Gillnet, TheProbabilityAxisLabelsItsQuartersAsTheyAre)
+// The selection plot's probability axis labels its quarters with the two
+// decimals that write them: 0.25 and 0.75, not 0.3 and 0.8, each at its
+// tick. Its catch axis, in units of 10^p up to the largest catch so scaled
+// plus 0.5, ticks round values: thirds of a top of 1.75 (0.5833, labelled
+// 0.6) or of 4.25 (1.4167) named other values.
+TEST(Gillnet, TheSelectionPlotsAxesNameTheirTicks)
 {
     GillnetFit fit;
     fit.LmA = 20;
     fit.LmB = 25;
     fit.s = 4;
-    const Array1<double> a(1, {3.0, 8.0, 12.0, 6.0}), b(1, {1.0, 4.0, 9.0, 10.0});
-    PictureArea picture;
-    picture.resize(400, 300);
-    DrawGillnetSelection(picture, fit, a, b, 16, 2, QStringLiteral("cm"));
-    const std::vector<DrawnTickLabel> labels = TickLabelsLeft(picture, 25);
-    std::vector<std::string> texts;
-    for (const DrawnTickLabel& label : labels)
-        texts.push_back(label.text.toStdString());
-    EXPECT_EQ(texts, (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
-    ExpectLabelsNameRoundTicks(labels, [](double p) { return 85 - 77 * p; });
+    const struct {
+        double largest, top; // the largest catch and the axis's top (Cmax)
+    } catches[] = {{37, 4.2}, {1250, 1.75}, {10, 10.5}, {7, 7.5}, {3.75, 4.25}, {96000, 10.1}, {0.4, 0.9}};
+    for (const auto& c : catches) {
+        SCOPED_TRACE(testing::Message() << "largest catch " << c.largest);
+        const double L = c.largest;
+        const Array1<double> a(1, {0.1 * L, L, 0.2 * L, 0.3 * L}), b(1, {0.05 * L, 0.4 * L, 0.6 * L, 0.5 * L});
+        PictureArea picture;
+        picture.resize(400, 300);
+        DrawGillnetSelection(picture, fit, a, b, 16, 2, QStringLiteral("cm"));
+        const std::vector<DrawnTickLabel> labels = TickLabelsLeft(picture, 25);
+        std::vector<std::string> texts;
+        for (const DrawnTickLabel& label : labels)
+            texts.push_back(label.text.toStdString());
+        EXPECT_EQ(texts, (std::vector<std::string>{"0.00", "0.25", "0.50", "0.75", "1.00"}));
+        ExpectLabelsNameRoundTicks(labels, [](double p) { return 85 - 77 * p; });
+        const std::vector<DrawnTickLabel> shown = TickLabelsLeft(picture, 11);
+        ExpectLabelsNameRoundTicks(
+            shown, [&](double v) { return 85 - v * 77 / c.top; }, StepsFrom::Zero);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.front().text.toStdString(), "0.0");
+        EXPECT_LE(ConvertTextToDouble(shown.back().text), c.top);
+        EXPECT_GE(shown.size(), 3u);
+    }
 }
 
 namespace {
@@ -487,6 +520,99 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
     files->queuePath(file);
     click(frmGillNet::kOpen);
     EXPECT_FALSE(w->fitted());
+}
+
+// The two plots at the window's opening size, on stocks of small and large
+// fish in centimetres, millimetres and metres, by both models: every label
+// of the axes of values (lengths or their logarithms, catch ratios, catches,
+// probabilities) is the value at its tick's place, a round step apart, and
+// the labels of every axis stand apart.
+TEST_F(GillnetWindowTest, EveryAxisNamesItsTicksAtTheOpeningSize)
+{
+    const struct {
+        const char* unit;
+        double LmA, LmB, s;
+        int classes;
+        double sml, ci, N;
+    } stocks[] = {
+        {"cm", 20, 25, 4, 30, 5, 1, 1000},
+        {"mm", 213, 266, 40, 40, 55, 10, 370},
+        {"m", 0.0213, 0.0266, 0.004, 40, 0.0055, 0.001, 1e6},
+        {"cm", 152, 178, 9, 25, 121.25, 2.5, 1250},
+    };
+    int n = 0;
+    for (const auto& stock : stocks)
+        for (const int model : {0, 1}) {
+            SCOPED_TRACE(testing::Message() << "modes " << stock.LmA << " and " << stock.LmB << " " << stock.unit
+                                            << (model == 0 ? ", normal" : ", log-normal"));
+            // The log-normal spread in ln length: about that of the normal one.
+            Array2<double> f =
+                NetCatches(model == 0 ? GillnetModel::Normal : GillnetModel::LogNormal, stock.LmA, stock.LmB,
+                           model == 0 ? stock.s : stock.s / stock.LmA, stock.classes, stock.sml, stock.ci, stock.N);
+            double largest = 0;
+            for (int s = 1; s <= 2; ++s)
+                for (int i = 1; i <= stock.classes; ++i) {
+                    f(s, i) = std::round(f(s, i) * 10) / 10;
+                    largest = std::max(largest, f(s, i));
+                }
+            const QString file = WriteCatchFile(
+                dir_.path(), QStringLiteral("nets%1").arg(n++), QStringLiteral("Oreochromis"), QStringLiteral("Lake"),
+                static_cast<float>(stock.sml), static_cast<float>(stock.ci), f, QString::fromLatin1(stock.unit));
+            w = std::make_unique<frmGillNet>();
+            w->show();
+            files->queuePath(file);
+            click(frmGillNet::kOpen);
+            w->tabs->setCurrentIndex(1);
+            SettleWindows();
+            QRadioButton* option = w->optGillnet[static_cast<std::size_t>(model)];
+            QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+            w->tabs->setCurrentIndex(0);
+            inputs(1, 2, "4", "5");
+            click(frmGillNet::kCompute);
+            ASSERT_TRUE(w->fitted()) << messages->lastText().toStdString();
+            w->tabs->setCurrentIndex(1);
+            SettleWindows();
+            const GillnetFit& fit = w->fit();
+            ASSERT_EQ(fit.model, model == 0 ? GillnetModel::Normal : GillnetModel::LogNormal);
+
+            // The regression plot's ranges: the points' lengths (or their
+            // logarithms) a class (or 0.5) wider, the ratios' whole numbers
+            // one wider.
+            double xlo = 1e300, xhi = -1e300, ylo = 1e300, yhi = -1e300;
+            for (int k = 1; k <= fit.N; ++k) {
+                const double x = model == 0 ? fit.x(k) : std::log(fit.x(k));
+                xlo = std::min(xlo, x), xhi = std::max(xhi, x);
+                ylo = std::min(ylo, static_cast<double>(fit.y(k))), yhi = std::max(yhi, static_cast<double>(fit.y(k)));
+            }
+            const double widen = model == 0 ? static_cast<float>(stock.ci) : 0.5;
+            const double xmin = xlo - widen, xmax = xhi + widen;
+            const double ymin = std::floor(ylo) - 1, ymax = std::floor(yhi) + 1;
+            const PictureArea& regression = *w->picGillnet[0];
+            ExpectLabelsNameRoundTicks(
+                TickLabelsBelow(regression, 85), [&](double v) { return 30 + (v - xmin) * 65 / (xmax - xmin); },
+                StepsFrom::Zero);
+            ExpectLabelsNameRoundTicks(
+                TickLabelsLeft(regression, 20), [&](double v) { return 85 - (v - ymin) * 80 / (ymax - ymin); },
+                StepsFrom::Zero);
+            ExpectTickLabelsBelowApart(regression, 85);
+            ExpectTickLabelsLeftApart(regression, 20);
+
+            // The catch axis: the largest catch divided by ten while 10 or
+            // more (where above 10), plus 0.5.
+            double top = largest;
+            if (top > 10)
+                while (top >= 10)
+                    top /= 10;
+            top += 0.5;
+            const PictureArea& selection = *w->picGillnet[1];
+            ExpectLabelsNameRoundTicks(
+                TickLabelsLeft(selection, 11), [&](double v) { return 85 - v * 77 / top; }, StepsFrom::Zero);
+            ExpectLabelsNameRoundTicks(TickLabelsLeft(selection, 25), [&](double p) { return 85 - 77 * p; });
+            ExpectTickLabelsLeftApart(selection, 11);
+            ExpectTickLabelsLeftApart(selection, 25);
+            ExpectTickLabelsBelowApart(selection, 85);
+            w.reset();
+        }
 }
 
 namespace {

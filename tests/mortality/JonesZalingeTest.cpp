@@ -1,6 +1,7 @@
 // The Jones and van Zalinge plot: pooled and cumulated catches, the points
 // and axes, picking and the regression, and the window driven as a user,
 // down to the points and Z it forgets once the choice they came from changes.
+#include "DrawnTickLabels.h"
 #include "LargerWindows.h"
 #include "MetreClasses.h"
 #include "PdfText.h"
@@ -413,6 +414,69 @@ TEST_F(JonesZalingeWindowTest, PlotPickAndReadZ)
 // midlengths of the classes fitted with the decimals that tell them apart:
 // each names its own class (0.5145, not the 0.51 of 0.5125 to 0.5145). The
 // lengths lie over half a metre, as those of a large fish.
+// The plot at the window's opening size for small and large fish, and fish
+// in metres whose ln(Loo - L) runs below 0: both axes are ticked at the
+// fifths of their whole ranges, and each label, with the one decimal that
+// writes a fifth of a whole number as it is, is the value at its tick's
+// place; the labels of each axis stand apart.
+TEST_F(JonesZalingeWindowTest, EveryAxisLabelIsTheValueAtItsTick)
+{
+    const struct {
+        const char* unit;
+        double Loo, ZoverK;
+        int classes;
+        double sml, ci;
+        bool belowZero; // ln(Loo - L) of some classes below 0: the x axis starts at the whole number below
+    } stocks[] = {
+        {"cm", 80, 2.4, 8, 10, 8, false},
+        {"cm", 185, 3.1, 30, 21, 5, false},
+        {"mm", 95, 1.7, 20, 5.5, 4, false},
+        {"m", 0.55, 2.0, 30, 0.5055, 0.001, true},
+    };
+    int n = 0;
+    for (const auto& stock : stocks) {
+        SCOPED_TRACE(testing::Message() << "Loo " << stock.Loo << " " << stock.unit);
+        CatchCurveData d = SteadyJonZal(stock.Loo, stock.ZoverK, stock.classes, stock.sml, stock.ci);
+        d.header.Unit = QString::fromLatin1(stock.unit);
+        const QString file = writeFile(QStringLiteral("stock%1").arg(n++), d, {{2001, 5, 1}});
+        w = std::make_unique<frmJonesZalinge>();
+        w->show();
+        files->queuePath(file);
+        click(frmJonesZalinge::kOpen);
+        plot(QString::number(stock.Loo), "0.5");
+        ASSERT_TRUE(w->plotted()) << messages->lastText().toStdString();
+        w->tabs->setCurrentIndex(1);
+        SettleWindows();
+        // The ranges: from 0 (or the whole number below the smallest
+        // ln(Loo - L)) to the whole number above the largest ln(Loo - L),
+        // and from 0 to the whole number above ln of the total catch.
+        double xlo = 0, xhi = -1e300, total = 0;
+        for (int j = 1; j <= stock.classes; ++j) {
+            const double x = std::log(stock.Loo - (stock.sml - stock.ci / 2 + (j - 1) * stock.ci));
+            xlo = stock.belowZero ? std::min(xlo, std::floor(x)) : 0.0;
+            xhi = std::max(xhi, std::floor(x) + 1);
+            total += d.frequencies(1, j);
+        }
+        const double yhi = std::floor(std::log(total)) + 1;
+        const PictureArea& picture = *w->picJonZal;
+        const std::vector<DrawnTickLabel> below = TickLabelsBelow(picture, 85), left = TickLabelsLeft(picture, 20);
+        ASSERT_EQ(below.size(), 6u);
+        ASSERT_EQ(left.size(), 6u);
+        for (int k = 0; k <= 5; ++k) {
+            const DrawnTickLabel &x = below[static_cast<std::size_t>(k)], &y = left[static_cast<std::size_t>(k)];
+            EXPECT_EQ(x.text, QString::number(xlo + (xhi - xlo) * k / 5, 'f', 1));
+            EXPECT_EQ(y.text, QString::number(yhi * k / 5, 'f', 1));
+            EXPECT_NEAR(20 + 75 * (ConvertTextToDouble(x.text) - xlo) / (xhi - xlo), x.x, 1e-3)
+                << x.text.toStdString() << " is not its tick's value";
+            EXPECT_NEAR(85 - 70 * ConvertTextToDouble(y.text) / yhi, y.x, 1e-3)
+                << y.text.toStdString() << " is not its tick's value";
+        }
+        ExpectTickLabelsBelowApart(picture, 85);
+        ExpectTickLabelsLeftApart(picture, 20);
+        w.reset();
+    }
+}
+
 TEST_F(JonesZalingeWindowTest, ThePrintoutsMidlengthsNameTheirClassesInAFileInMetres)
 {
     if (!CanReadPdfText())

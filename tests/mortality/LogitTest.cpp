@@ -303,7 +303,8 @@ TEST_F(LogitWindowTest, TheLengthLabelsNameTheirClassesInAnyUnit)
 
 // The logit axis steps by a quarter of its whole range: each label is the
 // value of its tick, with two decimals where the step falls on quarters
-// (-0.75 and 1.75, which one decimal showed as -0.8 and 1.8).
+// (-0.75 and 1.75, which one decimal showed as -0.8 and 1.8); the labels of
+// both axes stand apart at the window's opening size.
 TEST_F(LogitWindowTest, TheLogitLabelsNameTheirTicks)
 {
     const struct {
@@ -327,6 +328,8 @@ TEST_F(LogitWindowTest, TheLogitLabelsNameTheirTicks)
                 << label.text.toStdString() << " is not its tick's value";
         }
         EXPECT_EQ(texts, c.labels);
+        ExpectTickLabelsLeftApart(*w->picLogits, 20);
+        ExpectTickLabelsBelowApart(*w->picLogits, 85);
         delete w.data();
     }
 }

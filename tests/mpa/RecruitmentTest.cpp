@@ -4,6 +4,7 @@
 #include "analyses/mpa/Recruitment.h"
 
 #include "CurvePixels.h"
+#include "DrawnTickLabels.h"
 #include "TickLabelInk.h"
 #include "graphics/PictureArea.h"
 
@@ -373,5 +374,34 @@ TEST(RecruitmentPlot, MonthsAndPercentsSitOnTheirPlacesAtAnySize)
         ASSERT_EQ(ticks.size(), 4u);
         for (const InkRun& tick : ticks)
             ExpectLabelLeftOfTick(image, 15 * W, tick.centre(), 30);
+    }
+}
+
+// The percent axis of patterns whose largest month takes 7, 23, 38 and 91 %
+// of the recruits, at the window's picture sizes: every 10 % to the top (the
+// ten above the largest) is labelled at the height of its value and the
+// labels stand apart; the ticks stood at heights rounded to whole units of
+// the picture (10 of 40 where 9.6 belongs).
+TEST(RecruitmentPlot, EveryPercentLabelIsTheValueAtItsTick)
+{
+    for (const double largest : {7.0, 23.0, 38.0, 91.0}) {
+        RecruitmentPattern pattern;
+        pattern.computed = true;
+        pattern.absoluteTime = false;
+        for (int q = 1; q <= 12; ++q)
+            pattern.value[static_cast<std::size_t>(q)] = largest * (q <= 6 ? q : 12 - q) / 6.0;
+        pattern.yMax = (std::floor(largest / 10) + 1) * 10;
+        pattern.yScale = 75.0 / pattern.yMax;
+        for (const QSize size : {QSize(480, 360), QSize(900, 640)}) {
+            SCOPED_TRACE(testing::Message() << "largest " << largest << " %, " << size.width());
+            PictureArea picture;
+            picture.resize(size);
+            DrawRecruitmentPattern(picture, pattern);
+            const std::vector<DrawnTickLabel> labels = TickLabelsLeft(picture, 15);
+            ASSERT_EQ(labels.size(), static_cast<std::size_t>(pattern.yMax / 10 + 1));
+            ExpectLabelsNameRoundTicks(
+                labels, [&](double v) { return 85 - 75 * v / pattern.yMax; }, StepsFrom::Zero);
+            ExpectTickLabelsLeftApart(picture, 15);
+        }
     }
 }

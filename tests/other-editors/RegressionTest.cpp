@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 XYPoints pts(std::vector<float> x, std::vector<float> y, QString xLabel = QStringLiteral("Age"))
@@ -182,11 +184,19 @@ TEST(RegressionEngine, ThePlotStartsItsAxesAt0AndSamplesTheCurveFrom0_01)
     ASSERT_FALSE(PlanRegressionPlot(p, fit, plot).has_value());
     EXPECT_EQ(plot.xmin, 0);
     EXPECT_EQ(plot.ymin, 0);
-    EXPECT_EQ(plot.xTicks.front().value, 0);
-    EXPECT_EQ(plot.yTicks.front().value, 0);
-    EXPECT_DOUBLE_EQ(plot.xTicks.back().at, 85);
-    EXPECT_DOUBLE_EQ(plot.yTicks.back().at, 15);
-    EXPECT_EQ(plot.yTicks.size(), 6u); // 0, 2.25, 4.5, 6.75, 9 and 9 once more
+    // Ticks at the round values from 0 to 8 and to 9, each at its place (the
+    // quarters of 9, 2.25 and 6.75, have no labels of one decimal).
+    for (const auto& [ticks, across] : {std::pair{&plot.xTicks, true}, std::pair{&plot.yTicks, false}}) {
+        std::vector<double> values;
+        for (const RegressionPlot::Tick& t : *ticks) {
+            values.push_back(t.value);
+            EXPECT_DOUBLE_EQ(t.at, across ? 20 + t.value * 65 / 8 : 85 - t.value * 70 / 9) << t.value;
+        }
+        EXPECT_EQ(values, (std::vector<double>{0, 2, 4, 6, 8}));
+    }
+    EXPECT_EQ(plot.xStep, 2);
+    EXPECT_EQ(plot.yStep, 2);
+    EXPECT_EQ(plot.xDecimals, 1);
     EXPECT_EQ(plot.xLabelLeft, 40);    // 16 characters
     EXPECT_EQ(pts({}, {}, QStringLiteral("Age in years (1)")).xLabel.size(), 16);
     XYPoints shortLabel = p;

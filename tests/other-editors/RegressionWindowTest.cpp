@@ -258,7 +258,8 @@ TEST_F(OtherEditorTest, ThePlotSavedAsABitmapOverTheXYFileOpenInItsEditorAsksTha
 // Tick labels of data below one unit (lengths in metres, weights in
 // kilograms) carry the decimals of the data's own power of ten, so that each
 // names its tick (0.013, 0.026, not 0.0 for all four); data of whole units
-// keep one decimal.
+// keep one decimal. Each label is the value at its tick's place, a round
+// step from the next (the quarters of 5.15 were labelled 1.3 for 1.2875).
 TEST_F(OtherEditorTest, TheRegressionPlotsTickLabelsNameTheirTicksForDataBelowOneUnit)
 {
     ScopedEditorFactories editors({"XYF"}, RegisterOtherEditors);
@@ -298,15 +299,20 @@ TEST_F(OtherEditorTest, TheRegressionPlotsTickLabelsNameTheirTicksForDataBelowOn
         };
         for (const Axis& a : axes) {
             SCOPED_TRACE(a.name);
-            ASSERT_GE(a.labels.size(), 5u);
+            ASSERT_GE(a.labels.size(), 3u);
+            ExpectLabelsNameRoundTicks(
+                a.labels,
+                [&](double v) {
+                    return a.down ? a.origin - v / a.largest * a.length : a.origin + v / a.largest * a.length;
+                },
+                StepsFrom::Zero);
             for (const DrawnTickLabel& label : a.labels) {
-                const double at = (a.down ? a.origin - label.x : label.x - a.origin) / a.length * a.largest;
-                EXPECT_NEAR(ConvertTextToDouble(label.text), at, 0.5 * std::pow(10.0, -a.decimals) * 1.001)
-                    << label.text.toStdString();
                 const QString decimals = label.text.section(QLatin1Char('.'), 1);
                 EXPECT_EQ(decimals.size(), a.decimals) << label.text.toStdString();
             }
         }
+        ExpectTickLabelsBelowApart(*w->picRegress, 85);
+        ExpectTickLabelsLeftApart(*w->picRegress, 20);
         QTest::mouseClick(w->cmdRegress[1], Qt::LeftButton);
     }
 }

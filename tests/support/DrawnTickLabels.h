@@ -60,8 +60,12 @@ inline std::vector<DrawnTickLabel> TickLabelsAligned(const PictureArea& picture,
 // stands (placeOf, in the picture's user units: 0.3 at the place of 0.25 is
 // a label that is not its tick's value), and the values step by one round
 // amount (1, 2, 2.5 or 5 times a power of ten, as LabelRow shows them).
+// Ticks at round values (RoundTicksWithin) are moreover each a whole number
+// of those steps from 0 (not 0.3, 0.8, 1.3): StepsFrom::Zero.
+enum class StepsFrom { AnyFirst, Zero };
 inline void ExpectLabelsNameRoundTicks(const std::vector<DrawnTickLabel>& labels,
-                                       const std::function<double(double)>& placeOf)
+                                       const std::function<double(double)>& placeOf,
+                                       StepsFrom from = StepsFrom::AnyFirst)
 {
     ASSERT_GE(labels.size(), 2u) << "fewer than two labels";
     std::vector<double> values;
@@ -74,6 +78,9 @@ inline void ExpectLabelsNameRoundTicks(const std::vector<DrawnTickLabel>& labels
     for (std::size_t i = 1; i < values.size(); ++i)
         EXPECT_NEAR(values[i] - values[i - 1], step, 1e-6 * std::abs(step))
             << labels[i - 1].text.toStdString() << " to " << labels[i].text.toStdString();
+    for (std::size_t i = 0; from == StepsFrom::Zero && i < values.size(); ++i)
+        EXPECT_NEAR(values[i] / step, std::nearbyint(values[i] / step), 1e-6)
+            << labels[i].text.toStdString() << " is not a whole number of steps of " << step;
 }
 
 // Where the labels stand along a horizontal axis, in the picture's pixels.
@@ -145,6 +152,31 @@ inline std::function<bool(const PictureStep&)> TickLabelLeftOf(float axisX)
         return step.kind == PictureStep::Kind::AlignedText && step.extra && step.v[0] == axisX &&
                step.alignment == (Qt::AlignRight | Qt::AlignVCenter);
     };
+}
+
+// The tick labels hung below a horizontal axis at axisY (PrintTickLabelBelow).
+inline std::function<bool(const PictureStep&)> TickLabelBelow(float axisY)
+{
+    return [axisY](const PictureStep& step) {
+        return step.kind == PictureStep::Kind::AlignedText && step.extra && step.v[1] == axisY &&
+               step.alignment == (Qt::AlignHCenter | Qt::AlignTop);
+    };
+}
+
+// The tick labels shown below a horizontal axis at axisY stand apart: drawn
+// alone, each makes a run of inked columns of its own, centred on its tick
+// (labels that overlap, or come within a few pixels, make one run).
+inline void ExpectTickLabelsBelowApart(const PictureArea& picture, float axisY)
+{
+    std::vector<DrawnTickLabel> shown = TickLabelsBelow(picture, axisY);
+    std::sort(shown.begin(), shown.end(), [&](const DrawnTickLabel& a, const DrawnTickLabel& b) {
+        return picture.toDevice(a.x, 0).x() < picture.toDevice(b.x, 0).x();
+    });
+    const QImage image = ImageOfSteps(picture, TickLabelBelow(axisY));
+    std::vector<double> columns;
+    for (const DrawnTickLabel& label : shown)
+        columns.push_back(picture.toDevice(label.x, 0).x());
+    ExpectOneRunOfInkPerLabel(image, columns, static_cast<int>(picture.toDevice(0, axisY).y()), image.height() - 1);
 }
 
 // The tick labels shown left of a vertical axis at axisX stand apart: drawn

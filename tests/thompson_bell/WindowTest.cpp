@@ -1,6 +1,7 @@
 // The Thompson and Bell window as a user works it: loading scenarios,
 // Compute with failed checks and a full run, fixing and varying fleets, the
 // not-caught note, the selectivity dialog, printing, and a missing table.
+#include "DrawnTickLabels.h"
 #include "PdfText.h"
 #include "TBFixtures.h"
 #include "WindowWaits.h"
@@ -441,6 +442,55 @@ TEST_F(WindowTest, PrintedReportHoldsEveryPairWithItsPlotsAndTableThenTheTotals)
     }
 }
 
+// The printed pair plots number their y axes: at round values up to the
+// tallest bar, in units of the title's power of ten, each label the value at
+// its tick's height (the tallest bar at 10, 0 at 70) and apart from the
+// others. They were the tallest bar's value and its half written with three
+// figures (12.3 at the height of 12.345).
+TEST_F(WindowTest, ThePrintedPairPlotsNumbersAreTheValuesAtTheirTicks)
+{
+    ScopedScriptedResponder messages;
+    auto w = openWindow(twoByTwo());
+    click(w->cmdThompson[0]);
+    ASSERT_TRUE(w->results().has_value());
+    const ThompsonBellResult& r = *w->results();
+    int drawn = 0;
+    for (int s = 0; s < r.speciesCount; ++s)
+        for (int f = 0; f < r.fleetCount; ++f) {
+            if (!r.pairCaught(s, f))
+                continue;
+            w->cmbThompson[0]->setCurrentIndex(s);
+            w->cmbThompson[1]->setCurrentIndex(f);
+            const std::vector<std::unique_ptr<PictureArea>> plots = w->PrintPlots();
+            ASSERT_EQ(plots.size(), 4u);
+            for (int i = 0; i < 3; ++i) {
+                SCOPED_TRACE(testing::Message() << "pair " << s << ", " << f << ", plot " << i);
+                double largest = 0;
+                for (int k = 0; k < kFactorSteps; ++k) {
+                    double sum = 0;
+                    for (int g = 0; g < r.groupCount; ++g)
+                        sum += i == 0   ? r.pairYield(s, f, k, g)
+                               : i == 1 ? r.pairBiomass(s, f, k, g)
+                                        : r.pairValue(s, f, k, g);
+                    largest = std::max(largest, sum);
+                }
+                // The title's power: one digit before the point.
+                double unit = 1;
+                while (largest / unit >= 10)
+                    unit *= 10;
+                const std::vector<DrawnTickLabel> labels = TickLabelsLeft(*plots[static_cast<std::size_t>(i)], 5);
+                ExpectLabelsNameRoundTicks(
+                    labels, [&](double v) { return 70 - 60 * v * unit / largest; }, StepsFrom::Zero);
+                ASSERT_FALSE(labels.empty());
+                EXPECT_EQ(labels.front().text.toStdString(), "0.0");
+                EXPECT_LE(ConvertTextToDouble(labels.back().text) * unit, largest * (1 + 1e-9));
+                ExpectTickLabelsLeftApart(*plots[static_cast<std::size_t>(i)], 5);
+                ++drawn;
+            }
+        }
+    EXPECT_GT(drawn, 0);
+}
+
 // The printout of the Tabular Results page stands alone: the method, the
 // scenario's file and title, its fleets and the fishing mortality the run
 // used, then the page's two tables with their heads, the pair chosen there
@@ -734,7 +784,8 @@ TEST_F(WindowTest, PrintOnEachTabAndMissingSpeciesTable)
     const int groups = w->results()->groupCount;
     for (int i = 0; i < 3; ++i) {
         const QImage image = printed[std::size_t(i)]->image();
-        EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-10, 7, 14, 4), Dark)) << i << ": no number at the top";
+        EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-10, 7, 14, 33), Dark))
+            << i << ": no number in the upper half of the axis";
         EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-10, 67, 14, 4), Dark)) << i << ": no number at zero";
         EXPECT_TRUE(AnyPixel(image, pairScale, QRectF(-15, 20, 3, 50), Dark)) << i << ": no axis title";
         for (int g = 1; g <= groups; ++g)

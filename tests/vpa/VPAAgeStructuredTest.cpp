@@ -1,14 +1,17 @@
 // Age-structured VPA: the worked cohort, edge cases and refusals, and the
 // scales of its graph and where its tick labels lie at any size.
 #include "CatchEquationBisection.h"
+#include "DrawnTickLabels.h"
 #include "TickLabelInk.h"
 
 #include "analyses/vpa_prediction/VPAAgeStructured.h"
 #include "analyses/vpa_prediction/VPAPlot.h"
+#include "common/NumericInput.h"
 #include "graphics/PictureArea.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -229,6 +232,61 @@ TEST(VPAAgeStructured, GraphScales)
     const VPAAgeGraphScale length = VPAGraphScale({123456.0f}, {0.35f}, 10);
     EXPECT_EQ(length.exponent, 5);
     EXPECT_EQ(length.nTop, 2);
+}
+
+// The F and population axes of both graphs, for stocks of a few and of
+// many fish, lightly and heavily fished, at the pictures' smallest size and
+// larger: each label is a fifth of the axis's whole top written as it is
+// (0.4, 20.2) and stands at the height of that value, apart from the others.
+// The ticks stood at heights rounded to whole units of the picture, the
+// tick of 0.4 on an axis to 2 where 0.39 belongs.
+TEST(VPAAgeStructured, FAndPopulationLabelsAreTheValuesAtTheirTicks)
+{
+    const struct {
+        std::vector<float> N, F;
+        bool lengths; // the length-cohort graph, whose populations divide down to 10
+    } stocks[] = {
+        {{1000, 700, 450, 280, 160, 80}, {0.3f, 0.4f, 0.5f, 0.6f, 0.5f, 0.4f}, false},
+        {{150000, 90000, 40000, 12000}, {0.2f, 1.0f, 1.7f, 0.9f}, false},
+        {{80, 61, 40, 22, 9, 4, 1.5f}, {0.01f, 0.03f, 0.05f, 0.04f, 0.02f, 0.01f, 0.01f}, false},
+        {{8123456, 5000000, 2600000, 900000, 120000}, {0.1f, 2.6f, 3.4f, 1.2f, 0.3f}, true},
+        {{6.5f, 4, 2, 1}, {0.7f, 0.8f, 0.2f, 0.1f}, true},
+    };
+    for (const auto& stock : stocks)
+        for (const QSize size : {QSize(480, 400), QSize(900, 640)}) {
+            SCOPED_TRACE(testing::Message() << "N(1) " << stock.N[0] << ", " << size.width() << " x " << size.height());
+            std::vector<float> catches(stock.N.size(), 0.0f);
+            PictureArea picture;
+            picture.resize(size);
+            if (stock.lengths) {
+                std::vector<double> midLengths;
+                for (std::size_t i = 0; i < stock.N.size(); ++i)
+                    midLengths.push_back(10.5 + static_cast<double>(i));
+                DrawLengthCohortGraph(picture, stock.N, stock.F, catches, midLengths, 1, UnitNamed("cm"),
+                                      static_cast<int>(stock.N.size()));
+            } else {
+                DrawVPAGraph(picture, stock.N, stock.F, catches, AgeGraphTexts());
+            }
+            // The tops: the whole number above the largest F, and above the
+            // largest N divided by ten while above 100 (10 for lengths).
+            const double fTop = std::floor(*std::max_element(stock.F.begin(), stock.F.end())) + 1;
+            double n = *std::max_element(stock.N.begin(), stock.N.end());
+            while (n > (stock.lengths ? 10 : 100))
+                n /= 10;
+            const double nTop = std::floor(n) + 1;
+            for (const auto& [axis, top] : {std::pair{9.0f, fTop}, std::pair{20.0f, nTop}}) {
+                const std::vector<DrawnTickLabel> labels = TickLabelsLeft(picture, axis);
+                ASSERT_EQ(labels.size(), 6u) << "axis at " << axis;
+                for (int j = 0; j <= 5; ++j) {
+                    const DrawnTickLabel& label = labels[static_cast<std::size_t>(j)];
+                    const double v = ConvertTextToDouble(label.text);
+                    EXPECT_NEAR(v, j * top / 5, 1e-9) << label.text.toStdString();
+                    EXPECT_NEAR(85 - v * 77 / top, label.x, 1e-3)
+                        << label.text.toStdString() << " is not its tick's value";
+                }
+                ExpectTickLabelsLeftApart(picture, axis);
+            }
+        }
 }
 
 TEST(VPAAgeStructured, GraphLabelsSitOnTheirTicksAtAnySize)

@@ -232,6 +232,93 @@ TEST(Surface3DWidget, RendersAtTheGivenSizeOnWhiteAndRedrawsOncePerBatch)
     EXPECT_EQ(chart.drawCount(), before + 1);
 }
 
+// The numbers along the axes of surfaces of E 0.05 to 1 against ratios 0 to
+// 0.95 and values of three ranges (one starting a hair above 0), in the top
+// view and two turned views, small and large: each names a round value of
+// its axis (1, 2 or 5 times a power of ten apart, from 0) and stands on the
+// axis's edge at that value's place, the numbers and titles apart. The axes
+// carried their ends' values to three figures (0.0524 for 0.05238).
+TEST(Surface3DWidget, AxisNumbersAreRoundValuesAtTheirPlaces)
+{
+    const struct {
+        double low, high;
+    } values[] = {{0.0012, 0.05238}, {3.01e-10, 0.104}, {-2.2, 5.7}};
+    for (const auto& v : values)
+        for (const double turn : {-1.0, 30.0, 120.0}) // -1: the top view
+            for (const QSize size : {QSize(320, 240), QSize(800, 600)}) {
+                SCOPED_TRACE(testing::Message() << "values " << v.low << " to " << v.high << ", view " << turn << ", "
+                                                << size.width() << " x " << size.height());
+                SurfaceGridData g;
+                for (int r = 1; r <= 20; ++r)
+                    g.xs.push_back(r / 20.0);
+                for (int c = 0; c < 20; ++c)
+                    g.ys.push_back(c / 20.0);
+                for (int r = 0; r < 20; ++r)
+                    for (int c = 0; c < 20; ++c)
+                        g.values.push_back(v.low + (v.high - v.low) * ((r * 7 + c * 3) % 23) / 22.0);
+                Surface3D chart;
+                Load(chart, g);
+                chart.setAxisTitles(QStringLiteral("Exploitation ratio (E)"), QStringLiteral("Lc/Loo"),
+                                    QStringLiteral("Yield/recruit"));
+                chart.setIsopleth(turn < 0);
+                if (turn >= 0)
+                    chart.setRotation(turn);
+                const SurfaceProjection p = chart.projectionFor(QSizeF(size));
+                const std::array<std::array<double, 2>, 3> ranges{std::array<double, 2>{0.05, 1.0},
+                                                                  std::array<double, 2>{0.0, 0.95},
+                                                                  std::array<double, 2>{v.low, v.high}};
+                const std::vector<Surface3D::AxisNumber> numbers = chart.axisNumbers(QSizeF(size));
+                std::array<std::vector<double>, 3> shown;
+                for (const Surface3D::AxisNumber& n : numbers) {
+                    const auto& range = ranges[static_cast<std::size_t>(n.axis)];
+                    const double value = n.text.toDouble();
+                    EXPECT_EQ(value, n.value) << n.text.toStdString();
+                    EXPECT_TRUE(value >= range[0] - 1e-9 && value <= range[1] + 1e-9) << n.text.toStdString();
+                    // On one of the cube's edges along its axis, as far along
+                    // it as the value lies along the range.
+                    const double t = (value - range[0]) / (range[1] - range[0]);
+                    double nearest = 1e300;
+                    for (const double a : {0, 1})
+                        for (const double b : {0, 1}) {
+                            const auto end = [&](double along) {
+                                const double u =
+                                    ranges[0][0] + (n.axis == 0 ? along : a) * (ranges[0][1] - ranges[0][0]);
+                                const double w = ranges[1][0] + (n.axis == 1 ? along : (n.axis == 0 ? a : b)) *
+                                                                    (ranges[1][1] - ranges[1][0]);
+                                const double z =
+                                    n.axis == 2 ? ranges[2][0] + along * (ranges[2][1] - ranges[2][0]) : ranges[2][0];
+                                return p.project(u, w, z);
+                            };
+                            const QPointF there = end(0) + t * (end(1) - end(0));
+                            nearest = std::min(nearest, std::hypot(there.x() - n.at.x(), there.y() - n.at.y()));
+                        }
+                    EXPECT_LT(nearest, 1e-6) << n.text.toStdString() << " is not at its value's place";
+                    shown[static_cast<std::size_t>(n.axis)].push_back(value);
+                }
+                for (int axis = 0; axis < (turn < 0 ? 2 : 3); ++axis) {
+                    const std::vector<double>& on = shown[static_cast<std::size_t>(axis)];
+                    ASSERT_GE(on.size(), 2u) << "axis " << axis;
+                    const double step = on[1] - on[0];
+                    for (std::size_t i = 0; i < on.size(); ++i)
+                        EXPECT_NEAR(on[i] / step, std::nearbyint(on[i] / step), 1e-6) << on[i];
+                    for (std::size_t i = 1; i < on.size(); ++i)
+                        EXPECT_NEAR(on[i] - on[i - 1], step, 1e-9 * std::abs(step)) << on[i];
+                    const double leading = step / std::pow(10.0, std::floor(std::log10(step)));
+                    EXPECT_TRUE(std::abs(leading - 1) < 1e-9 || std::abs(leading - 2) < 1e-9 ||
+                                std::abs(leading - 5) < 1e-9)
+                        << "a step of " << step;
+                }
+                std::vector<QRectF> boxes;
+                for (const Surface3D::AxisNumber& n : numbers)
+                    boxes.push_back(n.box);
+                for (const QRectF& title : chart.axisTitleBoxes(QSizeF(size)))
+                    boxes.push_back(title);
+                for (std::size_t i = 0; i < boxes.size(); ++i)
+                    for (std::size_t j = i + 1; j < boxes.size(); ++j)
+                        EXPECT_FALSE(boxes[i].intersects(boxes[j])) << "boxes " << i << " and " << j << " overlap";
+            }
+}
+
 TEST(Surface3DWidget, RightClickMenuResetsOrTopsTheView)
 {
     Surface3D chart;

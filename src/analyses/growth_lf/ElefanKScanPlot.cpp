@@ -23,16 +23,25 @@ float Nearest(double v)
 }
 } // namespace
 
-std::vector<KScanTickLabel> KScanTickLabels(float loo, UnitOfLength unit)
+std::vector<KScanTickLabel> KScanTickLabels()
 {
     std::vector<KScanTickLabel> labels;
-    for (const double k : {0.1, 0.5, 1.0, 5.0, 10.0}) {
-        // phi' = log10 K + 2 log10 Loo, Loo in cm (Pauly and Munro 1984), at the tick's K.
-        const double phiPrime = GrowthPerformanceIndex(k, loo, unit);
-        labels.push_back({Nearest(KScanPlotX(k)), FormatNumber(k, QStringLiteral("0.0")),
-                          FormatNumber(phiPrime, QStringLiteral("0.00"))});
-    }
+    for (const double k : {0.1, 0.5, 1.0, 5.0, 10.0})
+        labels.push_back({static_cast<float>(KScanPlotX(k)), FormatNumber(k, QStringLiteral("0.0"))});
     return labels;
+}
+
+float KScanPhiPrimeX(double phiPrime, float loo, UnitOfLength unit)
+{
+    // phi' = log10 K + phi' at K = 1: the axis of phi' is the logarithmic
+    // K axis shifted by a constant.
+    return static_cast<float>(KScanPlotX(1.0) + 37.5 * (phiPrime - GrowthPerformanceIndex(1.0, loo, unit)));
+}
+
+RoundTicks KScanPhiPrimeTicks(float loo, UnitOfLength unit)
+{
+    return RoundTicksWithin(GrowthPerformanceIndex(0.1, loo, unit), GrowthPerformanceIndex(10.0, loo, unit),
+                            kMostTickIntervals, 2);
 }
 
 void DrawKScanFrame(DrawingSurface& picture, float loo, UnitOfLength unit)
@@ -47,30 +56,38 @@ void DrawKScanFrame(DrawingSurface& picture, float loo, UnitOfLength unit)
     Text(picture, QStringLiteral("Growth constant K (/year)"), 40, 76);
     Text(picture, QStringLiteral("Growth performance index (\u00f8')"), 37, 91);
 
-    // K ticks 0.1, 0.2, ..., 0.9, 1, 2, ..., 10 from a single-precision counter.
+    // K ticks 0.1, 0.2, ..., 0.9, 1, 2, ..., 10 from a single-precision
+    // counter, each at the place of its K, as are the labelled ones.
     float kt = 0.0f;
     float step = 0.1f;
     while (kt < 10.0f) {
         kt = kt + step;
-        const float x = Nearest(KScanPlotX(kt));
+        const auto x = static_cast<float>(KScanPlotX(kt));
         picture.drawLine(x, 70, x, 68);
-        picture.drawLine(x, 85, x, 83);
         picture.drawLine(x, 5, x, 68, kLightGrey);
         if (static_cast<int>(std::floor(kt)) == 1)
             step = 1.0f;
     }
-    for (const KScanTickLabel& label : KScanTickLabels(loo, unit)) {
-        PrintTickLabelBelow(picture, label.k, kTextPoints, label.x, 70);
-        PrintTickLabelBelow(picture, label.phiPrime, kTextPoints, label.x, 85);
-    }
+    for (const KScanTickLabel& label : KScanTickLabels())
+        PrintTickLabelBelow(picture, label.text, kTextPoints, label.x, 70);
+    // The phi' axis ticks its own round values.
+    const RoundTicks phi = KScanPhiPrimeTicks(loo, unit);
+    const std::vector<TickLabel> phiLabels =
+        RoundTickLabels(phi, [&](double v) { return KScanPhiPrimeX(v, loo, unit); });
+    for (const TickLabel& t : phiLabels)
+        picture.drawLine(t.at, 85, t.at, 83);
+    PrintTickLabelRowBelow(picture, phiLabels, phi.step, kTextPoints, 85);
 
-    // Score ticks 0, 0.1, ..., 1.
-    for (float r = 0.0f; r <= 1.001f; r = r + 0.1f) {
-        const float y = Nearest(KScanPlotY(r));
+    // Score ticks 0, 0.1, ..., 1, each at the height of its score.
+    std::vector<TickLabel> scores;
+    for (int tenths = 0; tenths <= 10; ++tenths) {
+        const double r = tenths / 10.0;
+        const auto y = static_cast<float>(KScanPlotY(r));
         picture.drawLine(20, y, 22, y);
         picture.drawLine(22, y, 95, y, kLightGrey);
-        PrintTickLabelLeft(picture, FormatNumber(r, QStringLiteral("0.00")), kTextPoints, 20, y);
+        scores.push_back({r, y, FormatNumber(r, QStringLiteral("0.00"))});
     }
+    PrintTickLabelRowLeft(picture, scores, 0.1, kTextPoints, 20);
 }
 
 void DrawKScanCurve(DrawingSurface& picture, const Array2<float>& table)

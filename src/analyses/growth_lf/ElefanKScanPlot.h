@@ -5,6 +5,7 @@
 // and Munro 1984), for the scan's Loo, the scan curve in red and its trend
 // line in blue.
 #include "analyses/growth_lf/ElefanScan.h"
+#include "graphics/AxisTicks.h"
 
 #include <QString>
 
@@ -12,18 +13,23 @@
 
 class DrawingSurface;
 
-// One labelled tick of the K axis: its x on the plot, the K value (one
-// decimal) above the axis line and phi' (two decimals) below it, both
-// rounded from the tick's own value.
+// One labelled tick: its x on the plot and its text.
 struct KScanTickLabel {
     float x = 0.0f;
-    QString k;
-    QString phiPrime;
+    QString text;
 };
-// The labelled ticks, K = 0.1, 0.5, 1, 5 and 10, for the scan's Loo in the
-// unit its file names (taken in cm for phi'; as it is where the file names
-// no unit the program knows).
-std::vector<KScanTickLabel> KScanTickLabels(float loo, UnitOfLength unit);
+// The labelled ticks of the K axis, K = 0.1, 0.5, 1, 5 and 10 with one
+// decimal, each at the place of its K.
+std::vector<KScanTickLabel> KScanTickLabels();
+// The ticks of the phi' axis under it, for the scan's Loo in the unit its
+// file names (taken in cm; as it is where the file names no unit the
+// program knows): the round values of phi' (1, 2 or 5 times a power of ten
+// apart) between those of K = 0.1 and K = 10, with two decimals, each at
+// the place of the K whose phi' it is. The values of phi' at the K ticks
+// (3.5987 at K = 1 for Loo 63 cm) have no such labels.
+RoundTicks KScanPhiPrimeTicks(float loo, UnitOfLength unit);
+// The x of a value of phi' on the plot, for that Loo.
+float KScanPhiPrimeX(double phiPrime, float loo, UnitOfLength unit);
 
 // Clears the surface to white and draws the axes, titles, ticks and grid lines.
 void DrawKScanFrame(DrawingSurface& picture, float loo, UnitOfLength unit);

@@ -274,12 +274,6 @@ double KScanPlotY(double score)
     return 70.0 - 65.0 * score;
 }
 
-double KScanPhiPrimeLabel(float k, float loo, UnitOfLength unit)
-{
-    const double phi = GrowthPerformanceIndex(k, loo, unit);
-    return std::floor(10.0 * phi) / 10.0;
-}
-
 // ---- response surface
 
 ElefanCheck CheckResponseSurfaceInput(const SurfaceInput& in)

@@ -87,10 +87,6 @@ bool KScanTrendSegmentDrawn(int row, int width);
 // logarithmic axis (0.1 at 20, 10 at 95), y of a score (0 at 70, 1 at 5).
 double KScanPlotX(double k);
 double KScanPlotY(double score);
-// Growth performance index phi' = log10 K + 2 log10 Loo, Loo in cm (Pauly
-// and Munro 1984; from the unit the file names), cut to one decimal, as
-// labelled under a K tick.
-double KScanPhiPrimeLabel(float k, float loo, UnitOfLength unit);
 
 // ---- response surface
 

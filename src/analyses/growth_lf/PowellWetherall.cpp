@@ -19,9 +19,6 @@ bool IsWhole(float v)
 {
     return std::floor(v) == v;
 }
-
-// The most intervals between the first and the last tick of an axis.
-constexpr int kMostIntervals = 5;
 } // namespace
 
 std::vector<QString> SampleDateTexts(const LFFileCopy& data)
@@ -153,12 +150,12 @@ PWFit FitPowellWetherall(const PWPoints& pts, int first)
 
 RoundTicks PWScales::xTicks() const
 {
-    return RoundTicksIn(xUnit, xMin, xMax, kMostIntervals, 1);
+    return RoundTicksIn(xUnit, xMin, xMax, kMostTickIntervals, 1);
 }
 
 RoundTicks PWScales::yTicks() const
 {
-    return RoundTicksIn(yUnit, yMin, yMax, kMostIntervals, 1);
+    return RoundTicksIn(yUnit, yMin, yMax, kMostTickIntervals, 1);
 }
 
 PWScales ComputePWScales(const PWPoints& pts)

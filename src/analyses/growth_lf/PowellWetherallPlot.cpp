@@ -1,6 +1,5 @@
 #include "analyses/growth_lf/PowellWetherallPlot.h"
 
-#include "common/SignificantDigits.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
@@ -22,18 +21,14 @@ void Frame(DrawingSurface& s, const PWScales& p, const QString& title, const QSt
     PrintRotatedText(s, title, 0, 10, 25, 3);
     PrintRotatedText(s, xTitle, 0, 8, 40, 92);
     const RoundTicks x = p.xTicks();
-    std::vector<TickLabel> below;
-    for (const double v : x.values) {
-        below.push_back({v, p.X(v), FormatDecimals(v, x.decimals)});
-        s.drawLine(below.back().at, 85, below.back().at, 83, kColorBlack);
-    }
+    const std::vector<TickLabel> below = RoundTickLabels(x, [&p](double v) { return p.X(v); });
+    for (const TickLabel& t : below)
+        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
     PrintTickLabelRowBelow(s, below, x.step, 8, 85);
     const RoundTicks y = p.yTicks();
-    std::vector<TickLabel> left;
-    for (const double v : y.values) {
-        left.push_back({v, p.Y(v), FormatDecimals(v, y.decimals)});
-        s.drawLine(20, left.back().at, 22, left.back().at, kColorBlack);
-    }
+    const std::vector<TickLabel> left = RoundTickLabels(y, [&p](double v) { return p.Y(v); });
+    for (const TickLabel& t : left)
+        s.drawLine(20, t.at, 22, t.at, kColorBlack);
     PrintTickLabelRowLeft(s, left, y.step, 8, 20);
 }
 

@@ -162,13 +162,6 @@ float LengthAxisTopIn(const DataUnit& unit, float loo, float lengthAtAmax)
     return static_cast<float>(unit.fromUnits(LengthAxisTop(inUnits(loo), inUnits(lengthAtAmax))));
 }
 
-QString TruncatedLabel(double value, int decimals, int shown)
-{
-    const double f = std::pow(10.0, decimals);
-    const double t = std::trunc(value * f + (value >= 0 ? 1e-9 : -1e-9)) / f;
-    return QString::number(t, 'f', shown);
-}
-
 LengthScale GinLengthScale(const GinData& data)
 {
     // Of all its lengths, so that one fish grown past one unit does not

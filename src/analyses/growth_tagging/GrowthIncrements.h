@@ -87,5 +87,3 @@ int GinLengthDecimals(const GinData& data, int decimals);
 float RelativeAgeAxisEnd(double largestAge);
 float LengthAxisTop(float loo, float lengthAtAmax);
 float LengthAxisTopIn(const DataUnit& unit, float loo, float lengthAtAmax);
-// A value truncated to the given decimals and formatted with `shown` decimals.
-QString TruncatedLabel(double value, int decimals, int shown = 1);

@@ -10,9 +10,6 @@
 #include <cmath>
 
 namespace {
-// The most intervals between the first and last ticks of an axis.
-constexpr int kMostIntervals = 5;
-
 void Text(PictureArea& pic, const QString& t, int angle, double x, double y)
 {
     PrintRotatedText(pic, t, static_cast<std::int16_t>(angle), 8, x, static_cast<std::int32_t>(std::floor(y)));
@@ -49,19 +46,15 @@ void DrawGullandPlot(PictureArea& pic, const GinData& data, const GullandResult&
     // rates with three decimals and lengths with one, more for lengths below
     // one unit or where the step needs them.
     const DataUnit unit = GinLengthScale(data).unit;
-    const RoundTicks rates = RoundTicksIn(unit, g.yMin, g.yMax, kMostIntervals, 3);
-    std::vector<TickLabel> rateLabels;
-    for (const double v : rates.values) {
-        pic.drawLine(20, Y(v), 22, Y(v), kColorBlack);
-        rateLabels.push_back({v, Y(v), FormatDecimals(v, rates.decimals)});
-    }
+    const RoundTicks rates = RoundTicksIn(unit, g.yMin, g.yMax, kMostTickIntervals, 3);
+    const std::vector<TickLabel> rateLabels = RoundTickLabels(rates, Y);
+    for (const TickLabel& t : rateLabels)
+        pic.drawLine(20, t.at, 22, t.at, kColorBlack);
     PrintTickLabelRowLeft(pic, rateLabels, rates.step, 8, 20);
-    const RoundTicks lengths = RoundTicksIn(unit, g.xMin, g.xMax, kMostIntervals, 1);
-    std::vector<TickLabel> lengthLabels;
-    for (const double u : lengths.values) {
-        pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
-        lengthLabels.push_back({u, X(u), FormatDecimals(u, lengths.decimals)});
-    }
+    const RoundTicks lengths = RoundTicksIn(unit, g.xMin, g.xMax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> lengthLabels = RoundTickLabels(lengths, X);
+    for (const TickLabel& t : lengthLabels)
+        pic.drawLine(t.at, 85, t.at, 83, kColorBlack);
     PrintTickLabelRowBelow(pic, lengthLabels, lengths.step, 8, 85);
     const int n = data.count();
     std::vector<float> px(static_cast<std::size_t>(n), -1000.0f), py(static_cast<std::size_t>(n), -1000.0f);
@@ -112,17 +105,20 @@ void DrawResidualPlot(PictureArea& pic, const GinData& data, const GullandResult
         rmax = -rmin;
     if (rmax == rmin) // every residual 0: a unit range
         rmax = 0.5, rmin = -0.5;
+    // Every residual at the height of its value: the deviations labelled in
+    // whole per cent at round values, each at its tick (the ends of the
+    // range, 12.34 %, were labelled 12 and -13).
     const double ys = 150 / (rmax - rmin);
-    auto Y = [&](double v) { return static_cast<float>(195 - std::floor(ys * (v - rmin) + 0.05)); };
+    auto Y = [&](double v) { return static_cast<float>(195 - ys * (v - rmin)); };
     const double xs = 296.0 / 365.0;
     auto X = [&](double d) { return static_cast<float>(407 + std::floor(xs * d + 0.05)); };
     const float yTop = Y(rmax), y0 = Y(0);
-    pic.drawLine(407, yTop, 411, yTop, kColorBlack);
-    PrintTickLabelLeft(pic, QString::number(static_cast<int>(std::floor(100 * rmax))), 8, 407, yTop);
+    const RoundTicks percents = RoundTicksWithin(100 * rmin, 100 * rmax, kMostTickIntervals, 0);
+    const std::vector<TickLabel> labels = RoundTickLabels(percents, [&](double v) { return Y(v / 100); });
+    for (const TickLabel& t : labels)
+        pic.drawLine(407, t.at, 411, t.at, kColorBlack);
+    PrintTickLabelRowLeft(pic, labels, percents.step, 8, 407);
     pic.drawLine(407, y0, 690, y0, kColorBlack);
-    PrintTickLabelLeft(pic, QStringLiteral("0"), 8, 407, y0);
-    pic.drawLine(407, 195, 410, 195, kColorBlack);
-    PrintTickLabelLeft(pic, QString::number(static_cast<int>(std::floor(100 * rmin))), 8, 407, 195);
     pic.drawLine(407, 195, 703, 195, kColorBlack);
     pic.drawLine(X(182), 195, X(182), 190, kColorBlack);
     pic.drawLine(X(91), yTop, X(91), 192, kColorBlack);
@@ -189,21 +185,24 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     auto Y = [&](double l) { return static_cast<float>(85 - l * ysc); };
     // Ages at round values (the quarters of an axis to 2.5 years would be
     // 0.625 and 1.875, which one decimal cannot write).
-    const RoundTicks ages = RoundTicksWithin(0, amax, kMostIntervals, 1);
-    std::vector<TickLabel> ageLabels;
-    for (const double a : ages.values) {
-        pic.drawLine(X(a), 83, X(a), 85, kColorBlack);
-        ageLabels.push_back({a, X(a), FormatDecimals(a, ages.decimals)});
-    }
+    const RoundTicks ages = RoundTicksWithin(0, amax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> ageLabels = RoundTickLabels(ages, X);
+    for (const TickLabel& t : ageLabels)
+        pic.drawLine(t.at, 83, t.at, 85, kColorBlack);
     PrintTickLabelRowBelow(pic, ageLabels, ages.step, 8, 85);
-    // The lengths at the quarters of a top of four whole units' multiple.
+    // The lengths at the quarters of a top of four whole units' multiple:
+    // whole units, written with one decimal of them as they are. Every
+    // length stands at the height of its value (ticks, Loo, the curve and
+    // the records were set at heights rounded to whole units of the
+    // picture, the tick of 21 where 21.2 belongs).
+    std::vector<TickLabel> lengthLabels;
     for (int i = 0; i <= 4; ++i) {
-        const float l = ytop / 4 * static_cast<float>(i);
-        const float yy = std::nearbyint(Y(l));
-        pic.drawLine(20, yy, 22, yy, kColorBlack);
-        PrintTickLabelLeft(pic, TruncatedLabel(l, 2 + unit.extraDecimals(), 1 + unit.extraDecimals()), 8, 20, yy);
+        const double l = static_cast<double>(ytop) * i / 4;
+        lengthLabels.push_back({l, Y(l), FormatDecimals(l, 1 + unit.extraDecimals())});
+        pic.drawLine(20, Y(l), 22, Y(l), kColorBlack);
     }
-    const float yL = std::nearbyint(Y(loo));
+    PrintTickLabelRowLeft(pic, lengthLabels, static_cast<double>(ytop) / 4, 8, 20);
+    const float yL = Y(loo);
     pic.drawStyle = 2;
     pic.drawLine(20, yL, 95, yL, kColorBlack);
     pic.drawStyle = 0;
@@ -212,7 +211,7 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
     float prevX = 20, prevY = 85;
     for (int s = 0; s <= 40; ++s) {
         const float a = amax / 40 * static_cast<float>(s);
-        const float y = std::nearbyint(Y(curve(a)));
+        const float y = Y(curve(a));
         pic.drawLine(prevX, prevY, X(a), y, kColorBlack);
         prevX = X(a), prevY = y;
     }
@@ -221,7 +220,7 @@ RelativeAgeDrawing DrawRelativeAgePlot(PictureArea& pic, const GinData& data, fl
         const GinRecord& r = data.records[i];
         if (!r.included || a1[i] < 0 || a2[i] < 0)
             continue;
-        const float x1 = X(a1[i]), y1 = std::nearbyint(Y(r.length1)), x2 = X(a2[i]), y2 = Y(r.length2);
+        const float x1 = X(a1[i]), y1 = Y(r.length1), x2 = X(a2[i]), y2 = Y(r.length2);
         pic.drawLine(x1, y1, x2, y2, kColorRed);
         pic.drawLine(x1, y1 - 1, x1, y1 + 1, kColorRed);
         pic.drawLine(x2, y2 - 1, x2, y2 + 1, kColorRed);

@@ -417,20 +417,15 @@ void frmLAAAnalysis::drawGraph(bool converted, const LAAFile& data)
     // (the quarters of an axis to 5.5 years would be 1.375 and 4.125):
     // lengths with one decimal of their unit, ages with one, more where the
     // step needs them.
-    constexpr int kMostIntervals = 5;
-    const RoundTicks lengths = RoundTicksIn(unit, ymin, ymax, kMostIntervals, 1);
-    std::vector<TickLabel> lengthLabels;
-    for (const double l : lengths.values) {
-        lengthLabels.push_back({l, Y(l), FormatDecimals(l, lengths.decimals)});
-        pic.drawLine(14, Y(l), 16, Y(l), kColorBlack);
-    }
+    const RoundTicks lengths = RoundTicksIn(unit, ymin, ymax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> lengthLabels = RoundTickLabels(lengths, Y);
+    for (const TickLabel& t : lengthLabels)
+        pic.drawLine(14, t.at, 16, t.at, kColorBlack);
     PrintTickLabelRowLeft(pic, lengthLabels, lengths.step, 8, 14);
-    const RoundTicks ageTicks = RoundTicksWithin(xmin, xmax, kMostIntervals, 1);
-    std::vector<TickLabel> ageLabels;
-    for (const double u : ageTicks.values) {
-        ageLabels.push_back({u, X(u), FormatDecimals(u, ageTicks.decimals)});
-        pic.drawLine(X(u), 85, X(u), 83, kColorBlack);
-    }
+    const RoundTicks ageTicks = RoundTicksWithin(xmin, xmax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> ageLabels = RoundTickLabels(ageTicks, X);
+    for (const TickLabel& t : ageLabels)
+        pic.drawLine(t.at, 85, t.at, 83, kColorBlack);
     PrintTickLabelRowBelow(pic, ageLabels, ageTicks.step, 8, 85);
     pic.fillStyle = 0;
     pic.fillColor = kColorYellow;

@@ -2,14 +2,15 @@
 
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
-#include "common/SignificantDigits.h"
 #include "datafiles/LengthClasses.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
-#include "numerics/ScalarHelpers.h"
+#include "numerics/DataUnit.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 const GraphColor kRed = 255;
@@ -25,43 +26,9 @@ void White(DrawingSurface& s)
     s.fillStyle = 1;
     s.drawBox(0, 0, 100, 100, kColorWhite, true);
 }
-
-// The lengths labelled under the regression plot and their labels: a class
-// below the first point, the length halfway and a class above the last (for
-// the log-normal model their logarithms, with one decimal).
-std::vector<std::pair<double, QString>> GillnetRegressionLengthLabels(const GillnetFit& fit,
-                                                                      const GillnetRegressionLayout& l, double sml,
-                                                                      double ci, const QString& unit)
-{
-    std::vector<std::pair<double, QString>> labels;
-    if (fit.model != GillnetModel::Normal) {
-        for (int k = 0; k <= 2; ++k) {
-            const double t = l.xmin + k * (l.xmax - l.xmin) / 2;
-            labels.emplace_back(t, FormatNumber(t, QStringLiteral("0.0")));
-        }
-        return labels;
-    }
-    // The midlengths as the file writes them, its first plus whole classes
-    // (250.137, not the 250.13701 of a 32-bit sum), with the decimals that
-    // tell its classes apart, at least one; the length halfway, a midlength
-    // or a class limit, with one more where it is a limit that needs it
-    // (54.075 for classes of 0.25).
-    const double first = LengthAsWritten(sml), width = LengthAsWritten(ci);
-    int decimals = MidlengthDecimals(ci, sml, UnitNamed(unit), 1);
-    const auto midlength = [&](double x) {
-        return RoundToDecimals(first + std::nearbyint((x - first) / width) * width, decimals);
-    };
-    const double lowest = midlength(l.xmin), highest = midlength(l.xmax);
-    const double halfway = (lowest + highest) / 2;
-    if (std::fabs(RoundToDecimals(halfway, decimals) - halfway) > 1e-9 * std::max(1.0, std::fabs(halfway)))
-        ++decimals;
-    for (const double t : {lowest, halfway, highest})
-        labels.emplace_back(t, FormatDecimals(t, decimals));
-    return labels;
-}
 } // namespace
 
-void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double sml, double ci, const QString& unit)
+void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, const QString& unit)
 {
     White(s);
     s.drawLine(30, 85, 95, 85, kColorBlack);
@@ -80,18 +47,27 @@ void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double sml,
         s.drawCircle(static_cast<float>(30 + (fit.regressor(k) - l.xmin) * l.XS),
                      static_cast<float>(85 - (fit.y(k) - l.ymin) * l.YS), 1.1f, kColorBlack);
     s.fillStyle = 1;
-    for (const auto& [t, label] : GillnetRegressionLengthLabels(fit, l, sml, ci, unit)) {
-        const float X = static_cast<float>(30 + (t - l.xmin) * l.XS);
-        s.drawLine(X, 85, X, 83, kColorBlack);
-        PrintTickLabelBelow(s, label, 8, X, 85);
-    }
-    const double yStep = (l.ymax - l.ymin) / 3;
-    for (int k = 0; k <= 3; ++k) {
-        const double t = l.ymin + k * yStep;
-        const double Y = 85 - (t - l.ymin) * l.YS;
-        s.drawLine(20, static_cast<float>(Y), 23, static_cast<float>(Y), kDarkTick);
-        PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.0")), 8, 20, static_cast<float>(Y));
-    }
+    // Both axes ticked at round values within their ranges (a class beyond
+    // the points, whole ratios), each label the value of its tick: the
+    // ranges' halves and thirds (13.75 cm, 1.333) have no such labels.
+    // Lengths count in the unit of the file's LengthScale with one decimal
+    // of it, their logarithms and the ratios with one decimal, more where
+    // the step needs them.
+    const RoundTicks x =
+        fit.model == GillnetModel::Normal
+            ? RoundTicksIn(LengthScaleOf(ci, l.xmax, UnitNamed(unit)).unit, l.xmin, l.xmax, kMostTickIntervals, 1)
+            : RoundTicksWithin(l.xmin, l.xmax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> below =
+        RoundTickLabels(x, [&l](double t) { return static_cast<float>(30 + (t - l.xmin) * l.XS); });
+    for (const TickLabel& t : below)
+        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
+    PrintTickLabelRowBelow(s, below, x.step, 8, 85);
+    const RoundTicks y = RoundTicksWithin(l.ymin, l.ymax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> left =
+        RoundTickLabels(y, [&l](double t) { return static_cast<float>(85 - (t - l.ymin) * l.YS); });
+    for (const TickLabel& t : left)
+        s.drawLine(20, t.at, 23, t.at, kDarkTick);
+    PrintTickLabelRowLeft(s, left, y.step, 8, 20);
     s.drawLine(l.x1, l.y1, l.x2, l.y2, kRed);
 }
 
@@ -134,12 +110,14 @@ void DrawGillnetSelection(DrawingSurface& s, const GillnetFit& fit, const Array1
     const QString midlength = ClassLabelPattern(sml, ci, UnitNamed(unit), 2);
     for (int i = 1; i <= n; i += GillnetLabelStep(n))
         PrintTickLabelBelow(s, FormatNumber(sml + (i - 1) * ci, midlength), 8, static_cast<float>(30 + i * XS), 85);
-    for (int k = 0; k <= 3; ++k) {
-        const double t = c.Cmax * k / 3;
-        const double Y = 85 - t * YS;
-        s.drawLine(11, static_cast<float>(Y), 13, static_cast<float>(Y), kColorBlack);
-        PrintTickLabelLeft(s, FormatNumber(t, QStringLiteral("0.0")), 8, 11, static_cast<float>(Y));
-    }
+    // Catches in units of 10^p at round values up to the axis's top, with
+    // one decimal (thirds of a top of 1.75 would be 0.5833, not 0.6).
+    const RoundTicks catches = RoundTicksWithin(0, c.Cmax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> catchLabels =
+        RoundTickLabels(catches, [YS](double t) { return static_cast<float>(85 - t * YS); });
+    for (const TickLabel& t : catchLabels)
+        s.drawLine(11, t.at, 13, t.at, kColorBlack);
+    PrintTickLabelRowLeft(s, catchLabels, catches.step, 8, 11);
     PrintRotatedText(s, QStringLiteral("Probability of Capture"), 900, 8, 14, 65);
     // Quarters, with the two decimals that write them (0.25, not 0.3).
     for (int k = 0; k <= 4; ++k) {

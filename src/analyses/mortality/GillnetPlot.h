@@ -8,8 +8,8 @@
 
 class DrawingSurface;
 
-// sml, ci: the file's first midlength and class width, as stored.
-void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double sml, double ci, const QString& unit);
+// ci: the file's class width.
+void DrawGillnetRegression(DrawingSurface& s, const GillnetFit& fit, double ci, const QString& unit);
 // catchA, catchB: the frequencies of the two samples, classes 1 .. n.
 void DrawGillnetSelection(DrawingSurface& s, const GillnetFit& fit, const Array1<double>& catchA,
                           const Array1<double>& catchB, double sml, double ci, const QString& unit);

@@ -230,7 +230,7 @@ QString frmGillNet::modalLengthText(double length) const
 void frmGillNet::PlotGillnet(GillnetModel)
 {
     const LFQHeader& h = data_->header;
-    DrawGillnetRegression(*picGillnet[0], fit_, h.SmallestML, h.ClassInterval, h.Unit);
+    DrawGillnetRegression(*picGillnet[0], fit_, h.ClassInterval, h.Unit);
     txtGillnet[8]->setText(modalLengthText(fit_.LmA));
     txtGillnet[9]->setText(modalLengthText(fit_.LmB));
     txtGillnet[10]->setText(FormatNumber(fit_.mA, QStringLiteral("0.00")));

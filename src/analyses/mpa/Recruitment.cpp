@@ -234,13 +234,18 @@ void DrawRecruitmentPattern(DrawingSurface& surface, const RecruitmentPattern& p
         surface.drawLine(95, 87, 95, 93, kColorBlack);
         PrintRotatedText(surface, QStringLiteral("Recruitment (%)"), 900, 10, 2, 65);
     }
+    // Every 10 % to the top, each tick and bar at the height of its value
+    // (at heights rounded to whole units of the picture the tick of 10
+    // stood where 9.6 belongs).
+    std::vector<TickLabel> percents;
     for (int v = 0; v <= pattern.yMax + 1e-9; v += 10) {
-        const auto y = static_cast<std::int32_t>(std::lround(85.0 - v * pattern.yScale));
-        PrintTickLabelLeft(surface, QString::number(v), 10, 15, static_cast<float>(y));
-        surface.drawLine(15, static_cast<float>(y), 17, static_cast<float>(y), kColorBlack);
+        const auto y = static_cast<float>(85.0 - v * pattern.yScale);
+        percents.push_back({static_cast<double>(v), y, QString::number(v)});
+        surface.drawLine(15, y, 17, y, kColorBlack);
     }
+    PrintTickLabelRowLeft(surface, percents, 10, 10, 15);
     for (int q = 1; q <= 11; ++q) {
-        const auto top = static_cast<float>(std::lround(85.0 - pattern.yScale * pattern.value[static_cast<std::size_t>(q)]));
+        const auto top = static_cast<float>(85.0 - pattern.yScale * pattern.value[static_cast<std::size_t>(q)]);
         const auto x1 = static_cast<float>((q - 0.5) * xs + 15), x2 = static_cast<float>((q + 0.5) * xs + 15);
         surface.drawBox(x1, 85, x2, top, kBarYellow, true);
         surface.drawBox(x1, 85, x2, top, kColorBlack, false);

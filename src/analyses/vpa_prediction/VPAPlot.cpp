@@ -15,9 +15,6 @@ constexpr GraphColor kMagenta = 0xFF00FF; // natural losses
 constexpr GraphColor kYellow = 0x00FFFF;  // catches
 constexpr GraphColor kRed = 0x0000FF;     // F line
 
-// Round half to even, as the axis positions are rounded.
-float R(double v) { return static_cast<float>(std::nearbyint(v)); }
-
 void text(DrawingSurface& s, const QString& t, double x, double y, bool rotated = false)
 {
     PrintRotatedText(s, t, rotated ? 900 : 0, 8, x, static_cast<std::int32_t>(std::nearbyint(y)));
@@ -49,6 +46,18 @@ void solidBox(DrawingSurface& s, float x1, float y1, float x2, float y2, GraphCo
 {
     s.drawBox(x1, y1, x2, y2, fill, true);
     s.drawBox(x1, y1, x2, y2, kColorBlack);
+}
+
+// The labels of the ticks 0, top/5, ..., top of an axis whose top is a whole
+// number: multiples of 0.2, each written as it is with one decimal.
+std::vector<TickLabel> FifthsLabels(int top, const std::function<float(double)>& placeOf)
+{
+    std::vector<TickLabel> labels;
+    for (int j = 0; j <= 5; ++j) {
+        const double v = j * top / 5.0;
+        labels.push_back({v, placeOf(v), FormatNumber(v, QStringLiteral("0.0"))});
+    }
+    return labels;
 }
 } // namespace
 
@@ -95,34 +104,31 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
         return scale;
     const double sx = 75.0 / n;
 
+    // Both axes of values are ticked at the fifths of their whole tops,
+    // which one decimal writes as they are (0.4, 1.2, 20.2), each tick and
+    // bar at the height of its value.
     const double sF = 77.0 / scale.fTop;
+    const auto yOfF = [&](double v) { return static_cast<float>(85 - sF * v); };
     text(s, QStringLiteral("Fishing Mortality (F; /yr)"), 1, 65, true);
-    for (int j = 0;; ++j) {
-        const double v = j * scale.fTop / 5.0;
-        if (v > scale.fTop + 0.05)
-            break;
-        const float y = R(85 - sF * v);
-        s.drawLine(9, y, 10, y, kColorBlack);
-        PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 9, y);
-    }
+    const std::vector<TickLabel> fLabels = FifthsLabels(scale.fTop, yOfF);
+    for (const TickLabel& t : fLabels)
+        s.drawLine(9, t.at, 10, t.at, kColorBlack);
+    PrintTickLabelRowLeft(s, fLabels, scale.fTop / 5.0, 8, 9);
 
     const double sN = 77.0 / scale.nTop;
     const double unit = std::pow(10.0, scale.exponent);
     const auto yOf = [&](double v) { return static_cast<float>(85 - sN * v / unit); };
     text(s, VPAPopulationTitle(texts, scale.exponent), texts.populationTitleX, 65, true);
-    for (int j = 0;; ++j) {
-        const double v = j * scale.nTop / 5.0;
-        if (v > scale.nTop + 0.01)
-            break;
-        const float y = R(85 - sN * v);
-        s.drawLine(20, y, 21, y, kColorBlack);
-        PrintTickLabelLeft(s, FormatNumber(v, QStringLiteral("0.0")), 8, 20, y);
-    }
+    const std::vector<TickLabel> nLabels =
+        FifthsLabels(scale.nTop, [&](double v) { return static_cast<float>(85 - sN * v); });
+    for (const TickLabel& t : nLabels)
+        s.drawLine(20, t.at, 21, t.at, kColorBlack);
+    PrintTickLabelRowLeft(s, nLabels, scale.nTop / 5.0, 8, 20);
 
     const float h = static_cast<float>(sx / 2);
     for (int i = 1; i <= bars; ++i) {
         const float x = static_cast<float>(20 + sx * i);
-        const float yN = R(yOf(N[i - 1]));
+        const float yN = yOf(N[i - 1]);
         hatchedBox(s, x - h, 85, x + h, yN, kGreen);
         if (i < bars)
             solidBox(s, x - h, yOf(N[i]), x + h, yN, kMagenta);
@@ -134,8 +140,8 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
 
     s.drawWidth = 2;
     for (int i = 1; i < n; ++i)
-        s.drawLine(static_cast<float>(20 + sx * i), R(85 - sF * F[i - 1]), static_cast<float>(20 + sx * (i + 1)),
-                   static_cast<float>(85 - sF * F[i]), kRed);
+        s.drawLine(static_cast<float>(20 + sx * i), yOfF(F[i - 1]), static_cast<float>(20 + sx * (i + 1)), yOfF(F[i]),
+                   kRed);
     s.drawWidth = 1;
 
     text(s, texts.xTitle, 50, 92);

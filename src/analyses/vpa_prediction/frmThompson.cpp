@@ -18,6 +18,7 @@
 #include "core/SettingsStore.h"
 #include "datafiles/FileFault.h"
 #include "datafiles/SPCFile.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/GraphDrawing.h"
 #include "graphics/PictureArea.h"
 #include "graphics/PlotOutput.h"
@@ -881,13 +882,16 @@ void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, boo
                  0, 10, kPrintTop + 1);
             const TotalsAxis axis = NamedAxis(QLatin1String(names[i]), largest[i]);
             Text(p, axis.title, 900, kPrintLeft + 1, nameY[i] + 10);
-            // Numbers at zero, half and the top of the tallest bar.
+            // Numbers at round values up to the tallest bar, in units of
+            // the title's power of ten with one decimal, more where the step
+            // needs them, each at its height (the tallest reaches 10).
             const double unit = std::pow(10.0, axis.power);
-            for (double part : {0.0, 0.5, 1.0}) {
-                const double y = 70 - 60 * part;
-                PrintTickLabelLeft(p, QString::number(largest[i] * part / unit, 'g', 3), 8, 5, float(y));
-                p.drawLine(5, float(y), 7, float(y));
-            }
+            const RoundTicks ticks = RoundTicksWithin(0, largest[i] / unit, kMostTickIntervals, 1);
+            const std::vector<TickLabel> labels =
+                RoundTickLabels(ticks, [&](double v) { return static_cast<float>(70 - 60 * v * unit / largest[i]); });
+            for (const TickLabel& t : labels)
+                p.drawLine(5, t.at, 7, t.at);
+            PrintTickLabelRowLeft(p, labels, ticks.step, 8, 5);
         } else {
             Text(p, QLatin1String(names[i]), 900, 2, nameY[i]);
         }
@@ -902,7 +906,7 @@ void frmThompson::drawPairPlots(const std::array<PictureArea*, 3>& pictures, boo
             for (int g = 0; g < n; ++g) {
                 const float v = i == 0 ? r.pairYield(s, f, k, g) : i == 1 ? r.pairBiomass(s, f, k, g) : r.pairValue(s, f, k, g);
                 c += v;
-                const double top = std::nearbyint(70 - c * h);
+                const double top = 70 - c * h; // at its value's height, as the printed numbers are
                 p.drawBox(float(x - 1), float(top), float(x + 1), float(previous), GroupColour(g + 1, n), true);
                 previous = top;
             }

@@ -4,6 +4,7 @@
 #include "common/SignificantDigits.h"
 #include "datafiles/DataFileCheck.h"
 #include "datafiles/FileFault.h"
+#include "graphics/AxisTicks.h"
 #include "numerics/DataUnit.h"
 #include "numerics/Regression.h"
 #include "storage/Database.h"
@@ -262,21 +263,20 @@ std::optional<QString> PlanRegressionPlot(const XYPoints& points, const Regressi
     p.ymax = ymax;
     p.sx = 65 / (xmax - xmin);
     p.sy = 70 / (ymax - ymin);
-    // Ticks a quarter of the span apart, with one decimal of the unit the
-    // span counts in (a regression's data have no classes: whole units, or
-    // thousandths for a span below one; the file names no unit).
-    p.xDecimals = LengthScaleOf(kNoClasses, xmax - xmin, kUnnamedUnit).unitDecimals(1);
-    p.yDecimals = LengthScaleOf(kNoClasses, ymax - ymin, kUnnamedUnit).unitDecimals(1);
-
-    const float dy = static_cast<float>((ymax - ymin) / 4);
-    // A step too small to move a 32-bit counter would never end the loops.
-    for (float t = static_cast<float>(ymin); t <= ymax && t + dy != t; t += dy)
-        p.yTicks.push_back({t, p.downOf(t)});
-    p.yTicks.push_back({ymax, p.downOf(ymax)});
-    const float dx = static_cast<float>((xmax - xmin) / 4);
-    for (float t = static_cast<float>(xmin); t <= xmax && t + dx != t; t += dx)
+    // Ticks at round values, with one decimal of the unit the span counts in
+    // (a regression's data have no classes: whole units, or thousandths for
+    // a span below one; the file names no unit). The quarters of the span
+    // (9.325 of 37.3) had no labels that were their values.
+    const RoundTicks x =
+        RoundTicksIn(LengthScaleOf(kNoClasses, xmax - xmin, kUnnamedUnit).unit, xmin, xmax, kMostTickIntervals, 1);
+    const RoundTicks y =
+        RoundTicksIn(LengthScaleOf(kNoClasses, ymax - ymin, kUnnamedUnit).unit, ymin, ymax, kMostTickIntervals, 1);
+    for (const double t : x.values)
         p.xTicks.push_back({t, p.acrossOf(t)});
-    p.xTicks.push_back({xmax, p.acrossOf(xmax)});
+    for (const double t : y.values)
+        p.yTicks.push_back({t, p.downOf(t)});
+    p.xStep = x.step, p.yStep = y.step;
+    p.xDecimals = x.decimals, p.yDecimals = y.decimals;
 
     for (std::size_t i = 0; i < points.x.size(); ++i)
         p.points.emplace_back(p.acrossOf(points.x[i]), p.downOf(points.y[i]));

@@ -59,10 +59,15 @@ struct RegressionPlot {
     struct Tick {
         double value, at; // at: across for x ticks, down for y ticks
     };
-    std::vector<Tick> xTicks, yTicks; // the last of each is the maximum
-    // Decimals of the tick labels: one, or for a range below one unit one of
-    // thousandths (4 for lengths of 0.0125 to 0.0515 m, as 12.5 to 51.5 mm
-    // show one; one decimal would show their quarters all as 0.0).
+    // Ticks at round values of each axis (1, 2 or 5 times a power of ten
+    // apart, at most five intervals), counted in whole units, or for a span
+    // below one unit in thousandths, as the same data a thousand times larger
+    // are; xStep and yStep apart.
+    std::vector<Tick> xTicks, yTicks;
+    double xStep = 0, yStep = 0;
+    // Decimals of the tick labels, which write each tick's value: one of the
+    // unit the ticks count in (4 for lengths of 0.0125 to 0.0515 m, as 12.5
+    // to 51.5 mm show one), more where the step needs them.
     int xDecimals = 1, yDecimals = 1;
     std::vector<QPointF> points;
     std::vector<QLineF> curve;

@@ -5,6 +5,7 @@
 #include "common/NumericInput.h"
 #include "common/ReadOut.h"
 #include "common/ResultSources.h"
+#include "common/SignificantDigits.h"
 #include "core/InputBoxService.h"
 #include "core/MessageService.h"
 #include "core/SettingsStore.h"
@@ -217,15 +218,18 @@ void frmRegress::draw(const XYPoints& points, const RegressionPlot& plot)
     PrintRotatedText(p, QStringLiteral("Function: ") + cmbRegress->itemText(shownFunction() - 1), 0, 10, 5, 6);
     PrintRotatedText(p, points.yLabel, 900, 8, 5, 55);
     PrintRotatedText(p, points.xLabel, 0, 8, plot.xLabelLeft, 92);
-    const auto pattern = [](int decimals) { return QStringLiteral("#0.") + QString(decimals, QLatin1Char('0')); };
-    for (const auto& t : plot.yTicks) {
-        PrintTickLabelLeft(p, FormatNumber(t.value, pattern(plot.yDecimals)), 8, 20, static_cast<float>(t.at));
+    const auto row = [](const std::vector<RegressionPlot::Tick>& ticks, int decimals) {
+        std::vector<TickLabel> labels;
+        for (const auto& t : ticks)
+            labels.push_back({t.value, static_cast<float>(t.at), FormatDecimals(t.value, decimals)});
+        return labels;
+    };
+    for (const auto& t : plot.yTicks)
         p.drawLine(20, static_cast<float>(t.at), 22, static_cast<float>(t.at), kColorBlack);
-    }
-    for (const auto& t : plot.xTicks) {
+    PrintTickLabelRowLeft(p, row(plot.yTicks, plot.yDecimals), plot.yStep, 8, 20);
+    for (const auto& t : plot.xTicks)
         p.drawLine(static_cast<float>(t.at), 85, static_cast<float>(t.at), 83, kColorBlack);
-        PrintTickLabelBelow(p, FormatNumber(t.value, pattern(plot.xDecimals)), 8, static_cast<float>(t.at), 85);
-    }
+    PrintTickLabelRowBelow(p, row(plot.xTicks, plot.xDecimals), plot.xStep, 8, 85);
     p.fillStyle = 0;
     p.fillColor = kColorYellow;
     for (const QPointF& q : plot.points)
