@@ -60,6 +60,11 @@ QString ClassLengthText(double length, double width, double firstMidlength, Unit
     return NumberToText(RoundToDecimals(length, MidlengthDecimals(width, firstMidlength, unit, 0)));
 }
 
+QString ClassRowText(double length, double width, double firstMidlength, UnitOfLength unit)
+{
+    return FormatNumber(length, ClassLabelPattern(firstMidlength, width, unit, 1));
+}
+
 QString ClassIntervalText(double width, double firstMidlength, UnitOfLength unit)
 {
     return ClassLengthText(width, width, firstMidlength, unit);
@@ -92,7 +97,8 @@ bool ValidateVLFGrid(SpreadGrid& grid, int row)
     const double lower = GetCellDouble(grid, 1, row, 0.0, &ok1);
     const double upper = GetCellDouble(grid, 2, row, 0.0, &ok2);
     if (!ok1 || !ok2 || !(upper > lower)) {
-        ShowMessage(QStringLiteral("The upper limit of the class should be larger than the lower limit. Please correct."));
+        ShowMessage(
+            QStringLiteral("The upper limit of the class should be larger than the lower limit. Please correct."));
         grid.SetActiveCell(1, row);
         return false;
     }

@@ -29,6 +29,10 @@ QString StepLabelPattern(double first, double step, double classWidth, UnitOfLen
 // classes apart: 0.0515, not the 0.051500000000000004 of the sum; 69 and
 // 69.5 as ever.
 QString ClassLengthText(double length, double width, double firstMidlength, UnitOfLength unit);
+// The same length as the file's editor labels its class row (ClassLabelPattern
+// with one decimal at least): 29.0 for the last of classes of 1 cm, where a
+// data file's general tab shows its largest midlength.
+QString ClassRowText(double length, double width, double firstMidlength, UnitOfLength unit);
 // The class width as the classes name it (a difference of two midlengths,
 // it needs no more decimals than they do): 0.001 for a width kept as the
 // 0.0010000000474974513 of a 32-bit number; 2 and 0.25 as ever.

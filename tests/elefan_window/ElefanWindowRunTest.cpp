@@ -64,7 +64,7 @@ TEST_F(ElefanWindowTest, LoadFillsTheDataDefaultsAndSampleLists)
     ASSERT_TRUE(w->HasData());
     EXPECT_EQ(w->windowTitle(), "ELEFAN I [" + file + "]...");
     EXPECT_EQ(w->tabELEFAN1->currentIndex(), frmELEFAN1::kSearchTab);
-    const QString expected[6] = {file, "Lutjanus", "Reef", NumberToText(2), NumberToText(43), "cm"};
+    const QString expected[6] = {file, "Lutjanus", "Reef", NumberToText(2), FormatNumber(43, "#0.0"), "cm"};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(w->txtELEFAN1[static_cast<std::size_t>(i)]->text(), expected[i]) << i;
     // Lmax 43: Loo from 21, to 65.5 cut to 65 plus 1, scan and seed Loo 45.15.

@@ -1,8 +1,9 @@
 // The boxes in which the growth windows name the grouped file they read: its
-// class interval and largest midlength as the file's classes name them, in
-// a file in metres (0.001 and 0.0515 m, not the 0.0010000000474974513 of a
-// 32-bit number widened to 64 bits) and in the same file in millimetres
-// (1 and 51.5) alike.
+// class interval as the file's classes name it and its largest midlength as
+// the file's editor labels that class, in a file in metres (0.001 and
+// 0.0515 m, not the 0.0010000000474974513 of a 32-bit number widened to 64
+// bits) and in the same file in millimetres (1 and 51.5) alike; 825.0 and
+// 0.8250 where the editor's rows show those digits.
 #include "MetreClasses.h"
 #include "TestEnvironment.h"
 
@@ -57,9 +58,9 @@ TEST_F(FileHeaderBoxesTest, ClassIntervalAndLargestMidlengthAsTheClassesNameThem
     const File files[] = {
         {WriteMetreClassesFile(dir_.path()), "0.001", "0.0515"},
         {WriteMetreClassesFile(dir_.path(), QStringLiteral("millimetres"), {"mm", 1000}), "1", "51.5"},
-        {WriteSteadyStockFile(dir_.path(), QStringLiteral("large"), kLargeFish25, {"m", 1}), "0.025", "0.825"},
-        {WriteSteadyStockFile(dir_.path(), QStringLiteral("large_mm"), kLargeFish25, {"mm", 1000}), "25", "825"},
-        {WriteSteadyStockFile(dir_.path(), QStringLiteral("small"), kSmallFish2, {"m", 1}), "0.002", "0.051"},
+        {WriteSteadyStockFile(dir_.path(), QStringLiteral("large"), kLargeFish25, {"m", 1}), "0.025", "0.8250"},
+        {WriteSteadyStockFile(dir_.path(), QStringLiteral("large_mm"), kLargeFish25, {"mm", 1000}), "25", "825.0"},
+        {WriteSteadyStockFile(dir_.path(), QStringLiteral("small"), kSmallFish2, {"m", 1}), "0.002", "0.0510"},
     };
     for (const File& file : files)
         for (const auto& [name, open] : windows) {

@@ -125,7 +125,7 @@ TEST_F(ShepherdWindowTest, DefaultsAndChecksInOrder)
     EXPECT_EQ(w->txtShepherd[0]->text(), file);
     EXPECT_EQ(w->txtShepherd[1]->text(), "Selar");
     EXPECT_EQ(w->txtShepherd[3]->text(), "2");
-    EXPECT_EQ(w->txtShepherd[4]->text(), "60");
+    EXPECT_EQ(w->txtShepherd[4]->text(), "60.0");
     EXPECT_EQ(w->txtLoo[0]->text(), "30.00");
     EXPECT_EQ(w->txtLoo[1]->text(), "91.00");
     EXPECT_EQ(w->txtLoo[2]->text(), "63.00");

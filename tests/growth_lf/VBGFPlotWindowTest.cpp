@@ -182,7 +182,7 @@ TEST_F(VBGFPlotWindowTest, SettingsFillTheBoxesAtLoad)
             EXPECT_FALSE(w->txtVBGFPlot[static_cast<std::size_t>(i)]->isEnabled());
         }
         EXPECT_EQ(w->txtHeader[0]->text(), file);
-        EXPECT_EQ(w->txtHeader[4]->text(), "50");
+        EXPECT_EQ(w->txtHeader[4]->text(), FormatNumber(50, "#0.0"));
         EXPECT_FALSE(w->cmdVBGFPlot[frmVBGFPlot::kPlotVBGF]->isEnabled());
     }
 }

@@ -384,7 +384,7 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
     click(frmGillNet::kOpen);
     EXPECT_EQ(w->txtGillnet[0]->text(), file);
     EXPECT_EQ(w->txtGillnet[3]->text(), "1");
-    EXPECT_EQ(w->txtGillnet[4]->text(), "34");
+    EXPECT_EQ(w->txtGillnet[4]->text(), "34.0");
     EXPECT_EQ(w->cmbGillnet[0]->count(), 3);
     EXPECT_EQ(w->cmbGillnet[0]->currentIndex(), -1);
 
@@ -650,7 +650,7 @@ TEST_F(GillnetWindowTest, TheModalLengthsOfAFileInMetresAreShownToATenthOfAClass
     w->show();
     click(frmGillNet::kOpen);
     EXPECT_EQ(w->txtGillnet[3]->text().toStdString(), "0.001");
-    EXPECT_EQ(w->txtGillnet[4]->text().toStdString(), "0.0445");
+    EXPECT_EQ(w->txtGillnet[4]->text().toStdString(), "0.04450");
     inputs(1, 2, "4", "5");
     click(frmGillNet::kCompute);
     ASSERT_TRUE(w->fitted()) << messages->lastText().toStdString();

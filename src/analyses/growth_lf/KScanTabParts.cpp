@@ -56,8 +56,8 @@ void ShowDataFileHeader(const std::array<QLineEdit*, 6>& boxes)
     boxes[2]->setText(header.OtherID);
     const UnitOfLength unit = UnitNamed(header.Unit);
     boxes[3]->setText(ClassIntervalText(header.ClassInterval, header.SmallestML, unit));
-    boxes[4]->setText(ClassLengthText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval,
-                                      header.ClassInterval, header.SmallestML, unit));
+    boxes[4]->setText(ClassRowText(header.SmallestML + (header.NumClasses - 1) * header.ClassInterval,
+                                   header.ClassInterval, header.SmallestML, unit));
     boxes[5]->setText(header.Unit);
 }
 

@@ -241,7 +241,7 @@ void frmVBGFPlot::Initialize(const QString& path)
     const UnitOfLength unit = UnitNamed(h.Unit);
     txtHeader[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, unit));
     txtHeader[4]->setText(
-        ClassLengthText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML, unit));
+        ClassRowText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML, unit));
     txtHeader[5]->setText(h.Unit);
     colours_ = {0x000000, 0xFF0000};
     showColours();

@@ -152,7 +152,7 @@ void frmGillNet::Initialize(const QString& path)
     txtGillnet[1]->setText(h.SpeciesName);
     txtGillnet[2]->setText(h.OtherID);
     txtGillnet[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, UnitNamed(h.Unit)));
-    txtGillnet[4]->setText(ClassLengthText(h.LargestML, h.ClassInterval, h.SmallestML, UnitNamed(h.Unit)));
+    txtGillnet[4]->setText(ClassRowText(h.LargestML, h.ClassInterval, h.SmallestML, UnitNamed(h.Unit)));
     txtGillnet[5]->setText(h.Unit);
     for (QComboBox* list : cmbGillnet)
         FillSampleNumbers(*list, data_->frequencies.rows());

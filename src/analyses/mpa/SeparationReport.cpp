@@ -24,9 +24,8 @@ void FillGeneralBoxes(const std::array<QLineEdit*, 6>& boxes, const QString& pat
     boxes[2]->setText(h.OtherID);
     const UnitOfLength unit = UnitNamed(h.Unit);
     boxes[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, unit));
-    // The largest midlength as the file's editor labels its class (29.0 for classes of 1 cm).
-    boxes[4]->setText(FormatNumber((h.NumClasses - 1) * h.ClassInterval + h.SmallestML,
-                                   ClassLabelPattern(h.SmallestML, h.ClassInterval, unit, 1)));
+    boxes[4]->setText(
+        ClassRowText((h.NumClasses - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval, h.SmallestML, unit));
     boxes[5]->setText(h.Unit);
 }
 

@@ -159,8 +159,8 @@ void frmSampleWt::Initialize(const QString& path)
         const LFQHeader& h = data_->header;
         const UnitOfLength unit = UnitNamed(h.Unit);
         txtSample[3]->setText(ClassIntervalText(h.ClassInterval, h.SmallestML, unit));
-        txtSample[4]->setText(ClassLengthText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML,
-                                              h.ClassInterval, h.SmallestML, unit));
+        txtSample[4]->setText(ClassRowText((data_->numClasses() - 1) * h.ClassInterval + h.SmallestML, h.ClassInterval,
+                                           h.SmallestML, unit));
         txtSample[5]->setText(h.Unit);
     }
     InitSpreads();
@@ -317,9 +317,9 @@ bool frmSampleWt::PrintTables(QPrinter& printer) const
         QStringLiteral("that of W = a * L^b with L in ") + unit);
     head += QStringLiteral("</table>");
     QTextDocument document;
-    document.setHtml(QStringLiteral("<html><body>") + head + TableHtml(spdClass, QStringLiteral("Class Weights"), QString()) +
-                     TableHtml(spdSample, QStringLiteral("Sample Weights"), QStringLiteral("N")) +
-                     QStringLiteral("</body></html>"));
+    document.setHtml(
+        QStringLiteral("<html><body>") + head + TableHtml(spdClass, QStringLiteral("Class Weights"), QString()) +
+        TableHtml(spdSample, QStringLiteral("Sample Weights"), QStringLiteral("N")) + QStringLiteral("</body></html>"));
     document.print(&printer);
     return printer.printerState() != QPrinter::Error;
 }
