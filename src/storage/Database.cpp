@@ -16,17 +16,17 @@ JournalBeside Database::settle(const QString& path, Settling settling)
     // A save's own new file: the save settled its folder before it made it.
     if (settling != Settling::Done && IsBuildingFileOfThisProcess(path))
         settling = Settling::Done;
-    if (settling == Settling::First) {
-        // A save of several files killed half-way is finished (or undone)
-        // first, so that the file read belongs with the others of its set.
-        SettleInterruptedSaves(path);
-    }
+    // A save of several files killed half-way is finished (or undone)
+    // first, so that the file read belongs with the others of its set.
+    const std::optional<RecordedContent> setLeft =
+        settling == Settling::First ? SettleInterruptedSaves(path) : std::nullopt;
     requireFile(path);
     // The engine would apply what lies beside the file on its first read,
-    // whatever it is; settling first applies only the file's own. A journal
-    // that a live writer holds is that writer's: the engine waits for it.
+    // whatever it is; settling first applies only the file's own (with what
+    // the record of a set left for later keeps of it). A journal that a
+    // live writer holds is that writer's: the engine waits for it.
     if (settling != Settling::Done)
-        return SettleJournalWaiting(path, true);
+        return SettleJournalWaiting(path, true, setLeft ? &*setLeft : nullptr);
     return InspectBesideSettledFile(path);
 }
 

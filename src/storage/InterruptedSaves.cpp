@@ -70,6 +70,16 @@ RecordedContent RecordedOf(const SetFile& f)
     return recorded;
 }
 
+// The same, for the settle of what lies beside the target: a log beside it
+// that holds the save's write into the file that was at the name before
+// another program put this one there is named the save's (OwnChange.h).
+RecordedContent RecordedForSettle(const SetFile& f)
+{
+    RecordedContent recorded = RecordedOf(f);
+    recorded.logOfAnotherFile = f.beforeIsState && OwnLogBesideAnotherFile(f.target, f.before, f.building);
+    return recorded;
+}
+
 // Whether a target of a killed set holds the new content already (the
 // save's own commit went in before the kill or the disk's refusal).
 bool holdsNewContent(const SetFile& f)
@@ -344,9 +354,7 @@ private:
                     return false;
                 continue;
             }
-            RecordedContent recorded = RecordedOf(f.file);
-            recorded.logOfAnotherFile =
-                f.file.beforeIsState && OwnLogBesideAnotherFile(f.file.target, f.file.before, f.file.building);
+            const RecordedContent recorded = RecordedForSettle(f.file);
             const JournalBeside settled = SettleJournalWaiting(f.file.target, true, &recorded);
             // The set's own write undone: the state it left is noted, so
             // that a later read still knows the target as holding what the
@@ -474,7 +482,7 @@ private:
 };
 } // namespace
 
-void SettleLeftBeside(const QStringList& targets)
+void SettleLeftBeside(const QStringList& targets, std::optional<RecordedContent>* leftOfFirst)
 {
     // A set of files a killed save left is put in place as that save began
     // it, whatever the write under way here rests on.
@@ -494,8 +502,12 @@ void SettleLeftBeside(const QStringList& targets)
         for (const QString& record : SetRecordsBeside(target, names)) {
             const std::optional<OwnSet> set = ReadOwnSet(record);
             if (set && !SetFinish(*set, targets).run())
-                for (const SetFile& f : set->files)
+                for (const SetFile& f : set->files) {
                     keep << f.building;
+                    if (leftOfFirst && f.put == SetFile::Put::Content && IsSameFile(f.target, targets.front()) &&
+                        IdentityOf(f.building).exists)
+                        *leftOfFirst = RecordedForSettle(f);
+                }
         }
         // A save of one file stopped as it exchanged its new file's name with
         // the file found there: that file, changed, is kept aside and named.
@@ -506,4 +518,9 @@ void SettleLeftBeside(const QStringList& targets)
     }
 }
 
-void SettleInterruptedSaves(const QString& path) { SettleLeftBeside(QStringList{FileBehindLinks(path)}); }
+std::optional<RecordedContent> SettleInterruptedSaves(const QString& path)
+{
+    std::optional<RecordedContent> left;
+    SettleLeftBeside(QStringList{FileBehindLinks(path)}, &left);
+    return left;
+}

@@ -693,7 +693,7 @@ private:
         // A log of a save's own write into the file that was under the name
         // before another program put this one there (OwnChange.h): the file
         // as found is kept, not the log, which is the save's.
-        const bool ownLogOfAnotherFile = logOfAnotherFile() && report_.logChanged;
+        const bool ownLogOfAnotherFile = ownLogApplied();
         if (!ownLogOfAnotherFile &&
             (resumed_ || !journalApplied_ || !report_.journalChanged || beside_.ownJournal))
             return StepEnd::next();
@@ -805,7 +805,7 @@ private:
                     beside_, EngineUseOf(file_) == EngineUse::Reading ? EngineUse::Reading : EngineUse::Writing, file_));
             return StepEnd::end(cannotSettle(beside_, inPlace, file_));
         }
-        if (journalApplied_ && toBeTold(report_))
+        if ((journalApplied_ || ownLogApplied()) && toBeTold(report_))
             TellSettled(SettledMessage(file_, report_));
         // It goes now, unless a hot journal still names it or a writer holds
         // one of its files, rather than with the next read or save.
@@ -813,7 +813,7 @@ private:
             RemoveColdSuperJournals(QFileInfo(super).absolutePath(), {QFileInfo(super).fileName()});
         JournalBeside after = InspectJournalBeside(file_);
         after.undidOwnWrite = journalApplied_ && report_.ownJournal;
-        if ((journalApplied_ && report_.journalChanged) || (logOfAnotherFile() && report_.logChanged)) {
+        if ((journalApplied_ && report_.journalChanged) || ownLogApplied()) {
             after.undidOtherFilesJournal = report_.otherFilesJournal;
             after.undidOverAnother = report_.changedSinceOwnWrite;
             if (after.undidOtherFilesJournal || after.undidOverAnother)
@@ -846,6 +846,8 @@ private:
     {
         return logApplied_ && !journalApplied_ && recorded_ && recorded_->logOfAnotherFile;
     }
+    // ... and that it changed what the file held: the file as found is kept.
+    bool ownLogApplied() const { return logOfAnotherFile() && report_.logChanged; }
 };
 } // namespace
 

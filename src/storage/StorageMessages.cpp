@@ -232,6 +232,18 @@ QString SettledMessage(const QString& file, const SettleReport& settled)
                              "it, as the database engine does.")
                   .arg(L)
             : QStringLiteral(" %1 held no committed change and was removed.").arg(L);
+    // The log of a save of several files, left for a later read, that holds
+    // the save's write into the file that was at the name before another
+    // program put this one there: written into this one as the save's finish
+    // would, the file as found kept first.
+    if (settled.otherFilesJournal && settled.journal.isEmpty() && settled.logChanged)
+        return QStringLiteral("A save of several files that was interrupted had left its new content of the file "
+                              "that was %1 in %2, and another program has put another file under that name since. "
+                              "That content was written into %1, as the save would have; the file as that program "
+                              "left it %3.")
+            .arg(F, L,
+                 settled.keptFile.isEmpty() ? QStringLiteral("was not kept: the database engine finds it damaged")
+                                            : QStringLiteral("is kept as %1").arg(native(settled.keptFile)));
     if (settled.committed)
         return QStringLiteral("A write of several files at once that included the file %1 had been completed when "
                               "it was stopped: the file holds what it wrote. %2, which it left beside the file, was "

@@ -23,6 +23,7 @@
 #include "storage/StorageMessages.h"
 #include "storage/WriteHooks.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -1433,39 +1434,55 @@ TEST_F(SetRecordsTest, ASetWhoseRecordWentOrWasReplacedAfterAFileWasWrittenIsFin
 // another program renames a changed copy of it over it, leaving the log
 // beside it. The log is the save's own write into the file that was there:
 // the read keeps that program's file aside and names it, the log goes into
-// the file at the name, and the set ends all new.
+// the file at the name, and the set ends all new. So too where that file is
+// first read on another thread, which leaves the set for the window thread:
+// the log is still never written into that program's file as it lies.
 TEST_F(SetRecordsTest, ASetsLogLeftBesideAFileAnotherProgramRenamedOverIsNamedAsTheSets)
 {
-    ScopedScriptedResponder messages;
-    const QString folder = path(QStringLiteral("gillnet"));
-    QDir().mkpath(folder);
-    ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld), ComputedFrom::NoFile()));
-    for (const QString& name : kGillnet)
-        Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
-    const QString second = QDir(folder).filePath(kGillnet[1]);
-    const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
-        TickAtEveryEngineFileChange(die, second); // its log's check-in
-        WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile());
-    });
-    ASSERT_EQ(end, ChildEnd::DiedAtTick);
-    ASSERT_GT(QFileInfo(second + QStringLiteral("-wal")).size(), 0);
+    for (const bool offThread : {false, true}) {
+        SCOPED_TRACE(offThread ? "first read on another thread" : "read on the window thread");
+        ScopedScriptedResponder messages;
+        const QString folder = path(offThread ? QStringLiteral("gillnet-worker") : QStringLiteral("gillnet"));
+        QDir().mkpath(folder);
+        ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld), ComputedFrom::NoFile()));
+        for (const QString& name : kGillnet)
+            Alter(QDir(folder).filePath(name), {QStringLiteral("PRAGMA journal_mode = WAL")});
+        const QString second = QDir(folder).filePath(kGillnet[1]);
+        const ChildEnd end = RunDyingAtTick(1, [&](const std::function<void()>& die) {
+            TickAtEveryEngineFileChange(die, second); // its log's check-in
+            WritePRBFiles(GillnetFiles(folder, kNew), ComputedFrom::NoFile());
+        });
+        ASSERT_EQ(end, ChildEnd::DiedAtTick);
+        ASSERT_GT(QFileInfo(second + QStringLiteral("-wal")).size(), 0);
 
-    const QString copy = path(QStringLiteral("changed.prb"));
-    ASSERT_TRUE(QFile::copy(second, copy));
-    Alter(copy, {QStringLiteral("UPDATE \"PRB_Measures\" SET \"Probability\" = 0.5")});
-    const QByteArray others = FileBytes(copy);
-    ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(second).constData()), 0);
+        const QString copy = path(QStringLiteral("changed.prb"));
+        ASSERT_TRUE(QFile::copy(second, copy));
+        Alter(copy, {QStringLiteral("UPDATE \"PRB_Measures\" SET \"Probability\" = 0.5")});
+        const QByteArray others = FileBytes(copy);
+        ASSERT_EQ(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(second).constData()), 0);
+        if (offThread) {
+            std::thread([&] { Database(second, Database::Mode::ReadOnly); }).join();
+            QCoreApplication::processEvents(); // told on the window thread
+        }
 
-    Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
-    EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
-    const QStringList kept =
-        QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden);
-    ASSERT_EQ(kept.size(), 1);
-    EXPECT_EQ(FileBytes(QDir(folder).filePath(kept.front())), others);
-    ASSERT_EQ(messages->messages().size(), 1u);
-    EXPECT_TRUE(messages->lastText().contains(
-        QStringLiteral("The file that another program put in the place of %1 after the save was interrupted is kept as %2.")
-            .arg(QDir::toNativeSeparators(second), QDir::toNativeSeparators(QDir(folder).filePath(kept.front())))))
-        << messages->lastText().toStdString();
-    EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+        Database(QDir(folder).filePath(kGillnet[2]), Database::Mode::ReadOnly);
+        EXPECT_EQ(SavedScales(folder, path("look")), kAllNew);
+        const QStringList kept =
+            QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(kept.size(), 1);
+        EXPECT_EQ(FileBytes(QDir(folder).filePath(kept.front())), others);
+        // One account, by the read that found the log.
+        ASSERT_EQ(messages->messages().size(), 1u);
+        const QString keptAs = QDir::toNativeSeparators(QDir(folder).filePath(kept.front()));
+        EXPECT_TRUE(messages->lastText().contains(
+            offThread ? QStringLiteral("another program has put another file under that name since. That content was "
+                                       "written into %1, as the save would have; the file as that program left it is "
+                                       "kept as %2.")
+                            .arg(QDir::toNativeSeparators(second), keptAs)
+                      : QStringLiteral("The file that another program put in the place of %1 after the save was "
+                                       "interrupted is kept as %2.")
+                            .arg(QDir::toNativeSeparators(second), keptAs)))
+            << messages->lastText().toStdString();
+        EXPECT_EQ(HiddenFilesIn(folder), QStringList());
+    }
 }
