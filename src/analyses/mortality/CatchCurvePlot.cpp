@@ -3,6 +3,7 @@
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "datafiles/LengthClasses.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
@@ -45,24 +46,19 @@ void DrawCatchCurveFrame(DrawingSurface& s, const CatchCurve& curve, const PlotS
     }
     PrintRotatedText(s, CurveYTitle(curve.seasonal), 900, 8, 5, 55);
     PrintRotatedText(s, CurveXTitle(curve.t0), 0, 8, 40, 92);
-    const float yStep = CurveYTickStep(p.yMax);
-    for (int k = 0;; ++k) {
-        const float v = p.yMin + k * yStep;
-        if (v > p.yMax + 1e-4f)
-            break;
-        const float Y = p.Y(v);
-        PrintTickLabelLeft(s, Fixed(v, "0.0"), 8, 20, Y);
-        s.drawLine(20, Y, 22, Y, kColorBlack);
-    }
-    const float xStep = CurveXTickStep(p.xMax);
-    for (int k = 0;; ++k) {
-        const float v = k * xStep;
-        if (v > p.xMax + 1e-4f)
-            break;
-        const float X = 20 + p.xScale * v;
-        PrintTickLabelBelow(s, Fixed(v, "0.0"), 8, X, 85);
-        s.drawLine(X, 85, X, 83, kColorBlack);
-    }
+    // Both axes at round values, each label the value of its tick with one
+    // decimal at least, as many shown as fit at the picture's size.
+    const RoundTicks y = RoundTicksWithin(p.yMin, p.yMax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> left = RoundTickLabels(y, [&p](double v) { return p.Y(v); });
+    for (const TickLabel& t : left)
+        s.drawLine(20, t.at, 22, t.at, kColorBlack);
+    PrintTickLabelRowLeft(s, left, y.step, 8, 20);
+    const RoundTicks x = RoundTicksWithin(0, p.xMax, kMostTickIntervals, 1);
+    const std::vector<TickLabel> below =
+        RoundTickLabels(x, [&p](double v) { return static_cast<float>(20 + p.xScale * v); });
+    for (const TickLabel& t : below)
+        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
+    PrintTickLabelRowBelow(s, below, x.step, 8, 85);
 }
 
 void DrawCatchCurvePoints(DrawingSurface& s, const CatchCurve& curve)
@@ -188,12 +184,13 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
     const int u = std::max(h.FirstUsableClass, 1), sel = h.FirstSelectedPoint;
     // Two decimals, or as many as tell the classes apart (a file in metres).
     const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, UnitNamed(h.header.Unit), 2);
+    // Every step-th class ticked and labelled, as many labels shown as fit.
     const int step = ProbabilityLabelStep(sel - u);
-    for (int k = u; k <= sel + 2; k += step) {
-        const float x = 20 + k * xs;
-        s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(h.midLength(k - 1), midlength), 8, x, 85);
-    }
+    const std::vector<TickLabel> lengths = CountedTickLabels(
+        u, sel + 2, step, [&h](int k) { return h.midLength(k - 1); }, [xs](int k) { return 20 + k * xs; }, midlength);
+    for (const TickLabel& t : lengths)
+        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
+    PrintTickLabelRowBelow(s, lengths, step * static_cast<double>(h.classInterval), 8, 85);
     for (int i = u; i <= sel + 2; ++i) {
         const float x = 20 + i * xs, y = scales.axis.y(ShownProbability(h, i));
         if (i - 1 < sel) {
