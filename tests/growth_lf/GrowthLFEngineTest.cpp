@@ -468,8 +468,8 @@ TEST(ExtremeValues, AFileInMetresFitsAsTheSameFileInMillimetres)
             EXPECT_LT(y, 230 - 202.0 / 4) << extreme; // above the first quarter of the axis
             EXPECT_GT(y, 28) << extreme;
         }
-        // The axis's top reaches the curve's last upper limit, and not twice it.
-        const double topLength = fit.unit.fromUnits(top);
+        // The top label names a length that reaches the curve's last upper limit, and not twice it.
+        const double topLength = ConvertTextToDouble(WholeUnitText(LmaxAxisLabels(top).back(), fit.unit));
         EXPECT_GE(topLength, fit.curve.back().upper);
         EXPECT_LT(topLength, 2 * fit.curve.back().upper);
         fits.push_back(fit);
@@ -596,6 +596,7 @@ TEST(ExtremeValues, AxisTopAndTableRows)
     }
     fit.curve.back().upper = 43.7;
     EXPECT_EQ(LmaxAxisTop(fit), 48);
+    EXPECT_EQ(LmaxAxisLabels(48), (std::vector<int>{0, 12, 24, 36, 48}));
     fit.curve.back().upper = 49.2;
     EXPECT_EQ(LmaxAxisTop(fit), 52);
     // An upper limit just above a multiple of 4 is not cut off by it.

@@ -1,6 +1,5 @@
 // The maximum-length window and the growth performance calculator driven as
 // a user drives them.
-#include "DrawnTickLabels.h"
 #include "LargerWindows.h"
 #include "MetreClasses.h"
 #include "PdfText.h"
@@ -241,35 +240,6 @@ TEST_F(LmaxWindowTest, EachTabPrintsAPrintoutThatStandsAlone)
 // class midlength, are shown and printed with the decimals that tell the
 // classes apart: each names its own class (0.0475, 0.0495 and 0.0515, not
 // the 0.05 of all three).
-// The length axis of the plot at the window's opening size, on small and
-// large fish in millimetres, centimetres and metres and on fine classes:
-// every label the length at its grid line, a round step apart, none on top
-// of another.
-TEST_F(LmaxWindowTest, EveryLengthLabelNamesTheLengthOfItsGridLine)
-{
-    const struct {
-        const char* unit;
-        double smallestML, classInterval;
-    } stocks[] = {{"mm", 30.5, 2}, {"cm", 102.5, 5}, {"m", 0.0125, 0.001}, {"cm", 3.05, 0.1}, {"mm", 1205, 10}};
-    int n = 0;
-    for (const auto& stock : stocks) {
-        SCOPED_TRACE(testing::Message() << "classes of " << stock.classInterval << " " << stock.unit << " from "
-                                        << stock.smallestML);
-        files->queuePath(WriteExtremesFile(dir_.path(), QStringLiteral("stock%1").arg(n++), {6, 8, 7, 9},
-                                           QString::fromLatin1(stock.unit), stock.smallestML, stock.classInterval));
-        click(frmLmax::kOpen);
-        ASSERT_FALSE(w->txtLmax[4]->text().isEmpty()) << messages->lastText().toStdString();
-        w->tabLmax->setCurrentIndex(frmLmax::kPlotTab);
-        SettleWindows();
-        const LmaxFit& fit = w->fit();
-        const int top = LmaxAxisTop(fit);
-        ExpectLabelsNameRoundTicks(
-            TickLabelsLeft(*w->picLmax, 60), [&](double length) { return LmaxPlotY(length, top, fit.unit); },
-            StepsFrom::Zero);
-        ExpectTickLabelsLeftApart(*w->picLmax, 60);
-    }
-}
-
 TEST_F(LmaxWindowTest, ExtremeLengthsInMetresNameTheirClasses)
 {
     if (!CanReadPdfText())

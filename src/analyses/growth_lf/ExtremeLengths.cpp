@@ -134,6 +134,11 @@ int LmaxAxisTop(const LmaxFit& fit)
     return (whole + 3) / 4 * 4;
 }
 
+std::vector<int> LmaxAxisLabels(int top)
+{
+    return {0, top / 4, top / 2, 3 * top / 4, top};
+}
+
 std::vector<LmaxRow> LmaxTableRows(const LmaxFit& fit, int lengthDecimals)
 {
     const QString length = QStringLiteral("0.") + QString(lengthDecimals, QLatin1Char('0'));

@@ -70,6 +70,8 @@ LmaxFit FitExtremeValues(const ExtremeLengths& extremes);
 // rounded up to a whole length, raised to the largest extreme, then to a
 // multiple of 4.
 int LmaxAxisTop(const LmaxFit& fit);
+// The labelled lengths, in the fit's unit: 0, top / 4, top / 2, 3 top / 4 and top.
+std::vector<int> LmaxAxisLabels(int top);
 
 // The rows of the values grid: "Extreme lengths" / "Cumulative probabilities",
 // one row per extreme, an empty row, "Points of the curves", the column

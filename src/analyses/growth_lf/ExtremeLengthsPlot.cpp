@@ -1,7 +1,7 @@
 #include "analyses/growth_lf/ExtremeLengthsPlot.h"
 
-#include "graphics/AxisTicks.h"
 #include "graphics/DrawingSurface.h"
+#include "common/SignificantDigits.h"
 #include "graphics/GraphDrawing.h"
 
 #include <cmath>
@@ -77,17 +77,15 @@ void DrawLmaxPlot(DrawingSurface& s, const LmaxFit& fit, const QString& unit)
     }
     PrintAt(s, QStringLiteral("Cumulative probability"), 180, 255);
     const int top = LmaxAxisTop(fit);
-    // Lengths at round values of the unit the axis counts (thousandths of a
-    // metre as millimetres), each grid line labelled with its length, as
-    // many labels shown as fit.
-    const RoundTicks lengths = RoundTicksIn(fit.unit, 0, fit.unit.fromUnits(top), kMostTickIntervals, 0);
-    const std::vector<TickLabel> labels = RoundTickLabels(
-        lengths, [&](double length) { return static_cast<float>(LmaxPlotY(length, top, fit.unit)); });
-    for (const TickLabel& t : labels) {
-        s.drawLine(60, t.at, 430, t.at, kGridLine);
-        s.drawLine(60, t.at, 85, t.at, kGridStub);
+    for (const int j : LmaxAxisLabels(top)) {
+        const float y = static_cast<float>(LmaxPlotY(fit.unit.fromUnits(j), top, fit.unit));
+        s.drawLine(60, y, 430, y, kGridLine);
+        s.drawLine(60, y, 85, y, kGridStub);
+        // Lengths below one unit ("0.06") run further left, clear of the axis.
+        const QString label = WholeUnitText(j, fit.unit);
+        const double x = fit.unit.power == 0 ? 38 : 38 - 4.0 * static_cast<double>(label.size() - 2);
+        PrintAt(s, label, x, j == 0 ? y - 8 : y - 6);
     }
-    PrintTickLabelRowLeft(s, labels, lengths.step, 8, 60);
     PrintRotatedText(s, QStringLiteral("Extreme lengths (%1)").arg(unit), 900, 8, 10, 180);
     for (std::size_t i = 0; i < fit.extremes.size() && i < fit.samplePosition.size(); ++i) {
         const float x = static_cast<float>(LmaxPlotX(fit.samplePosition[i]));
