@@ -124,7 +124,7 @@ TEST(CatchCurveConstruction, InnerZerosShareAQuarterOfEachNeighbour)
     }
 }
 
-TEST(CatchCurveConstruction, PlotRanges)
+TEST(CatchCurveConstruction, PlotRangesAndTickSteps)
 {
     struct Case {
         float smallest, largest, yMin, yMax;
@@ -136,6 +136,13 @@ TEST(CatchCurveConstruction, PlotRanges)
         EXPECT_EQ(p.yMax, c.yMax);
         EXPECT_FLOAT_EQ(p.yScale, 70.0f / (c.yMax - c.yMin));
     }
+    // A top of 2 (or 1) would give a step of 0 and labels without end.
+    EXPECT_EQ(CurveYTickStep(2), 0.5f);
+    EXPECT_EQ(CurveYTickStep(4), 1.0f);
+    EXPECT_EQ(CurveYTickStep(10), 2.0f); // 2.5 rounds to even
+    EXPECT_EQ(CurveXTickStep(5), 1.0f);
+    EXPECT_EQ(CurveXTickStep(13), 2.0f);
+    EXPECT_EQ(CurveXTickStep(14), 3.0f);
     PlotScales x;
     ComputeCurveXRange(0.3f, x);
     EXPECT_EQ(x.xMax, 1.0f);

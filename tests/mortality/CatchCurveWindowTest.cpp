@@ -1013,8 +1013,8 @@ TEST_F(CatchCurveWindowTest, AfterCancelOnAnotherFileNothingOfTheFileBeforeIsSho
     EXPECT_EQ(w->regression().Z(), direct.regression.Z());
 }
 
-// The curve's axes tick round values and its probability window labels
-// every class it names with that class's midlength, on stocks of coarse and
+// The curve's axes label each tick with its value and its probability
+// window labels every class it names with that class's midlength, on stocks of coarse and
 // fine classes in centimetres, millimetres and metres: no label but the
 // value under its tick, none on top of another at the windows' opening size.
 TEST_F(CatchCurveWindowTest, EveryAxisLabelNamesTheValueUnderItsTick)
@@ -1047,10 +1047,15 @@ TEST_F(CatchCurveWindowTest, EveryAxisLabelNamesTheValueUnderItsTick)
         ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
 
         const PlotScales& scales = w->curve().scales;
-        ExpectLabelsNameRoundTicks(TickLabelsBelow(*w->picCatchCurve, 85), [&](double v) { return scales.X(v); },
-                                   StepsFrom::Zero);
-        ExpectLabelsNameRoundTicks(TickLabelsLeft(*w->picCatchCurve, 20), [&](double v) { return scales.Y(v); },
-                                   StepsFrom::Zero);
+        const std::pair<std::vector<DrawnTickLabel>, std::function<double(double)>> axes[] = {
+            {TickLabelsBelow(*w->picCatchCurve, 85), [&](double v) { return scales.X(v); }},
+            {TickLabelsLeft(*w->picCatchCurve, 20), [&](double v) { return scales.Y(v); }}};
+        for (const auto& [labels, placeOf] : axes) {
+            EXPECT_GE(labels.size(), 2u);
+            for (const DrawnTickLabel& label : labels)
+                EXPECT_NEAR(placeOf(ConvertTextToDouble(label.text.trimmed())), label.x, 1e-3)
+                    << label.text.toStdString() << " is not its tick's value";
+        }
         ExpectTickLabelsBelowApart(*w->picCatchCurve, 85);
         ExpectTickLabelsLeftApart(*w->picCatchCurve, 20);
 

@@ -242,6 +242,21 @@ void ComputeCurveXRange(float lastAge, PlotScales& scales)
     scales.xScale = 65.0f / scales.xMax;
 }
 
+float CurveYTickStep(float yMax)
+{
+    const float step = std::nearbyint(yMax / 4);
+    return step > 0 ? step : 0.5f;
+}
+
+float CurveXTickStep(float xMax)
+{
+    if (xMax < 6)
+        return 1;
+    if (xMax <= 13)
+        return 2;
+    return std::max(1.0f, std::floor(xMax / 4));
+}
+
 double ComputeSeasonalAge(double L, double t, double Loo, double K, double C, double WP)
 {
     const double target = L < Loo ? t + (C / kTwoPi) * std::sin(kTwoPi * (t - WP + 0.5)) + std::log(1.0 - L / Loo) / K

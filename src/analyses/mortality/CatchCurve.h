@@ -47,6 +47,10 @@ struct PlotScales {
 void ComputeCurveYRange(float smallest, float largest, PlotScales& scales);
 // The x range 0 .. the last age rounded to a whole number (at least 1).
 void ComputeCurveXRange(float lastAge, PlotScales& scales);
+// Label steps: y the top / 4 rounded to a whole number (0.5 when that is 0),
+// x 1, 2 or a quarter of the range.
+float CurveYTickStep(float yMax);
+float CurveXTickStep(float xMax);
 
 // The age at the start of the sampling year of a fish of length L caught at
 // time t (years from the first day of that year) under the seasonal growth

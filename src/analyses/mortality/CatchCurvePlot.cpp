@@ -46,19 +46,24 @@ void DrawCatchCurveFrame(DrawingSurface& s, const CatchCurve& curve, const PlotS
     }
     PrintRotatedText(s, CurveYTitle(curve.seasonal), 900, 8, 5, 55);
     PrintRotatedText(s, CurveXTitle(curve.t0), 0, 8, 40, 92);
-    // Both axes at round values, each label the value of its tick with one
-    // decimal at least, as many shown as fit at the picture's size.
-    const RoundTicks y = RoundTicksWithin(p.yMin, p.yMax, kMostTickIntervals, 1);
-    const std::vector<TickLabel> left = RoundTickLabels(y, [&p](double v) { return p.Y(v); });
-    for (const TickLabel& t : left)
-        s.drawLine(20, t.at, 22, t.at, kColorBlack);
-    PrintTickLabelRowLeft(s, left, y.step, 8, 20);
-    const RoundTicks x = RoundTicksWithin(0, p.xMax, kMostTickIntervals, 1);
-    const std::vector<TickLabel> below =
-        RoundTickLabels(x, [&p](double v) { return static_cast<float>(20 + p.xScale * v); });
-    for (const TickLabel& t : below)
-        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
-    PrintTickLabelRowBelow(s, below, x.step, 8, 85);
+    const float yStep = CurveYTickStep(p.yMax);
+    for (int k = 0;; ++k) {
+        const float v = p.yMin + k * yStep;
+        if (v > p.yMax + 1e-4f)
+            break;
+        const float Y = p.Y(v);
+        PrintTickLabelLeft(s, Fixed(v, "0.0"), 8, 20, Y);
+        s.drawLine(20, Y, 22, Y, kColorBlack);
+    }
+    const float xStep = CurveXTickStep(p.xMax);
+    for (int k = 0;; ++k) {
+        const float v = k * xStep;
+        if (v > p.xMax + 1e-4f)
+            break;
+        const float X = 20 + p.xScale * v;
+        PrintTickLabelBelow(s, Fixed(v, "0.0"), 8, X, 85);
+        s.drawLine(X, 85, X, 83, kColorBlack);
+    }
 }
 
 void DrawCatchCurvePoints(DrawingSurface& s, const CatchCurve& curve)
