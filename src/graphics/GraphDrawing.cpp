@@ -1,5 +1,6 @@
 #include "graphics/GraphDrawing.h"
 
+#include "common/NumericInput.h"
 #include "common/SignificantDigits.h"
 #include "graphics/AxisTicks.h"
 #include "graphics/GraphGeometry.h"
@@ -216,6 +217,15 @@ std::vector<TickLabel> RoundTickLabels(const RoundTicks& ticks, const std::funct
     std::vector<TickLabel> labels;
     for (const double v : ticks.values)
         labels.push_back({v, placeOf(v), FormatDecimals(v, ticks.decimals)});
+    return labels;
+}
+
+std::vector<TickLabel> CountedTickLabels(int first, int last, int step, const std::function<double(int)>& valueOf,
+                                         const std::function<float(int)>& placeOf, const QString& pattern)
+{
+    std::vector<TickLabel> labels;
+    for (int k = first; step > 0 && k <= last; k += step)
+        labels.push_back({valueOf(k), placeOf(k), FormatNumber(valueOf(k), pattern)});
     return labels;
 }
 

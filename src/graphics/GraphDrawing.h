@@ -65,6 +65,12 @@ struct TickLabel {
 // tick with the decimals the ticks need, at its place along the axis
 // (placeOf maps a value to the surface's user units).
 std::vector<TickLabel> RoundTickLabels(const RoundTicks& ticks, const std::function<float(double)>& placeOf);
+// The labels of ticks that count things (length classes, age groups), at
+// every step-th of them from first to last: each the value of its tick
+// (valueOf) in the number pattern, at its place along the axis (placeOf).
+// As a row their values stand step times the values of neighbours apart.
+std::vector<TickLabel> CountedTickLabels(int first, int last, int step, const std::function<double(int)>& valueOf,
+                                         const std::function<float(int)>& placeOf, const QString& pattern);
 void PrintTickLabelRowBelow(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,
                             std::int16_t points, float axisY);
 void PrintTickLabelRowLeft(DrawingSurface& surface, const std::vector<TickLabel>& labels, double step,

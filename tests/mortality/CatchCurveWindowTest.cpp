@@ -3,6 +3,7 @@
 // probability window with its running average, saving, printing and the
 // hand-over to the logit window.
 #include "ActiveFileWindow.h"
+#include "DrawnTickLabels.h"
 #include "LargerWindows.h"
 #include "MetreClasses.h"
 #include "PrintedText.h"
@@ -1010,4 +1011,69 @@ TEST_F(CatchCurveWindowTest, AfterCancelOnAnotherFileNothingOfTheFileBeforeIsSho
     EXPECT_EQ(w->FirstSelectedPoint(), direct.regression.first);
     EXPECT_EQ(w->LastSelectedPoint(), direct.regression.last);
     EXPECT_EQ(w->regression().Z(), direct.regression.Z());
+}
+
+// The curve's axes label each tick with its value and its probability
+// window labels every class it names with that class's midlength, on stocks of coarse and
+// fine classes in centimetres, millimetres and metres: no label but the
+// value under its tick, none on top of another at the windows' opening size.
+TEST_F(CatchCurveWindowTest, EveryAxisLabelNamesTheValueUnderItsTick)
+{
+    const struct {
+        const char* unit;
+        double perCm, classInterval;
+        int classes;
+    } stocks[] = {{"cm", 1, 2, 40}, {"cm", 1, 0.5, 180}, {"mm", 10, 1, 90}, {"m", 0.01, 0.2, 450}};
+    for (const auto& stock : stocks) {
+        SCOPED_TRACE(testing::Message() << stock.classes << " classes of " << stock.classInterval * stock.perCm
+                                        << " " << stock.unit);
+        SteadyStateStock fish;
+        fish.classes = stock.classes;
+        fish.fullClass = stock.classes / 5;
+        fish.classInterval = stock.classInterval * stock.perCm;
+        fish.Loo *= stock.perCm, fish.smallestML *= stock.perCm;
+        CatchCurveData d = MakeSteadyStateData(fish, 1);
+        d.header.Unit = QString::fromLatin1(stock.unit);
+        d.header.SpeciesName = QStringLiteral("Nemipterus");
+        const QString path = CopyTemplateTo(QStringLiteral("LFQ"), dir_.path(), QString::fromLatin1(stock.unit) +
+                                                                                 QString::number(stock.classes));
+        QString error;
+        ASSERT_TRUE(WriteLFQFile(path, d.header, std::vector<SampleDate>{{2001, 1, 15}}, d.frequencies, &error)) << error.toStdString();
+        SetActiveFilePath(path);
+        w = std::make_unique<frmCatchCurve>();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        compute(QString::number(fish.Loo), "0.3", "0");
+        ASSERT_TRUE(w->regression().fitted) << messages->lastText().toStdString();
+
+        const PlotScales& scales = w->curve().scales;
+        const std::pair<std::vector<DrawnTickLabel>, std::function<double(double)>> axes[] = {
+            {TickLabelsBelow(*w->picCatchCurve, 85), [&](double v) { return scales.X(v); }},
+            {TickLabelsLeft(*w->picCatchCurve, 20), [&](double v) { return scales.Y(v); }}};
+        for (const auto& [labels, placeOf] : axes) {
+            EXPECT_GE(labels.size(), 2u);
+            for (const DrawnTickLabel& label : labels)
+                EXPECT_NEAR(placeOf(ConvertTextToDouble(label.text.trimmed())), label.x, 1e-3)
+                    << label.text.toStdString() << " is not its tick's value";
+        }
+        ExpectTickLabelsBelowApart(*w->picCatchCurve, 85);
+        ExpectTickLabelsLeftApart(*w->picCatchCurve, 20);
+
+        frmProbability* p = extrapolateWithMEqualZ();
+        ASSERT_NE(p, nullptr);
+        // Place k of the graph stands for the class before the k-th.
+        const float xs = 65.0f / static_cast<float>(p->record().FirstSelectedPoint + 1);
+        const std::vector<DrawnTickLabel> lengths = TickLabelsBelow(*p->picProbability, 85);
+        ASSERT_GE(lengths.size(), 2u);
+        for (const DrawnTickLabel& label : lengths) {
+            const long k = std::lround((label.x - 20) / xs);
+            EXPECT_NEAR(label.x, 20 + k * xs, 1e-3) << label.text.toStdString() << " off its class";
+            EXPECT_NEAR(ConvertTextToDouble(label.text), fish.smallestML + (k - 2) * fish.classInterval,
+                        1e-6 * fish.Loo)
+                << label.text.toStdString() << " at place " << k;
+        }
+        ExpectTickLabelsBelowApart(*p->picProbability, 85);
+        ExpectTickLabelsLeftApart(*p->picProbability, 20);
+        w.reset();
+    }
 }

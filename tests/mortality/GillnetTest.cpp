@@ -523,7 +523,8 @@ TEST_F(GillnetWindowTest, ComputeChecksPlotsPrintsAndSavesThreeFiles)
 }
 
 // The two plots at the window's opening size, on stocks of small and large
-// fish in centimetres, millimetres and metres, by both models: every label
+// fish in centimetres, millimetres and metres, and of fine classes, by both
+// models: every label
 // of the axes of values (lengths or their logarithms, catch ratios, catches,
 // probabilities) is the value at its tick's place, a round step apart, and
 // the labels of every axis stand apart.
@@ -539,6 +540,7 @@ TEST_F(GillnetWindowTest, EveryAxisNamesItsTicksAtTheOpeningSize)
         {"mm", 213, 266, 40, 40, 55, 10, 370},
         {"m", 0.0213, 0.0266, 0.004, 40, 0.0055, 0.001, 1e6},
         {"cm", 152, 178, 9, 25, 121.25, 2.5, 1250},
+        {"cm", 20.1, 22.6, 1.5, 300, 10.05, 0.1, 1e5},
     };
     int n = 0;
     for (const auto& stock : stocks)

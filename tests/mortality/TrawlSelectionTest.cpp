@@ -1,6 +1,7 @@
 // Trawl-type selection from a probabilities-of-capture file: the records as
 // classes, the running average, the label steps, and the window driven with
 // its buttons, the logit plot, the file dialog and the printer.
+#include "DrawnTickLabels.h"
 #include "LargerWindows.h"
 #include "PrintedText.h"
 #include "TestEnvironment.h"
@@ -367,5 +368,38 @@ TEST_F(TrawlWindowTest, APointClickedInAMaximisedOrLargerLogitPlotGivesTheFitOfT
             EXPECT_EQ(ShownColour(pic, x, y), QColor(Qt::yellow));
             EXPECT_EQ(fitTexts(*logits), expected);
         });
+    }
+}
+
+// The length axis labels every class it names with that class's midlength,
+// as many as fit at the window's opening size, whether the file holds a few
+// classes or hundreds of fine ones.
+TEST_F(TrawlWindowTest, TheLengthLabelsNameTheirClassesAndStandApart)
+{
+    const struct {
+        double sml, ci;
+        int classes;
+    } files[] = {{10, 1, 12}, {10, 1, 30}, {3.05, 0.1, 400}, {102.5, 5, 60}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(testing::Message() << f.classes << " classes of " << f.ci << " cm from " << f.sml);
+        std::vector<float> P;
+        for (int i = 0; i < f.classes; ++i)
+            P.push_back(static_cast<float>(1 / (1 + std::exp(-(i - f.classes / 2.0) * 8.0 / f.classes))));
+        w = std::make_unique<frmProbability2>();
+        w->show();
+        open(writeFile(QStringLiteral("ogive%1.prb").arg(f.classes), f.sml, f.ci, P));
+        const PictureArea& picture = *w->picProbability;
+        const std::vector<DrawnTickLabel> labels = TickLabelsBelow(picture, 85);
+        ASSERT_GE(labels.size(), 2u);
+        // Place k (of 65 / n) stands for the class before the k-th.
+        const double xs = 65.0 / f.classes;
+        for (const DrawnTickLabel& label : labels) {
+            const long k = std::lround((label.x - 20) / xs);
+            EXPECT_NEAR(label.x, 20 + k * xs, 1e-3) << label.text.toStdString() << " off its class";
+            EXPECT_NEAR(ConvertTextToDouble(label.text), f.sml + (k - 2) * f.ci, 1e-9)
+                << label.text.toStdString() << " at place " << k;
+        }
+        ExpectTickLabelsBelowApart(picture, 85);
+        w.reset();
     }
 }

@@ -43,22 +43,24 @@
 #include <optional>
 
 namespace {
-// 20 classes of 2 cm from mid-length 11, two samples with falling catches.
-QString WriteLengths(const QString& folder)
+// 20 classes of 2 cm from mid-length 11 (or as many of the width given from
+// the midlength given), two samples with falling catches.
+QString WriteLengths(const QString& folder, int classes = 20, float width = 2, float smallest = 11)
 {
     LFQHeader h;
     h.SpeciesName = "Nemipterus";
     h.OtherID = "Trawl";
     h.Unit = "cm";
     h.MeasurementType = "TL";
-    h.SmallestML = 11;
-    h.ClassInterval = 2;
-    h.NumClasses = 20;
+    h.SmallestML = smallest;
+    h.ClassInterval = width;
+    h.NumClasses = classes;
     h.NumSamples = 2;
-    Array2<double> f(1, 2, 1, 20, 0.0);
-    for (int c = 1; c <= 20; ++c) {
-        f(1, c) = std::round(1000 * std::exp(-0.25 * c) * std::min(1.0, c / 4.0));
-        f(2, c) = std::round(600 * std::exp(-0.25 * c) * std::min(1.0, c / 4.0));
+    Array2<double> f(1, 2, 1, classes, 0.0);
+    for (int c = 1; c <= classes; ++c) {
+        const double x = c * 20.0 / classes; // the catches of 20 classes spread over all
+        f(1, c) = std::round(1000 * std::exp(-0.25 * x) * std::min(1.0, x / 4.0));
+        f(2, c) = std::round(600 * std::exp(-0.25 * x) * std::min(1.0, x / 4.0));
     }
     const QString path = CopyTemplateTo("LFQ", folder, "stock");
     QString error;
@@ -352,6 +354,33 @@ TEST_F(VPA2MetresTest, TheGraphsLengthLabelsNameTheirClasses)
         EXPECT_EQ(ClassNamedBy(label.text, kMetreFirstMidlength, kMetreClassWidth), group)
             << label.text.toStdString() << " under group " << group;
     }
+}
+
+namespace {
+class VPA2FineClassesTest : public VPA2WindowTest {
+protected:
+    QString writeFile() override { return WriteLengths(dir_.path(), 600, 0.05f, 5.025f); }
+};
+} // namespace
+
+// Hundreds of fine classes: the graph labels as many of its length groups
+// as fit at the window's opening size, each the midlength of the class under
+// it, none on top of another.
+TEST_F(VPA2FineClassesTest, TheGraphsLengthLabelsNameTheirClassesAndStandApart)
+{
+    w->lstVPA2->selectAll();
+    parameters();
+    click(frmVPA2::kCompute);
+    ASSERT_TRUE(w->hasResults()) << messages->lastText().toStdString();
+    const int n = static_cast<int>(w->result().N.size());
+    const std::vector<DrawnTickLabel> labels = TickLabelsBelow(*w->picVPA2, 85);
+    ASSERT_GE(labels.size(), 2u);
+    for (const DrawnTickLabel& label : labels) {
+        const long group = std::lround((label.x - 20) * n / 75.0);
+        EXPECT_NEAR(label.x, 20 + group * 75.0 / n, 1e-3) << label.text.toStdString() << " off its group";
+        EXPECT_NEAR(ConvertTextToDouble(label.text), 5.025 + (group - 1) * 0.05, 1e-6) << label.text.toStdString();
+    }
+    ExpectTickLabelsBelowApart(*w->picVPA2, 85);
 }
 
 TEST_F(VPA2WindowTest, AComputeThatGivesNoResultsLeavesNothingOfTheEarlierOnesToPrintOrSave)

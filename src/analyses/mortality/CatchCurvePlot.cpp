@@ -3,6 +3,7 @@
 #include "common/FrequencyGrid.h"
 #include "common/NumericInput.h"
 #include "datafiles/LengthClasses.h"
+#include "graphics/AxisTicks.h"
 #include "graphics/DrawingSurface.h"
 #include "graphics/GraphDrawing.h"
 
@@ -188,12 +189,13 @@ void DrawProbabilityBase(DrawingSurface& s, const SelectionHandOver& h)
     const int u = std::max(h.FirstUsableClass, 1), sel = h.FirstSelectedPoint;
     // Two decimals, or as many as tell the classes apart (a file in metres).
     const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, UnitNamed(h.header.Unit), 2);
+    // Every step-th class ticked and labelled, as many labels shown as fit.
     const int step = ProbabilityLabelStep(sel - u);
-    for (int k = u; k <= sel + 2; k += step) {
-        const float x = 20 + k * xs;
-        s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(h.midLength(k - 1), midlength), 8, x, 85);
-    }
+    const std::vector<TickLabel> lengths = CountedTickLabels(
+        u, sel + 2, step, [&h](int k) { return h.midLength(k - 1); }, [xs](int k) { return 20 + k * xs; }, midlength);
+    for (const TickLabel& t : lengths)
+        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
+    PrintTickLabelRowBelow(s, lengths, step * static_cast<double>(h.classInterval), 8, 85);
     for (int i = u; i <= sel + 2; ++i) {
         const float x = 20 + i * xs, y = scales.axis.y(ShownProbability(h, i));
         if (i - 1 < sel) {

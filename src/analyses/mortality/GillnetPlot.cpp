@@ -108,8 +108,14 @@ void DrawGillnetSelection(DrawingSurface& s, const GillnetFit& fit, const Array1
         s.drawLine(static_cast<float>(30 + i * XS), 85, static_cast<float>(30 + i * XS), 83, kColorBlack);
     // Two decimals, or as many as tell the classes apart (a file in metres).
     const QString midlength = ClassLabelPattern(sml, ci, UnitNamed(unit), 2);
-    for (int i = 1; i <= n; i += GillnetLabelStep(n))
-        PrintTickLabelBelow(s, FormatNumber(sml + (i - 1) * ci, midlength), 8, static_cast<float>(30 + i * XS), 85);
+    // Every step-th class labelled, as many labels shown as fit.
+    const int step = GillnetLabelStep(n);
+    PrintTickLabelRowBelow(
+        s,
+        CountedTickLabels(
+            1, n, step, [&](int i) { return sml + (i - 1) * ci; },
+            [XS](int i) { return static_cast<float>(30 + i * XS); }, midlength),
+        step * ci, 8, 85);
     // Catches in units of 10^p at round values up to the axis's top, with
     // one decimal (thirds of a top of 1.75 would be 0.5833, not 0.6).
     const RoundTicks catches = RoundTicksWithin(0, c.Cmax, kMostTickIntervals, 1);

@@ -102,11 +102,13 @@ void DrawSelectionBase(DrawingSurface& s, const SelectionHandOver& h)
     const float xs = XScale(h);
     // Two decimals, or as many as tell the classes apart (a file in metres).
     const QString midlength = ClassLabelPattern(h.smallestML, h.classInterval, UnitNamed(h.header.Unit), 2);
-    for (int k = 1; k <= n; k += SelectionLabelStep(n)) {
-        const float x = 20 + k * xs;
-        s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(h.midLength(k - 1), midlength), 8, x, 85);
-    }
+    // Every step-th class ticked and labelled, as many labels shown as fit.
+    const int step = SelectionLabelStep(n);
+    const std::vector<TickLabel> lengths = CountedTickLabels(
+        1, n, step, [&h](int k) { return h.midLength(k - 1); }, [xs](int k) { return 20 + k * xs; }, midlength);
+    for (const TickLabel& t : lengths)
+        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
+    PrintTickLabelRowBelow(s, lengths, step * static_cast<double>(h.classInterval), 8, 85);
     for (int k = 1; k <= n; ++k) {
         const float x = 20 + k * xs;
         s.fillStyle = 4; // upward diagonal hatching

@@ -145,11 +145,14 @@ VPAAgeGraphScale drawGraph(DrawingSurface& s, const std::vector<float>& N, const
     s.drawWidth = 1;
 
     text(s, texts.xTitle, 50, 92);
-    for (int j = 1; j <= n; j += scale.labelStep) {
-        const float x = static_cast<float>(20 + sx * j);
-        s.drawLine(x, 85, x, 83, kColorBlack);
-        PrintTickLabelBelow(s, FormatNumber(labels(j), labelPattern), 8, x, 85);
-    }
+    // Every labelStep-th group ticked and labelled, as many labels shown as
+    // fit; the labels' values stand labelStep groups apart.
+    const std::vector<TickLabel> groups = CountedTickLabels(
+        1, n, scale.labelStep, labels, [sx](int j) { return static_cast<float>(20 + sx * j); }, labelPattern);
+    for (const TickLabel& t : groups)
+        s.drawLine(t.at, 85, t.at, 83, kColorBlack);
+    const double perGroup = n > 1 ? labels(2) - labels(1) : 1.0;
+    PrintTickLabelRowBelow(s, groups, scale.labelStep * perGroup, 8, 85);
     return scale;
 }
 } // namespace
