@@ -1266,10 +1266,13 @@ TEST_F(SetRecordsTest, AKilledSetNeverWritesOverAnotherProgramsFileAtAnyKill)
             for (int tick = 1;; ++tick) {
                 const int k = tick % size;
                 const int act = 1 + (tick / size) % 2;
+                // Every other round of acts, that file is read first on
+                // another thread, which leaves the set to the window thread.
+                const bool offThreadFirst = (tick / (2 * size)) % 2 == 1;
                 SCOPED_TRACE(std::string(logMode ? "write-ahead-log mode, " : "rollback mode, ") +
                              std::to_string(size) + " files, killed at change " + std::to_string(tick) +
                              (act == 1 ? ", then a look-alike copied over " : ", then a changed copy renamed over ") +
-                             names[k].toStdString());
+                             names[k].toStdString() + (offThreadFirst ? ", read first on another thread" : ""));
                 const QString folder = path(QStringLiteral("kill%1").arg(++n));
                 QDir().mkpath(folder);
                 ASSERT_TRUE(WritePRBFiles(GillnetFiles(folder, kOld, names), ComputedFrom::NoFile()));
@@ -1303,6 +1306,16 @@ TEST_F(SetRecordsTest, AKilledSetNeverWritesOverAnotherProgramsFileAtAnyKill)
                 const QByteArray left = FileBytes(acted);
                 messages->clear();
                 QString refused;
+                if (offThreadFirst) {
+                    std::thread([&] {
+                        try {
+                            Database(acted, Database::Mode::ReadOnly);
+                        } catch (const DatabaseError& e) {
+                            refused = e.message();
+                        }
+                    }).join();
+                    QCoreApplication::processEvents(); // what it tells, on the window thread
+                }
                 for (const QString& name : names) {
                     try {
                         Database(QDir(folder).filePath(name), Database::Mode::ReadOnly);
