@@ -234,6 +234,9 @@ JournalBeside InspectJournalBeside(const QString& path)
                 return {JournalBeside::State::Foreign, journal};
             pending = {JournalBeside::State::Pending, journal};
             evidence.firstPageWritten = fit == JournalFit::FirstPageWritten;
+            evidence.firstPageUnwritten =
+                fit == JournalFit::FirstPage && IdentityOf(file).size <= kWritesFirstPageFirstUpTo &&
+                qint64(JournalOriginalPageCount(journalHeader)) * header.pageSize <= kWritesFirstPageFirstUpTo;
             pending.judge(evidence);
         }
     }

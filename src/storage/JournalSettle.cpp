@@ -559,6 +559,14 @@ private:
             return StepEnd::end(cannotSettle(beside_, applied, file_));
         // Where a save's record keeps what the file held before that save,
         // the journal undone on the copy tells whose the file as it lies is.
+        // Without one, a write that had not reached the file is the file's
+        // own only where its undo changes nothing of it.
+        if (applied == 0 && journalApplied_ && !recorded_ && !resumed_ && beside_.evidence.firstPageUnwritten &&
+            report_.journalChanged) {
+            ChangeEvidence evidence = beside_.evidence;
+            evidence.undoChangesFile = true;
+            beside_.judge(evidence);
+        }
         if (applied == 0 && journalApplied_ && recorded_ && beside_.evidence.hotJournal) {
             ChangeEvidence evidence = beside_.evidence;
             evidence.stateRecorded = !recorded_->state.isEmpty();

@@ -25,7 +25,10 @@ Whose WhoseChange(const ChangeEvidence& e)
             if (ownWrite)
                 return Whose::OwnWriteOverAnother;
         } else if (ownWrite) {
-            return Whose::OwnWrite;
+            // Without a record: a write that had not reached the file leaves
+            // its undo nothing to change; one that changes it undoes another
+            // program's writes (a copy put over the file in place).
+            return e.firstPageUnwritten && e.undoChangesFile ? Whose::OwnWriteOverAnother : Whose::OwnWrite;
         }
         return e.mark == JournalMark::AnotherFile ? Whose::AnotherFilesJournal : Whose::NotProven;
     }

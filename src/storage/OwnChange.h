@@ -18,8 +18,17 @@
 //   mounts, header, size and time) and its content before the save (a
 //   digest of its pages, FilePages.h, or in records of earlier versions of
 //   its rows, FileStamp.h), and the digest of its new file.
-// Neither the mark nor the first page proves that nothing else wrote the
-// file since the write was stopped (a copy put over it in place keeps its
+// - the file's first page is still the journal's copy of it: the write had
+//   not reached the file, for the program's writes write the first page
+//   before any other (a change in place keeps its whole change in the
+//   engine's cache until its commit; a copy of pages spills pages first only
+//   once more than its large cache is written, PagesInPlace.h, so never into
+//   a file of up to kWritesFirstPageFirstUpTo but where that file is replaced
+//   by one of more than the cache): the journal undone on a copy
+//   then changes nothing of what the file holds, and where it does, another
+//   program wrote the file since (a copy put over it in place);
+// Neither the mark nor the first page written proves that nothing else wrote
+// the file since the write was stopped (a copy put over it in place keeps its
 // identity, and may keep its header and size). Only what the save recorded
 // can: with the journal hot, the file not written since the save found it
 // (its state, time and all), or every page of it the journal's copy or the
@@ -28,6 +37,12 @@
 // file without a journal whose state moved holds that content, or the new
 // content, or another program's. A time that moved is never taken on trust.
 // What a save's record keeps and how it is measured: SaveEvidence.h.
+
+#include <cstdint>
+
+// The size up to which a file, as it is and as the journal found it, is
+// taken as written by the program's writes first page first.
+constexpr std::int64_t kWritesFirstPageFirstUpTo = std::int64_t(1) << 20;
 
 // The mark found in a hot rollback journal beside the file.
 enum class JournalMark {
@@ -51,6 +66,12 @@ struct ChangeEvidence {
     JournalMark mark = JournalMark::None;
     // The file's first page is the one the journal's write made.
     bool firstPageWritten = false;
+    // The file's first page is still the journal's copy of it, and the file
+    // is small enough that no write of the program's into it writes another
+    // page first; and, measured, the journal undone on a copy of the file
+    // changes what it holds.
+    bool firstPageUnwritten = false;
+    bool undoChangesFile = false;
     // A record of a save of several files keeps the file's state before that
     // save, and whether the file still holds it: the very file (across
     // mounts), of the same header, size and time.

@@ -444,6 +444,74 @@ TEST_F(KeptCopiesTest, TheProgramsOwnChangeKilledAtAnyWriteIsUndoneWithoutCopyOr
     EXPECT_GE(writes, 3);
 }
 
+// The program's own change in place, killed at each change of its journal
+// before the change reached the file (the file's first page still the one
+// the journal keeps); then another program copies over the file, in place, a
+// copy of it with other frequencies and the same first page and size. The
+// next read keeps that program's file aside and names it before the journal
+// is undone into the file (or, where the journal holds no page yet, leaves
+// it as it lies): the journal never goes silently over it.
+TEST_F(KeptCopiesTest, AChangeKilledBeforeItReachedTheFileIsNeverUndoneInSilenceOverACopyPutOverIt)
+{
+    ScopedScriptedResponder messages;
+    int keptAside = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        const QString folder = path(QStringLiteral("kill%1").arg(n));
+        QDir().mkpath(folder);
+        const QString file = WriteLfq(folder, QStringLiteral("catch"), LargeLfqStatements(1000));
+        const QByteArray before = FileBytes(file);
+        const ChildEnd end = RunDyingAtTick(n, [&](const std::function<void()>& tick) {
+            TickAtEveryEngineFileChange(tick);
+            if (!ChangeFileInPlace(file, [](Database& db) {
+                    db.execute(QStringLiteral("UPDATE \"GLF_Measures\" SET \"Frequency\" = -\"Frequency\""));
+                }))
+                ::_exit(3);
+        });
+        ASSERT_NE(end, ChildEnd::Crashed);
+        if (end == ChildEnd::Finished)
+            break;
+        ASSERT_LT(n, 1000);
+        const int pageSize = 4096;
+        if (QFileInfo(file + "-journal").size() == 0 || FileBytes(file).left(pageSize) != before.left(pageSize))
+            continue; // no hot journal, or the change had reached the file
+        // The other program's copy: the file changed by it, with the first
+        // page the file had.
+        const QString copy = path(QStringLiteral("copy%1.lfq").arg(n));
+        ASSERT_TRUE(WriteFileBytes(copy, before));
+        {
+            OtherProgram other(copy);
+            ASSERT_EQ(other.run("UPDATE \"GLF_Measures\" SET \"Frequency\" = \"Frequency\" + 1 WHERE rowid % 7 = 0"),
+                      SQLITE_OK);
+        }
+        QByteArray like = FileBytes(copy);
+        ASSERT_EQ(like.size(), before.size());
+        like.replace(0, pageSize, before.left(pageSize));
+        ASSERT_TRUE(WriteFileBytes(file, like)); // in place: the same file
+
+        messages->clear();
+        ReadLFQ(file);
+        const QStringList kept =
+            QDir(folder).entryList({QStringLiteral("*.before-recovery*")}, QDir::Files | QDir::Hidden);
+        // A journal that holds no page yet leaves the file as it lies.
+        if (FileBytes(file) == like) {
+            EXPECT_EQ(kept, QStringList()) << messages->lastText().toStdString();
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1) << "the other program's file was written over: "
+                                  << messages->lastText().toStdString();
+        ++keptAside;
+        EXPECT_EQ(FileBytes(QDir(folder).filePath(kept.front())), like);
+        ASSERT_EQ(messages->messages().size(), 1u);
+        const QString said = messages->lastText();
+        EXPECT_TRUE(said.contains(QStringLiteral("another program wrote the file after that write was stopped. The "
+                                                 "file as that program left it is kept as %1")
+                                      .arg(QDir::toNativeSeparators(QDir(folder).filePath(kept.front())))))
+            << said.toStdString();
+    }
+    EXPECT_GT(keptAside, 0);
+}
+
 // A settle killed at each of its steps and writes into the file in turn
 // (once the copy with the journal applied is checked, once the file as found
 // is kept, before the first page put back, after the first, ... until it

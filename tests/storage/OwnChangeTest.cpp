@@ -43,6 +43,17 @@ ChangeEvidence Recorded(ChangeEvidence e, HeldContent content, AsLies asLies = A
 
 ChangeEvidence NoJournal() { return {}; }
 
+// The program's own journal of a small file whose first page is still the
+// journal's copy (the write had not reached the file), and whether undoing it
+// on a copy changed what the file holds.
+ChangeEvidence Unreached(bool undoChanges)
+{
+    ChangeEvidence e = Journal(JournalMark::ThisFile);
+    e.firstPageUnwritten = true;
+    e.undoChangesFile = undoChanges;
+    return e;
+}
+
 const Row kRows[] = {
     // A single file (no record of a set): the journal's mark and first page.
     {"no journal, nothing recorded", NoJournal(), Whose::Untouched},
@@ -52,6 +63,9 @@ const Row kRows[] = {
     {"own mark of another file, the first page the write's (new inode numbers after a remount)",
      Journal(JournalMark::AnotherFile, true), Whose::OwnWrite},
     {"a stranger's journal", Journal(JournalMark::None), Whose::NotProven},
+    {"own mark, the write had not reached the file, its undo changes nothing", Unreached(false), Whose::OwnWrite},
+    {"own mark, the write had not reached the file, a copy put over it in place since", Unreached(true),
+     Whose::OwnWriteOverAnother},
 
     // A target of a set with its journal hot: the undo on a copy, and the
     // file as it lies, decide.
