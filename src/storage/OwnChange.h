@@ -13,20 +13,20 @@
 // - the file's first page is the one that the journal's write made from the
 //   journal's copy of it (EngineHeaders.h, JournalFit::FirstPageWritten):
 //   that write reached this very file;
-// - of a target of a save of several files, what the record of the set
-//   (HiddenFiles.h) keeps of it: its state (ContentState.h: identity across
-//   mounts, header, size and time) and its content before the save (a
-//   digest of its pages, FilePages.h, or in records of earlier versions of
-//   its rows, FileStamp.h), and the digest of its new file.
 // - the file's first page is still the journal's copy of it: the write had
 //   not reached the file, for the program's writes write the first page
 //   before any other (a change in place keeps its whole change in the
 //   engine's cache until its commit; a copy of pages spills pages first only
 //   once more than its large cache is written, PagesInPlace.h, so never into
 //   a file of up to kWritesFirstPageFirstUpTo but where that file is replaced
-//   by one of more than the cache): the journal undone on a copy
-//   then changes nothing of what the file holds, and where it does, another
+//   by one of more than the cache): the journal undone on a copy then
+//   changes nothing of what the file holds, and where it does, another
 //   program wrote the file since (a copy put over it in place);
+// - of a target of a save of several files, what the record of the set
+//   (HiddenFiles.h) keeps of it: its state (ContentState.h: identity across
+//   mounts, header, size and time) and its content before the save (a
+//   digest of its pages, FilePages.h, or in records of earlier versions of
+//   its rows, FileStamp.h), and the digest of its new file.
 // Neither the mark nor the first page written proves that nothing else wrote
 // the file since the write was stopped (a copy put over it in place keeps its
 // identity, and may keep its header and size). Only what the save recorded
