@@ -57,6 +57,9 @@ bool EditorSave(const QString& path, const QString& remarks, const QString& asNa
         return false;
     editor.rtxtLFQ->clear();
     QTest::keyClicks(editor.rtxtLFQ, remarks);
+    // The user agreed to replace the file as the editor's own action: where
+    // the program follows which window acts, the typing made it the editor.
+    RecordReplaceConsent(asName.isEmpty() ? path : asName);
     return asName.isEmpty() ? editor.SaveFile() : editor.SaveFileAs(asName);
 }
 
