@@ -557,27 +557,24 @@ private:
             applied = judgeLogAsItLies(applied);
         if (applied > 0)
             return StepEnd::end(cannotSettle(beside_, applied, file_));
-        // Where a save's record keeps what the file held before that save,
-        // the journal undone on the copy tells whose the file as it lies is.
-        // Without one, a write that had not reached the file is the file's
-        // own only where its undo changes nothing of it.
-        if (applied == 0 && journalApplied_ && !recorded_ && !resumed_ && beside_.evidence.firstPageUnwritten &&
-            report_.journalChanged) {
+        // The journal undone on the copy tells whose the file as it lies is:
+        // whether the undo changed it (a write that had not reached the file
+        // changes nothing), and where a save's record keeps what the file
+        // held before that save, what it holds measured against that.
+        if (applied == 0 && journalApplied_ && beside_.evidence.hotJournal) {
             ChangeEvidence evidence = beside_.evidence;
-            evidence.undoChangesFile = true;
-            beside_.judge(evidence);
-        }
-        if (applied == 0 && journalApplied_ && recorded_ && beside_.evidence.hotJournal) {
-            ChangeEvidence evidence = beside_.evidence;
-            evidence.stateRecorded = !recorded_->state.isEmpty();
-            evidence.stateHolds = evidence.stateRecorded && RecordedStateHolds(file_, *recorded_);
-            evidence.contentRecorded = recorded_->contentKept();
-            if (evidence.contentRecorded)
-                evidence.content = MeasureHeld(copy_->path(), *recorded_);
-            if (!evidence.stateHolds && evidence.content != HeldContent::Other) {
-                const HalfDone halfDone = FileIsWriteHalfDone(file_, journal_, recorded_->newFile);
-                evidence.writeExplains =
-                    halfDone.explained && (halfDone.complete || evidence.content == HeldContent::AsBefore);
+            evidence.undoChangesFile = report_.journalChanged && !resumed_;
+            if (recorded_) {
+                evidence.stateRecorded = !recorded_->state.isEmpty();
+                evidence.stateHolds = evidence.stateRecorded && RecordedStateHolds(file_, *recorded_);
+                evidence.contentRecorded = recorded_->contentKept();
+                if (evidence.contentRecorded)
+                    evidence.content = MeasureHeld(copy_->path(), *recorded_);
+                if (!evidence.stateHolds && evidence.content != HeldContent::Other) {
+                    const HalfDone halfDone = FileIsWriteHalfDone(file_, journal_, recorded_->newFile);
+                    evidence.writeExplains =
+                        halfDone.explained && (halfDone.complete || evidence.content == HeldContent::AsBefore);
+                }
             }
             beside_.judge(evidence);
         }
